@@ -1,1 +1,76 @@
-// placeholder: module being written
+// trelGravity: the walking unit's module settings, its neighbourhood slots and the chunk streaming step.
+#include "trelGravity.h"
+
+#include <cstdlib>
+
+// Copied from the shell's settings at start-up; -1 until then so a missing call shows.
+float trelGravTerScale = -1.0f;
+int trelGravTerEdge = -1;
+float trelGrav_SMALL_NUM = 0.001f;
+int trelGravChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
+
+int loopBreaker = 0;
+int loopBreakerOn = 1;
+int loopLimit = 64;
+
+int gravDebug = 0;
+int gravDebug1 = 0;
+int gravDebug2 = 0;
+int logWrite = 0;
+
+void trelGravSetTerScale(float terScale) { trelGravTerScale = terScale; }
+
+void trelGravSetTerEdge(int terEdge) { trelGravTerEdge = terEdge; }
+
+// Every slot is emptied first: a slot whose chunk left the list must not keep pointing at freed memory.
+void fillTerArray(trelGravity *memObj, ArrayList *ters) {
+  for (int i = 0; i < 7; i++) {
+    memObj->terArray[i] = nullptr;
+  }
+  for (ArrayList *block = ters; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int j = 0; j < block->curEles; j++) {
+      trelTerrain *ter = chunks[j];
+      int dx = ter->chunkCoords[0] - memObj->chunkCoords[0];
+      int dz = ter->chunkCoords[1] - memObj->chunkCoords[1];
+      for (int i = 0; i < 7; i++) {
+        if (dx == trelGravChunkArrayCoords[i][0] && dz == trelGravChunkArrayCoords[i][1]) {
+          memObj->terArray[i] = ter;
+        }
+      }
+    }
+  }
+}
+
+// Drop pass: removing slot i moves the next chunk into it, so i is examined again.
+static void walkDropFar(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    int i = 0;
+    while (i < block->curEles) {
+      trelTerrain *ter = ((trelTerrain **)arrayListData(block))[i];
+      int da = chunkCoords[0] - ter->chunkCoords[0];
+      int db = chunkCoords[1] - ter->chunkCoords[1];
+      if (abs(da) < radius && abs(db) < radius && abs(da + db) < radius) {
+        i++;
+        continue;
+      }
+      if (saving == 1) {
+        saveTerrainFiles(ter, "world/");
+      }
+      freeTerrain(ter);
+      arrayListRemove(block, i);
+    }
+  }
+}
+
+void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
+  walkDropFar(chunkCoords, radius, terList, saving);
+  int r = radius - 1;
+  for (int b = r; b >= -r; b--) {
+    int aLow = (-r > -r - b) ? -r : -r - b;
+    int aHigh = (r < r - b) ? r : r - b;
+    for (int a = aLow; a <= aHigh; a++) {
+      checkAndSpawn(terList, chunkCoords[0] + a, chunkCoords[1] + b, trelGravTerScale, trelGravTerEdge);
+    }
+  }
+}

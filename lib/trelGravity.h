@@ -44,5 +44,8 @@ extern int logWrite;
 void trelGravSetTerScale(float terScale);
 void trelGravSetTerEdge(int terEdge);
 void fillTerArray(trelGravity *memObj, ArrayList *ters);
+// Streaming step around chunk c: drops chunks at distance >= radius (saved first when saving is 1),
+// then makes sure every chunk at distance <= radius - 1 is loaded or generated.
+void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving);
 
 #endif

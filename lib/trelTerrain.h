@@ -26,11 +26,47 @@ struct trelTerrain {
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
 };
 
-// Block size of a chunk's vertex and face lists.
+// Block size of a chunk's vertex and face lists. Fixed for the whole run.
 extern int terArrayListSize;
 
 // The loaded chunks: pointers to trelTerrain, owned by this list. Made by initTers at start-up,
 // rebuilt by the reload command, kept full around the unit by walkOverEdge.
 extern ArrayList *teras;
+
+// Generation and the hexagonal grid (trelTerrain.cpp).
+trelTerrain *initTerrain(int edge, int x, int y, float scale);
+void initTers(void);
+int numHexVerts(int radius);
+int numHexFaces(int radius);
+void genHexVertsAL(int radius, float scale, ArrayList *verts);
+void genHexFaceAL(int radius, ArrayList *faces);
+void terToWorld(int tx, int ty, float *wx, float *wy, float scale);
+void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale);
+void worldToTer(float wx, float wz, int *terX, int *terZ, float scale);
+
+// Accessors: pointers into the chunk's lists; indices must be valid.
+void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float **p2);
+int *terFaceVertIs(trelTerrain *ter, int faceIndex);
+int *getTerFace(trelTerrain *ter, int faceIndex);
+faceEle *getTerFaceEle(trelTerrain *ter, int faceIndex);
+float *terVert(trelTerrain *ter, int vertIndex);
+float *getTerVertLoc(trelTerrain *ter, int vertIndex);
+vertTex *getTerVert(trelTerrain *ter, int vertIndex);
+// Counts that read an empty neighbour slot (null) as a chunk with no vertices and no faces.
+int terNumVerts(const trelTerrain *ter);
+int terNumFaces(const trelTerrain *ter);
+
+// The loaded-chunk list: ensuring one chunk, releasing chunks.
+void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge);
+void freeTerrain(trelTerrain *ter);
+void freeWorld(ArrayList *terList);
+
+// Chunk files (trelTerrainFile.cpp). relFolder and directory end in "/".
+int intStrSize(int i);
+void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b);
+int saveTerrainFiles(trelTerrain *ter, const char *relFolder);  // 1 written, 0 failed (old file kept)
+void saveTerrainList(ArrayList *terList, const char *relFolder);
+void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius);
+int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]);
 
 #endif
