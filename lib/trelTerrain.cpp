@@ -1,1 +1,236 @@
-// placeholder: module being written
+// trelTerrain: flat chunk generation on the hexagonal grid, chunk placement, accessors, the loaded-chunk list.
+#include "trelTerrain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "settings.h"
+
+int terArrayListSize = 250;
+ArrayList *teras = nullptr;
+
+// Exact double constants of the grid: the last bits matter for matching vertex positions across chunks.
+static const double terCos30 = 0.8660254037844387;
+static const double terSin30 = 0.49999999999999994;
+static const double terCos60 = 0.5000000000000001;
+static const double terSin60 = 0.8660254037844386;
+
+// Overflow of the vertex and face lists: 0.8 of the block size, truncated.
+static int terOverflow(void) { return (int)(terArrayListSize * 0.8); }
+
+int numHexVerts(int radius) { return 3 * radius * (radius + 1) + 1; }
+
+int numHexFaces(int radius) { return 6 * radius * radius; }
+
+// First output gets the Z part, second the X part; float rounding after each addition.
+void terToWorld(int tx, int ty, float *wx, float *wy, float scale) {
+  *wx = (float)(*wx + (double)scale * (terCos30 * tx));
+  *wy = (float)(*wy + (double)scale * (terSin30 * tx));
+  *wy = (float)(*wy + (double)scale * (terSin30 * (2 * ty)));
+}
+
+// Column range of grid row r in a hexagon of the given radius.
+static int hexRowFirst(int radius, int r) { return (-radius > -radius - r) ? -radius : -radius - r; }
+static int hexRowLast(int radius, int r) { return (radius < radius - r) ? radius : radius - r; }
+
+void genHexVertsAL(int radius, float scale, ArrayList *verts) {
+  for (int r = radius; r >= -radius; r--) {
+    int cLast = hexRowLast(radius, r);
+    for (int c = hexRowFirst(radius, r); c <= cLast; c++) {
+      float z = 0.0f;
+      float x = 0.0f;
+      terToWorld(r, c, &z, &x, scale);
+      vertTex *v = (vertTex *)arrayListGetNext(verts);
+      v->exists = 1;
+      v->loc[0] = x;
+      v->loc[1] = 0.0f;
+      v->loc[2] = z;
+      v->texi = 0;
+    }
+  }
+}
+
+static void addFace(ArrayList *faces, int i0, int i1, int i2) {
+  faceEle *f = (faceEle *)arrayListGetNext(faces);
+  f->indexes[0] = i0;
+  f->indexes[1] = i1;
+  f->indexes[2] = i2;
+}
+
+// Bands run top to bottom; u and l are the first vertex indices of the band's upper and lower rows.
+void genHexFaceAL(int radius, ArrayList *faces) {
+  int u = 0;
+  for (int r = radius; r > -radius; r--) {
+    int upLen = 2 * radius + 1 - abs(r);
+    int l = u + upLen;
+    int n = upLen - 1;
+    if (r > 0) {
+      for (int k = 0; k <= n; k++) {
+        addFace(faces, l + k, u + k, l + k + 1);
+        if (k < n) {
+          addFace(faces, u + k, u + k + 1, l + k + 1);
+        }
+      }
+    } else {
+      for (int k = 0; k < n; k++) {
+        addFace(faces, u + k, u + k + 1, l + k);
+        if (k < n - 1) {
+          addFace(faces, l + k, u + k + 1, l + k + 1);
+        }
+      }
+    }
+    u = l;
+  }
+}
+
+trelTerrain *initTerrain(int edge, int x, int y, float scale) {
+  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
+  if (!ter) {
+    printf("initTerrain(): out of memory\n");
+    fflush(stdout);
+    exit(EXIT_FAILURE);
+  }
+  ter->chunkCoords[0] = x;
+  ter->chunkCoords[1] = y;
+  ter->numVerts = numHexVerts(edge);
+  ter->numFaces = numHexFaces(edge);
+  ter->verts = initArrayList(terArrayListSize, sizeof(vertTex), terOverflow());
+  ter->faces = initArrayList(terArrayListSize, sizeof(faceEle), terOverflow());
+  genHexVertsAL(edge, scale, ter->verts);
+  genHexFaceAL(edge, ter->faces);
+  ter->movedVerts = initArrayList(10, sizeof(int), 10);
+  return ter;
+}
+
+// The start-up hexagon is always flat: stored chunks come back only by reload or streaming.
+void initTers(void) {
+  printf("initTers()\n");
+  teras = initArrayList(10, sizeof(trelTerrain *), 10);
+  const int r = 5;
+  for (int b = r; b >= -r; b--) {
+    int aLast = hexRowLast(r, b);
+    for (int a = hexRowFirst(r, b); a <= aLast; a++) {
+      arrayListAddEndPointer(teras, initTerrain(terrainEdge, a, b, terrainScale / terrainEdge));
+    }
+  }
+}
+
+void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
+  *wx = (float)((double)scale * (terCos60 * (3 * tx)));
+  *wy = (float)((double)scale * (terSin60 * tx));
+  *wy = (float)((double)scale * (terSin60 * (2 * ty)) + *wy);
+}
+
+void worldToTer(float wx, float wz, int *terX, int *terZ, float scale) {
+  int sx = (wx < 0) ? -1 : 1;
+  float dx = scale / 2;
+  float dz = (float)((double)scale * 0.8660254037844387);
+  int gx = (int)(wx / dx);
+  int gz = (int)(wz / dz);
+  float fx = (wx - gx * dx) / dx;
+  float fz = (wz - gz * dz) / dz;
+  if (fz < 0) {
+    gz = gz - 1;
+    fz = fz + 1;
+  }
+  fx = sx * fx;
+  int a = (gx + sx) / 3;
+  int g = gz - a;
+  int b = (g > 0) ? (g + 1) / 2 : g / 2;
+  // Strips where the chunk boundary is slanted: pick the side of the slant.
+  if (abs(gx) % 3 == 1) {
+    if (g % 2 == 0 && fx > 1 - fz) {
+      if (gx > 0) {
+        a = a + 1;
+      } else {
+        a = a - 1;
+        b = b + 1;
+      }
+    } else if (g % 2 != 0 && fx > fz) {
+      if (gx > 0) {
+        a = a + 1;
+        b = b - 1;
+      } else {
+        a = a - 1;
+      }
+    }
+  }
+  *terX = a;
+  *terZ = b;
+}
+
+faceEle *getTerFaceEle(trelTerrain *ter, int faceIndex) {
+  return (faceEle *)ArrayListElePtr(ter->faces, faceIndex);
+}
+
+int *terFaceVertIs(trelTerrain *ter, int faceIndex) { return getTerFaceEle(ter, faceIndex)->indexes; }
+
+int *getTerFace(trelTerrain *ter, int faceIndex) { return terFaceVertIs(ter, faceIndex); }
+
+vertTex *getTerVert(trelTerrain *ter, int vertIndex) {
+  return (vertTex *)ArrayListElePtr(ter->verts, vertIndex);
+}
+
+float *terVert(trelTerrain *ter, int vertIndex) { return getTerVert(ter, vertIndex)->loc; }
+
+float *getTerVertLoc(trelTerrain *ter, int vertIndex) { return terVert(ter, vertIndex); }
+
+void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float **p2) {
+  int *is = terFaceVertIs(ter, faceIndex);
+  *p0 = terVert(ter, is[0]);
+  *p1 = terVert(ter, is[1]);
+  *p2 = terVert(ter, is[2]);
+}
+
+int terNumVerts(const trelTerrain *ter) { return ter ? ter->numVerts : 0; }
+
+int terNumFaces(const trelTerrain *ter) { return ter ? ter->numFaces : 0; }
+
+static int terListHas(ArrayList *terList, int a, int b) {
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      if (chunks[i]->chunkCoords[0] == a && chunks[i]->chunkCoords[1] == b) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// A chunk whose file exists but cannot be trusted (-1) stays missing: a flat stand-in would later be
+// saved over the player's file.
+void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge) {
+  if (terListHas(terList, coX, coY)) {
+    return;
+  }
+  int coords[2] = {coX, coY};
+  int found = loadTerrainOneFilesCoords(terList, "world/", coords);
+  if (found == 1 || found == -1) {
+    return;
+  }
+  trelTerrain *ter = initTerrain(edge, coX, coY, scale / edge);
+  arrayListAddEndPointer(terList, ter);
+  printf("ter: %p\n", (void *)ter);
+}
+
+void freeTerrain(trelTerrain *ter) {
+  if (!ter) {
+    return;
+  }
+  freeArrayList(ter->verts);
+  freeArrayList(ter->faces);
+  freeArrayList(ter->movedVerts);
+  free(ter);
+}
+
+void freeWorld(ArrayList *terList) {
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      freeTerrain(chunks[i]);
+    }
+  }
+  freeArrayList(terList);
+}
