@@ -1,7 +1,6 @@
 // trelArrayList: block chain container; blocks are never moved or resized once made.
 #include "trel/trelArrayList.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,7 @@ static ArrayList *newBlock(int maxEles, int eleSize, int overflow) {
     exit(EXIT_FAILURE);
   }
   size_t bytes = (size_t)maxEles * (size_t)eleSize;
-  if (bytes > (SIZE_MAX - sizeof(ArrayList)) / 2) {
+  if (bytes > ((size_t)1 << 40)) {  // no list of this program comes near a terabyte
     printf("initArrayList(): block of %d x %d bytes is too large\n", maxEles, eleSize);
     fflush(stdout);
     exit(EXIT_FAILURE);
