@@ -1,1 +1,174 @@
-// placeholder: module being written
+// trel: the orbiting camera, the projection-and-view matrix, the character, entities and the initial scene.
+#include "trel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "settings.h"
+#include "trel/kolt.h"
+#include "trelGravity.h"
+
+trelCamera *myCam = nullptr;
+trelCharacter *myCharacter = nullptr;
+ArrayList *models = nullptr;
+ArrayList *entities = nullptr;
+float *projMatrix = nullptr;
+
+// A camera built before the shell points it at the unit reads the origin instead of null.
+static const float camNoFollow[3] = {0.0f, 0.0f, 0.0f};
+
+static void identity4(float *m) {
+  memset(m, 0, 16 * sizeof(float));
+  m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+
+trelCamera *initCam(trelCharacter *character) {
+  (void)character;
+  trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
+  cam->distance = 10.0f;
+  cam->rots[0] = -0.7853982f;
+  cam->rots[1] = 0.0f;
+  cam->rots[2] = 0.0f;
+  cam->followVect = nullptr;
+  cam->followChunk = nullptr;
+  cam->position = (float *)malloc(3 * sizeof(float));
+  cam->position[0] = 0.0f;
+  cam->position[1] = 3.0f;
+  cam->position[2] = 0.0f;
+  return cam;
+}
+
+// Every product is stored as float before it is used again, so the matrix matches the eye exactly.
+void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans) {
+  const float *fv = cam->followVect ? cam->followVect : camNoFollow;
+  float d = cam->distance;
+  float a = (float)(d * cos((double)cam->rots[0]));
+  float b = (float)(d * sin((double)cam->rots[0]));
+  float c = (float)(sin((double)cam->rots[1]) * a);
+  float e = (float)(cos((double)cam->rots[1]) * a);
+  identity4(matTrans);
+  matTrans[3] = c - fv[0] - cam->position[0];
+  matTrans[7] = b - fv[1] - cam->position[1];
+  matTrans[11] = e - fv[2] - cam->position[2];
+}
+
+void genCamTransVect3rd(const trelCamera *cam, float *vect) {
+  const float *fv = cam->followVect ? cam->followVect : camNoFollow;
+  float d = cam->distance;
+  float z = (float)(d * -cos((double)cam->rots[0]));
+  float y = (float)(d * -sin((double)cam->rots[0]));
+  float x = (float)(sin((double)cam->rots[1]) * z);
+  z = (float)(cos((double)cam->rots[1]) * z);
+  vect[0] = x + fv[0];
+  vect[1] = y + fv[1];
+  vect[2] = z + fv[2];
+  for (int i = 0; i < 3; i++) vect[i] = vect[i] + cam->position[i];
+}
+
+// Focal length 1, x scaled by the aspect ratio; the depth row is the system's own (see the camera notes).
+void makeProjMatrix(const trelCamera *cam) {
+  if (!projMatrix) projMatrix = (float *)calloc(16, sizeof(float));
+  float *p = projMatrix;
+  memset(p, 0, 16 * sizeof(float));
+  p[0] = (float)screenDims[1] / (float)screenDims[0];
+  p[5] = 1.0f;
+  p[10] = 2.0f / (far - near);
+  p[11] = -(far + near) / (far - near);
+  p[14] = 1.0f;
+  float tmp[16];
+  xRotMatrix4(tmp, -cam->rots[0]);
+  matMatMult(p, tmp);
+  yRotMatrix4(tmp, cam->rots[1]);
+  matMatMult(p, tmp);
+  genCamTransMatrix3rd(cam, tmp);
+  matMatMult(p, tmp);
+}
+
+trelCharacter *initCharacter(trelModel *model) {
+  trelCharacter *ch = (trelCharacter *)malloc(sizeof(trelCharacter));
+  ch->model = model;
+  ch->scale = 1.0f;
+  ch->camY = 0.0f;
+  ch->radius = 0.7f;
+  ch->height = 1.0f;
+  return ch;
+}
+
+trelEntity *trelInitEntity(trelModel *model, float scale, const float *pos, const float *rots,
+                           const int *chunkCoords) {
+  trelEntity *ent = (trelEntity *)malloc(sizeof(trelEntity));
+  ent->model = model;
+  ent->scale = scale;
+  memcpy(ent->loc, pos, 3 * sizeof(float));
+  memcpy(ent->rots, rots, 3 * sizeof(float));
+  memcpy(ent->chunkCoord, chunkCoords, 2 * sizeof(int));
+  return ent;
+}
+
+// The shell's myInit calls this where it creates the lists; initSceneModels calls it too, so either works.
+void initSceneLists(void) {
+  if (!models) models = initArrayList(10, sizeof(void *), 10);
+  if (!entities) entities = initArrayList(10, sizeof(void *), 10);
+  if (!projMatrix) projMatrix = (float *)calloc(16, sizeof(float));
+}
+
+static void sceneAddEntity(int modelIndex, float scale, float x, float y, float z) {
+  float loc[3] = {x, y, z};
+  float rots[3] = {0.0f, 0.0f, 0.0f};
+  int chunk[2] = {0, 0};
+  trelModel *m = (trelModel *)arrayListGetPointer(models, modelIndex);
+  arrayListAddEndPointer(entities, trelInitEntity(m, scale, loc, rots, chunk));
+}
+
+void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int wall1Tex,
+                     unsigned int furnaceTex) {
+  initSceneLists();
+  const char *files[6] = {"res/model/PSS1.obj",   "res/model/tree2UV.obj",   "res/model/Girl1.obj",
+                          "res/model/wall1.obj", "res/model/icosphere.obj", "res/model/furnaceUv.obj"};
+  unsigned int texs[6] = {TREL_NO_TEX, tree1Tex, girlTex, wall1Tex, TREL_NO_TEX, furnaceTex};
+  for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelMakeModel(files[i], texs[i]));
+
+  int first = arrayListGetLength(entities);
+  sceneAddEntity(1, 4.0f, 12.0f, 0.0f, 0.0f);
+  sceneAddEntity(2, 2.0f, 20.0f, 0.0f, 10.0f);
+  sceneAddEntity(1, 4.0f, -12.0f, 0.0f, 4.0f);
+  sceneAddEntity(3, 1.0f, -16.0f, 0.0f, 20.0f);
+  sceneAddEntity(5, 1.0f, 10.0f, 0.0f, 5.0f);
+  ((trelEntity *)arrayListGetPointer(entities, first))->rots[1] = 0.5235988f;
+  trelEntity *furnace = (trelEntity *)arrayListGetPointer(entities, first + 4);
+  furnace->chunkCoord[0] = 2;
+  furnace->chunkCoord[1] = 1;
+
+  myCharacter = initCharacter((trelModel *)arrayListGetPointer(models, 0));
+}
+
+// The camera keeps pointers into the unit, so it follows every move without further calls.
+void initSceneCamera(trelGravity *unit) {
+  myCam = initCam(myCharacter);
+  if (!unit) {
+    printf("BUG initSceneCamera: no unit to follow\n");
+    return;
+  }
+  myCam->followVect = unit->position;
+  myCam->followChunk = unit->chunkCoords;
+}
+
+// Shut-down share of the scene: the models and the bones. Camera, character and entities live on.
+void closingScene(void) {
+  int n = arrayListGetLength(models);
+  for (int i = 0; i < n; i++) trelFreeModel((trelModel *)arrayListGetPointer(models, i));
+  freeArrayList(models);
+  models = nullptr;
+  if (myCharacter) myCharacter->model = nullptr;
+  for (int b = 0; b < numBones; b++) {
+    if (bs[b]) free(bs[b]->rots);
+    free(bs[b]);
+    bs[b] = nullptr;
+  }
+  free(animMats);
+  animMats = nullptr;
+  free(charBoneIndexs);
+  charBoneIndexs = nullptr;
+}

@@ -1,0 +1,105 @@
+// trel: OBJ models, the orbiting camera, the character, placed entities and the character's bones (GL-free).
+#ifndef TREL_H
+#define TREL_H
+
+#include "trel/trelArrayList.h"
+
+struct trelGravity;
+
+// A mesh as the drawing passes upload it: one vertex numbering shared by positions and texture coordinates.
+struct trelModel {
+  unsigned int dimensions;  // 2 when the file has texture coordinates, else 1
+  unsigned int numVerts;
+  unsigned int numFaces;
+  unsigned int *faces;      // 3 per triangle, owned
+  float *verts;             // 3 per vertex, owned
+  float *UVs;               // 2 per vertex, owned; null when dimensions is 1
+  unsigned int tex;         // GL texture name; all bits set means none
+};
+
+struct trelCamera {
+  float distance;           // eye to target
+  float rots[3];            // [0] pitch, [1] yaw, [2] unused
+  float *followVect;        // followed point (the unit's position); not owned
+  float *position;          // offset from the followed point to the target; owned
+  int *followChunk;         // chunk of the followed unit; not owned
+};
+
+struct trelCharacter {
+  trelModel *model;         // not owned
+  float scale;
+  float camY;
+  float radius;
+  float height;
+};
+
+// A placed instance of a shared model, in the frame of its chunk.
+struct trelEntity {
+  trelModel *model;         // not owned
+  float scale;
+  float loc[3];
+  float rots[3];            // about x, y, z, applied in that order
+  int chunkCoord[2];
+};
+
+// A pivot in the character's model frame with its key-frame angles.
+struct trelBone {
+  float loc[3];
+  float *rots;              // numFrames * 3 angles (x, y, z per key frame), owned
+};
+
+const int numBones = 8;
+const int numFrames = 5;
+const unsigned int TREL_NO_TEX = 0xFFFFFFFFu;
+
+// Scene objects: built once at start-up by the shell's myInit (initSceneLists, initSceneModels,
+// initSceneCamera, initBones); the camera, character and entities live to the end of the process,
+// closingScene frees the models, the bones and the bone matrices at shut-down.
+extern trelCamera *myCam;
+extern trelCharacter *myCharacter;
+extern ArrayList *models;         // of trelModel *, owned
+extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
+extern float *projMatrix;         // 16 floats, rebuilt every tic by makeProjMatrix
+
+// Bone animation: bs, animMats and charBoneIndexs are made by initBones and freed by closingScene;
+// startTime is set by the Space key and returned to 0 by animBones when the walk cycle is over.
+extern trelBone *bs[numBones];
+extern float *animMats;           // numBones consecutive 4x4 matrices
+extern int *charBoneIndexs;       // two bones per vertex of the character model (-1 = none)
+extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
+
+// Models (the OBJ subset: v, vt, and triangle or quad faces of "a" or "a/b" corners).
+trelModel *trelInitModel(void);
+int trelReadModel(const char *filename, trelModel *model);
+trelModel *trelMakeModel(const char *filename, unsigned int tex);
+void trelFreeModel(trelModel *model);
+
+// Camera and projection.
+trelCamera *initCam(trelCharacter *character);
+void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
+void genCamTransVect3rd(const trelCamera *cam, float *vect);
+void makeProjMatrix(const trelCamera *cam);
+
+// Character and entities.
+trelCharacter *initCharacter(trelModel *model);
+trelEntity *trelInitEntity(trelModel *model, float scale, const float *pos, const float *rots,
+                           const int *chunkCoords);
+
+// The initial scene, in myInit's order.
+void initSceneLists(void);
+void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int wall1Tex,
+                     unsigned int furnaceTex);
+void initSceneCamera(trelGravity *unit);
+void closingScene(void);
+
+// Bones.
+trelBone *initBone(int frames);
+void initBones(void);
+void initBonesWith(const int *table, int tableInts);
+int *trelCharBoneTable(const int *table, int tableInts, unsigned int numVerts);
+void indexOrdererOn(int *pairs, unsigned int numVerts);
+void indexOrderer(void);
+void xyzRotMat(float *mat, float x, float y, float z);
+void animBonesAt(unsigned int now);
+
+#endif
