@@ -66,6 +66,7 @@ extern float *projMatrix;         // 16 floats, rebuilt every tic by makeProjMat
 extern trelBone *bs[numBones];
 extern float *animMats;           // numBones consecutive 4x4 matrices
 extern int *charBoneIndexs;       // two bones per vertex of the character model (-1 = none)
+extern unsigned int charBoneVerts;  // vertices charBoneIndexs covers
 extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
 
 // Models (the OBJ subset: v, vt, and triangle or quad faces of "a" or "a/b" corners).

@@ -13,8 +13,7 @@ float *animMats = nullptr;
 int *charBoneIndexs = nullptr;
 unsigned int startTime = 0;
 
-// Vertices covered by charBoneIndexs: the character model's count when initBones ran.
-static unsigned int charBoneVerts = 0;
+unsigned int charBoneVerts = 0;
 
 static const float boneLocs[numBones][3] = {
     {-0.117224f, 1.068889f, 0.119589f}, {-0.198058f, 0.592103f, 0.245403f},

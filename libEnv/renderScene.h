@@ -1,0 +1,19 @@
+// renderScene: the entity and character passes and the per-tic bone animation step.
+#ifndef VIZ_RENDER_SCENE_H
+#define VIZ_RENDER_SCENE_H
+
+#include "trel.h"
+#include "trelGravity.h"
+
+// Stateless: the passes read the scene globals of trel.h and the GL names of initGL.h.
+
+// Draws one placed entity; cam supplies the chunk the view is relative to.
+void renderEntity(trelEntity *ent, trelCamera *cam);
+// Every entity of entities, in list order, with myCam.
+void renderAllEntities(void);
+// Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).
+void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem);
+// Recomputes the bone matrices from the SDL millisecond clock, for the next character draw.
+void animBones(void);
+
+#endif
