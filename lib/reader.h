@@ -1,0 +1,11 @@
+// reader: whole-file text reading for shader sources.
+#ifndef TREL_READER_H
+#define TREL_READER_H
+
+// Stateless: nothing here keeps anything between calls.
+
+// A newly allocated, NUL-terminated copy of the text file fn, or null when fn is null, cannot be
+// opened or is empty. The caller frees it with free().
+char *textFileRead(const char *fn);
+
+#endif

@@ -1,0 +1,154 @@
+// initGL: the GL resources every pass draws with: programs, uniform locations, shared buffers, textures.
+#include "initGL.h"
+
+#include <SDL2/SDL.h>
+#include <SOIL/SOIL.h>
+
+#include <cstdio>
+
+#include "trelDraw.h"
+#include "trelGL.h"
+
+GLuint modelProgramID = 0;
+GLint modelMatrixID = -1;
+GLint modelTexID = -1;
+GLuint charProgramID = 0;
+GLint charMatrixID = -1;
+GLint animMatsID = -1;
+GLint charTexID = -1;
+GLuint terProgramID = 0;
+GLint SSBOMatID = -1;
+GLint SSBOUvID = -1;
+GLint SSBOTexID = -1;
+GLuint SSBO1 = 0;
+
+GLuint vertexBuffer = 0;
+GLuint indexBuffer = 0;
+GLuint uvBuffer = 0;
+GLuint uvBuffer1 = 0;
+GLuint uvBuffer2 = 0;
+GLuint ssboVerts = 0;
+GLuint ssboIndex = 0;
+
+GLuint tex0 = 0;
+GLuint Tree1Tex = 0;
+GLuint girlTex = 0;
+GLuint PSS1Tex = 0;
+GLuint wall1Tex = 0;
+GLuint furnaceTex = 0;
+
+int glResourcesMade = 0;
+
+// The passes set attribute pointers on whatever vertex array is bound; a core context needs one bound.
+static GLuint sharedVertexArray = 0;
+
+// SOIL: automatic channels, a new texture name, mipmaps | flip vertically | DXT | NTSC-safe RGB.
+static const unsigned int texLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
+                                         SOIL_FLAG_NTSC_SAFE_RGB;
+static_assert(texLoadFlags == 178, "image load flags");
+
+int checkGLFeatures(void) {
+  const char *missing = nullptr;
+  if (!(GLEW_VERSION_4_3 || GLEW_ARB_shader_storage_buffer_object) || glBindBufferBase == nullptr) {
+    missing = "shader storage buffers (OpenGL 4.3 or GL_ARB_shader_storage_buffer_object)";
+  } else if (!(GLEW_VERSION_4_2 || GLEW_ARB_shader_image_load_store) || glMemoryBarrier == nullptr) {
+    missing = "memory barriers (OpenGL 4.2 or GL_ARB_shader_image_load_store)";
+  } else if (!(GLEW_VERSION_4_2 || GLEW_ARB_base_instance) || glDrawArraysInstancedBaseInstance == nullptr) {
+    missing = "instanced draws with a base instance (OpenGL 4.2 or GL_ARB_base_instance)";
+  } else if (!(GLEW_VERSION_4_3 || GLEW_ARB_shading_language_420pack)) {
+    missing = "GLSL 4.30 shaders (OpenGL 4.3)";
+  }
+  if (missing == nullptr) {
+    return 1;
+  }
+  const GLubyte *version = glGetString(GL_VERSION);
+  printf("The OpenGL context (version %s) lacks %s, which the terrain drawing needs.\n",
+         version != nullptr ? (const char *)version : "unknown", missing);
+  return 0;
+}
+
+void checkSDLError(void) {
+  const char *error = SDL_GetError();
+  if (error != nullptr && *error != '\0') {
+    printf("SDL Error: %s\n", error);
+    SDL_ClearError();
+  }
+}
+
+void initUniformLocations(void) {
+  checkSDLError();
+  modelMatrixID = glGetUniformLocation(modelProgramID, "MVP");
+  modelTexID = glGetUniformLocation(modelProgramID, "myTextureSampler");
+
+  charMatrixID = glGetUniformLocation(charProgramID, "MVP");
+  checkSDLError();
+  animMatsID = glGetUniformLocation(charProgramID, "Bone");
+  checkSDLError();
+  charTexID = glGetUniformLocation(charProgramID, "myTextureSampler");
+  printf("charProgramID: %u, MVP: %d, Bone: %d\n", charProgramID, charMatrixID, animMatsID);
+
+  SSBOMatID = glGetUniformLocation(terProgramID, "MVP");
+  SSBOUvID = glGetUniformLocation(terProgramID, "UVexamp");
+  SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
+}
+
+static GLuint loadTexture(const char *path) {
+  return SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
+}
+
+void initTextures(void) {
+  tex0 = loadTexture("res/Terrain/atlas4.png");
+  Tree1Tex = loadTexture("res/model/Tree1UV.png");
+  girlTex = loadTexture("res/model/Girl1.png");
+  PSS1Tex = loadTexture("res/model/PSS1.png");
+  wall1Tex = loadTexture("res/model/wall1.png");
+  furnaceTex = loadTexture("res/model/furnaceTex0.png");
+  if (tex0 == 0) {
+    printf("SOIL loading error: '%s'\n", SOIL_last_result());
+  }
+}
+
+void initGL(void) {
+  glGenVertexArrays(1, &sharedVertexArray);
+  glBindVertexArray(sharedVertexArray);
+
+  // The 2D programs come first: panels and text draw with them.
+  initFlatColorShader();
+  initFlatTextureShader();
+  initBmpColorShader();
+
+  modelProgramID = loadShaders("res/shader/model.vs", "res/shader/model.fs");
+  charProgramID = loadShaders("res/shader/mod1.vertexshader", "res/shader/mod1.fragmentshader");
+  terProgramID = loadShaders("res/shader/SSBO0.vs", "res/shader/SSBO0.fs");
+  SSBO1 = loadShaders("res/shader/SSBO1.vs", "res/shader/SSBO1.fs");
+  initUniformLocations();
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+
+  glGenBuffers(1, &vertexBuffer);
+  glGenBuffers(1, &indexBuffer);
+  glGenBuffers(1, &uvBuffer);
+  glGenBuffers(1, &uvBuffer1);
+  glGenBuffers(1, &uvBuffer2);
+  glGenBuffers(1, &ssboVerts);
+  glGenBuffers(1, &ssboIndex);
+
+  initTextures();
+
+  // The font atlases come last (panels).
+
+  glResourcesMade = 1;
+}
+
+void closingGL(void) {
+  if (!glResourcesMade) {
+    return;
+  }
+  glDeleteBuffers(1, &vertexBuffer);
+  glDeleteBuffers(1, &uvBuffer);
+  glDeleteBuffers(1, &indexBuffer);
+  glDeleteProgram(charProgramID);
+  glDeleteProgram(modelProgramID);
+  glResourcesMade = 0;
+}

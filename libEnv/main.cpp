@@ -1,0 +1,217 @@
+// main: the program shell: start-up, the fixed-rate loop, the tic and shut-down.
+#include "main.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "initGL.h"
+#include "renderWorld.h"
+#include "settings.h"
+#include "trel.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+#include "trelGravity.h"
+#include "trelTerrain.h"
+
+SDL_Window *gWindow = nullptr;
+SDL_GLContext gContext = nullptr;
+
+int running = 0;
+int mpt = 0;
+unsigned int nextTick = 0;
+int oldCoords[2] = {0, 0};
+
+trelGravity *gMem = nullptr;
+
+// Set when the context lacks what the storage-buffer programs need: the process then exits non-zero
+// instead of drawing garbage.
+static int glFeaturesMissing = 0;
+
+// A failed start-up step: prints its message with SDL's error text.
+static int initFailed(const char *message) {
+  printf(message, SDL_GetError());
+  return 0;
+}
+
+int init(void) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    return initFailed("SDL could not initialize! SDL Error: %s\n");
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+
+  gWindow = SDL_CreateWindow("Ogl (VizEzuz)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screenDims[0],
+                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (gWindow == nullptr) {
+    return initFailed("Window could not be created! SDL Error: %s\n");
+  }
+  if (fullScreen == 1) {
+    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
+  } else {
+    SDL_SetWindowPosition(gWindow, 65, 24);
+  }
+
+  gContext = SDL_GL_CreateContext(gWindow);
+  if (gContext == nullptr) {
+    return initFailed("OpenGL context could not be created! SDL Error: %s\n");
+  }
+  glewExperimental = GL_TRUE;
+  GLenum glewError = glewInit();
+  if (glewError != GLEW_OK) {
+    printf("Error initializing GLEW! %s\n", glewGetErrorString(glewError));
+  }
+  // GLEW may leave a stale error flag behind on a core context; it is not ours to report.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!checkGLFeatures()) {
+    glFeaturesMissing = 1;
+    return 0;
+  }
+  if (SDL_GL_SetSwapInterval(1) < 0) {
+    printf("Warning: Unable to set VSync! SDL Error: %s\n", SDL_GetError());
+  }
+
+  initGL();
+  myInit();
+  return 1;
+}
+
+// Creates the walking unit at its spawn point, not yet placed on the terrain.
+static trelGravity *makeUnit(void) {
+  trelGravity *unit = (trelGravity *)calloc(1, sizeof(trelGravity));
+  unit->position[0] = -1.0f;
+  unit->position[1] = 1.0f;
+  unit->position[2] = -2.0f;
+  unit->typeIndex = 8;
+  unit->addMoveSpeed = 0.6f;
+  unit->maxMoveSpeed = 1.0f;
+  unit->ignoreFace = -1;
+  unit->ignoreChunk = -1;
+  return unit;
+}
+
+void myInit(void) {
+  trelGravSetTerScale(terrainScale);
+  trelGravSetTerEdge(terrainEdge);
+
+  initSceneLists();
+  initTers();
+  initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
+
+  gMem = makeUnit();
+  sayVect("gMem->position", gMem->position, 3);
+  sayFloatArray("gMem->barys", gMem->barys, 2);
+
+  initSceneCamera(gMem);
+  initBones();
+}
+
+// One pending event. The window's quit event ends the loop after this pass.
+static void dispatchEvent(const SDL_Event *event, int mouseX, int mouseY) {
+  (void)mouseX;
+  (void)mouseY;
+  switch (event->type) {
+    case SDL_QUIT:
+      running = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void gLoop(void) {
+  printf("gLoop()\n");
+  mpt = 1000 / ticksPerSecond;
+  SDL_StartTextInput();
+  while (running == 1) {
+    unsigned int now = SDL_GetTicks();
+    if (now >= nextTick) {
+      // The deadline runs from this tic's start: an overrun tic is followed at once, never caught up.
+      nextTick = now + (unsigned int)mpt;
+      int mouseX = 0;
+      int mouseY = 0;
+      SDL_GetMouseState(&mouseX, &mouseY);
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        dispatchEvent(&event, mouseX, mouseY);
+      }
+      tic();
+      SDL_GL_SwapWindow(gWindow);
+    }
+    SDL_Delay(10);
+  }
+  SDL_StopTextInput();
+}
+
+// Trace marker between the tic's steps, only in debug mode.
+static void ticMarker(const char *marker) {
+  if (debugMode == 1) {
+    printf("%s\n", marker);
+  }
+}
+
+void tic(void) {
+  if (debugMode == 1) {
+    printf("\nTic\n");
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  makeProjMatrix(myCam);
+  ticMarker("[skybox]");
+  renderAllChunks();
+  if (terWireframe == 1) {
+    renderTestSSBO();
+  }
+  ticMarker("[chunk]");
+  ticMarker("[ents]");
+  ticMarker("[char]");
+  ticMarker("[moveVec]");
+  ticMarker("[grav]");
+  if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+    walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+    oldCoords[0] = gMem->chunkCoords[0];
+    oldCoords[1] = gMem->chunkCoords[1];
+  }
+}
+
+void myClosing(void) {
+  closingScene();
+}
+
+void closing(void) {
+  closingGL();
+  if (gContext != nullptr) {
+    SDL_GL_DeleteContext(gContext);
+    gContext = nullptr;
+  }
+  if (gWindow != nullptr) {
+    SDL_DestroyWindow(gWindow);
+    gWindow = nullptr;
+  }
+  SDL_Quit();
+  myClosing();
+}
+
+#ifndef VIZ_NO_MAIN
+int main(int argc, char *args[]) {
+  (void)argc;
+  (void)args;
+  if (fullScreen == 1) {
+    screenDims[0] = fullDims[0];
+    screenDims[1] = fullDims[1];
+  } else {
+    screenDims[0] = regDims[0];
+    screenDims[1] = regDims[1];
+  }
+  if (init() == 1) {
+    running = 1;
+    gLoop();
+  } else {
+    printf("Failed to initialize!\n");
+  }
+  closing();
+  return glFeaturesMissing ? 1 : 0;
+}
+#endif

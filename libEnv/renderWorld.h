@@ -1,0 +1,19 @@
+// renderWorld: the terrain pass: every loaded chunk pulled by the GPU from its records, and the test triangle.
+#ifndef VIZ_RENDER_WORLD_H
+#define VIZ_RENDER_WORLD_H
+
+#include "trel.h"
+#include "trelTerrain.h"
+
+// Draw-call shape of a chunk of F faces, set once for the run (a benchmark may switch it):
+// 1 = 3 vertices in each of F instances, 0 = 3F vertices in one instance. The shader serves both.
+extern int terDrawPerFace;
+
+// Draws every chunk of teras, in list order, relative to the unit's chunk.
+void renderAllChunks(void);
+// Draws one chunk relative to the chunk chunkCoords; cam is not used (the view is projMatrix).
+void renderTerList(trelTerrain *ter, trelCamera *cam, const int chunkCoords[2]);
+// Draws the fixed storage-buffer test triangle (from the centre to the top and right edges).
+void renderTestSSBO(void);
+
+#endif
