@@ -1,0 +1,2 @@
+# Walking area: sphere geometry, mesh adjacency, placement, flight and travel over the mesh.
+viz_test(walking_rayface_test SOURCES walking_rayface_test.cpp MODULES base rayface)
