@@ -1,3 +1,4 @@
 # Foundation area: container, math, list files, log files.
 viz_test(foundation_arraylist_test SOURCES foundation_arraylist_test.cpp MODULES base)
 viz_test(foundation_kolt_test SOURCES foundation_kolt_test.cpp MODULES base)
+viz_test(foundation_listfile_test SOURCES foundation_listfile_test.cpp MODULES base)
