@@ -1,0 +1,4 @@
+# Terrain area: chunk grid and placement, chunk files, streaming around the unit.
+viz_test(terrain_grid_test SOURCES terrain_grid_test.cpp MODULES base terrain gravity rayface)
+viz_test(terrain_files_test SOURCES terrain_files_test.cpp MODULES base terrain gravity rayface)
+viz_test(terrain_stream_test SOURCES terrain_stream_test.cpp MODULES base terrain gravity rayface)
