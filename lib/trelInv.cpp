@@ -1,0 +1,87 @@
+// trelInv: drawing of the item-creation form and the inventory panel.
+#include "trelInv.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "trelColor.h"
+#include "trelDraw.h"
+#include "trelDrawText.h"
+
+enum { fieldH = 18, rowStep = 22, labelChars = 64, valueChars = 16 };
+
+// Everything a panel's texts are drawn with, gathered once per panel.
+struct invPen {
+  const int *screen;
+  GLuint vertexBuffer, uvBuffer, atlasTex;
+  const float *div;
+  const int *info;
+};
+
+static void penRect(const invPen *p, int x, int y, int w, int h, int color) {
+  int r[4] = {x, y, w, h};
+  fillRect(r, getColor(color), p->screen, p->vertexBuffer);
+}
+
+static void penText(const invPen *p, const char *s, int x, int y, int maxChars, int maxWidth) {
+  int xy[2] = {x, y};
+  drawTextLineHorCut(p->info, p->atlasTex, p->div, p->vertexBuffer, p->uvBuffer, s, getColor(colorBlack), maxChars,
+                     maxWidth, xy, p->screen);
+}
+
+// One stat row of a weapon: its label on the left, its value right-aligned to the form's right edge.
+static void drawStatRow(const invPen *p, const int *r, int i, const char *label, float value) {
+  char text[32] = {0};
+  int y = r[1] + 86 + rowStep * i;
+  snprintf(text, sizeof(text), "%.1f", value);
+  penText(p, label, r[0] + 4, y, labelChars, r[2] - 4);
+  int x = r[0] + r[2] - 4 - p->info[0] * (int)strlen(text);
+  penText(p, text, x, y, valueChars, r[2] - 4);
+}
+
+void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,
+                    GLuint atlasTex, const float glyphDivAtlas[2], const int *atlasInfo, int sub, int cur) {
+  invPen pen = {SCREEN_DIMS, vertexBuffer, uvBuffer, atlasTex, glyphDivAtlas, atlasInfo};
+  const int *r = itemUi->XYWH;
+  int X = r[0], Y = r[1], W = r[2], H = r[3], gw = atlasInfo[0], gh = atlasInfo[1];
+  const trelItem *item = &itemUi->tempItem;
+  penRect(&pen, X, Y, W, H, colorGray);
+  penRect(&pen, X + W - 9, Y + 1, 8, 8, colorRed);
+  penRect(&pen, X + 2, Y + 10, W - 4, fieldH, colorMDGray);
+  penRect(&pen, X, Y + 32, W, fieldH, colorUbuDir);
+  for (int i = 0; i < 6; i++) penRect(&pen, X, Y + 79 + rowStep * i, W, 2, colorDGray);
+  penRect(&pen, X, Y + H - rowStep, W, rowStep, colorMDGray);
+  if (sub == 1) penRect(&pen, X + 4 + gw * cur, Y + 34, 1, gh, colorBlack);
+  if (item->id == weapon || item->id == structure) {
+    penText(&pen, item->id == weapon ? "Weapon" : "Structure", X + 4, Y + 14, labelChars, W - 4);
+    penText(&pen, item->name, X + 4, Y + 36, labelChars, W - 4);
+    penText(&pen, "Stats", X + 4, Y + 64, labelChars, W - 4);
+  }
+  if (item->id == weapon) {
+    const swordItem *s = &item->type.sword;
+    drawStatRow(&pen, r, 0, "Weight:", s->weight);
+    drawStatRow(&pen, r, 1, "Sharpness:", s->sharpness);
+    drawStatRow(&pen, r, 2, "Width:", s->width);
+    drawStatRow(&pen, r, 3, "Length:", s->length);
+    drawStatRow(&pen, r, 4, "Depth:", s->depth);
+  }
+  penText(&pen, "Confirm", X + 4, Y + H - 2 - gh, labelChars, W - 4);
+}
+
+void drawInv(inventoryUi *invUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
+             const float glyphDivAtlas[2], const int *atlasInfo) {
+  invPen pen = {SCREEN_DIMS, vertexBuffer, uvBuffer, atlasTex, glyphDivAtlas, atlasInfo};
+  int X = invUi->XYWH[0], Y = invUi->XYWH[1], W = invUi->XYWH[2], H = invUi->XYWH[3];
+  penRect(&pen, X, Y, W, H, colorGray);
+  penRect(&pen, X + W - 9, Y + 1, 8, 8, colorRed);
+  penRect(&pen, X + 2, Y + 10, W - 4, fieldH, colorUbuDir);
+  for (int i = 0; i < 5; i++) penRect(&pen, X, Y + 32 + rowStep * i, W, 2, colorDGray);
+  penText(&pen, invUi->bag->name, X + 2, Y + 14, labelChars, W);
+  // The list runs on below the panel when it is longer than the panel is high.
+  ArrayList *items = &invUi->bag->items;
+  int n = arrayListGetLength(items);
+  for (int k = 0; k < n; k++) {
+    trelItem *item = (trelItem *)arrayListGetPointer(items, k);
+    penText(&pen, item->name, X + 2, Y + 40 + rowStep * k, labelChars, W);
+  }
+}

@@ -1,0 +1,90 @@
+// trelInvLogic: the bag and its items, the panels' click tables and the drop snapping; no GL calls.
+#include "trelInv.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The item slots are addressed as the storage right behind the embedded block, so nothing may follow it.
+static_assert(offsetof(trelBag, items) + sizeof(ArrayList) == sizeof(trelBag), "items must end trelBag");
+
+enum { bagFirstSlots = 10, snapDistance = 20 };
+
+trelBag *myInv = nullptr;
+
+trelBag *initTrelBag(void) {
+  trelBag *bag = (trelBag *)calloc(1, sizeof(trelBag) + bagFirstSlots * sizeof(void *));
+  snprintf(bag->name, sizeof(bag->name), "%s", "Leather Backpack");
+  bag->items.curEles = 0;
+  bag->items.maxEles = bagFirstSlots;
+  bag->items.eleSize = (int)sizeof(void *);
+  bag->items.overflow = bagFirstSlots;
+  bag->items.next = nullptr;
+  return bag;
+}
+
+void initInv(void) { myInv = initTrelBag(); }
+
+void addItemInv(trelBag *bag, trelItem *item) {
+  arrayListAddEndPointer(&bag->items, item);
+  printf("addItemInv: '%s' (id %d) into '%s'\n", item->name, item->id, bag->name);
+  printf("addItemInv: %d items\n", arrayListGetLength(&bag->items));
+}
+
+trelItem *copyTrelItem(const trelItem *src) {
+  trelItem *item = (trelItem *)malloc(sizeof(trelItem));
+  memcpy(item, src, sizeof(trelItem));
+  item->name[sizeof(item->name) - 1] = '\0';
+  return item;
+}
+
+// Row names of the form's click table, indexed by result + 1.
+static const char *createItemRowNames[] = {"NONE", "STATS", "DRAG", "CLOSE", "CONFIRM", "NAME", "KIND"};
+
+int clickCreateItem(createItemUi *createEle, const int XY[2]) {
+  int x = XY[0], y = XY[1], w = createEle->XYWH[2], h = createEle->XYWH[3];
+  int result = -1;
+  if (y <= 11 && x > w - 10) result = 2;
+  else if (y <= 11) result = 1;
+  else if (y <= 28) result = 5;
+  else if (y <= 50) result = 4;
+  else if (y <= 122) result = 0;
+  else if (y > h - 18) result = 3;
+  printf("clickCreateItem: %d, %d %s\n", x, y, createItemRowNames[result + 1]);
+  return result;
+}
+
+int clickInventory(inventoryUi *invUi, const int XY[2]) {
+  int result = XY[1] < 12 ? 1 : 0;
+  (void)invUi;
+  printf("clickInventory: %d, %d %s\n", XY[0], XY[1], result == 1 ? "DRAG" : "NONE");
+  return result;
+}
+
+void dropDelta(const int formXYWH[4], const int invXYWH[4], int k, int d[2]) {
+  if (k == 0) d[0] = formXYWH[0] - (invXYWH[0] + invXYWH[2]);
+  else d[0] = formXYWH[0] + formXYWH[2] - invXYWH[0];
+  d[1] = formXYWH[1] - invXYWH[1];
+}
+
+int dropNear(const int d[2]) {
+  // Integer squares: the Euclidean length compared with 20 exactly, no rounding at the boundary.
+  long long sq = (long long)d[0] * d[0] + (long long)d[1] * d[1];
+  return sq < (long long)snapDistance * snapDistance;
+}
+
+void snapPanels(int ele, int formXYWH[4], int invXYWH[4]) {
+  if (ele != 1 && ele != 2) return;
+  for (int k = 0; k < 2; k++) {
+    int d[2] = {0, 0};
+    dropDelta(formXYWH, invXYWH, k, d);
+    printf("drop delta: %d, %d\n", d[0], d[1]);
+    if (!dropNear(d)) continue;
+    int *moved = ele == 1 ? formXYWH : invXYWH;
+    int sign = ele == 1 ? -1 : 1;
+    moved[0] += sign * d[0];
+    moved[1] += sign * d[1];
+    return;
+  }
+}

@@ -1,0 +1,8 @@
+# Panels area: glyph atlases on the real font, text cutting, 2D geometry, panel clicks, snapping and hot bars.
+set(PANELS_LIB ${CMAKE_SOURCE_DIR}/lib)
+viz_test(panels_atlas_test SOURCES panels_atlas_test.cpp ${PANELS_LIB}/trel/trelFT2Atlas.cpp
+         ${PANELS_LIB}/trelDrawTextCut.cpp MODULES base LIBS Freetype::Freetype)
+viz_test(panels_text_test SOURCES panels_text_test.cpp ${PANELS_LIB}/trelDrawTextCut.cpp
+         ${PANELS_LIB}/trelDrawGeom.cpp ${PANELS_LIB}/trelColor.cpp MODULES base)
+viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cpp ${PANELS_LIB}/trelInvLogic.cpp
+         MODULES base)
