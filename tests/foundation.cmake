@@ -2,3 +2,4 @@
 viz_test(foundation_arraylist_test SOURCES foundation_arraylist_test.cpp MODULES base)
 viz_test(foundation_kolt_test SOURCES foundation_kolt_test.cpp MODULES base)
 viz_test(foundation_listfile_test SOURCES foundation_listfile_test.cpp MODULES base)
+viz_test(foundation_log_test SOURCES foundation_log_test.cpp MODULES base)
