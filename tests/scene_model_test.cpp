@@ -1,0 +1,280 @@
+// scene_model_test: the OBJ reader on well-formed files, malformed files and mutated files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "trel.h"
+
+namespace {
+
+// Each test writes its files into a fresh folder of its own.
+class ObjFiles : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/scene_model_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    for (const std::string &f : written) unlink(f.c_str());
+    rmdir(dir.c_str());
+  }
+  std::string write(const std::string &name, const std::string &text) {
+    std::string path = dir + "/" + name;
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    written.push_back(path);
+    return path;
+  }
+  // Reads through the public entry; returns the model and the printed text.
+  trelModel *read(const std::string &path, int *ok, std::string *out) {
+    trelModel *m = trelInitModel();
+    testing::internal::CaptureStdout();
+    *ok = trelReadModel(path.c_str(), m);
+    fflush(stdout);
+    *out = testing::internal::GetCapturedStdout();
+    return m;
+  }
+  std::vector<std::string> written;
+};
+
+void expectEmpty(const trelModel *m) {
+  EXPECT_EQ(m->numVerts, 0u);
+  EXPECT_EQ(m->numFaces, 0u);
+  EXPECT_EQ(m->verts, nullptr);
+  EXPECT_EQ(m->faces, nullptr);
+  EXPECT_EQ(m->UVs, nullptr);
+}
+
+// Every corner must reach the position (and coordinate) its file indexes name.
+void expectCornersMatch(const trelModel *m, const std::vector<float> &pos, const std::vector<float> &uv,
+                        const std::vector<std::pair<int, int>> &corners) {
+  ASSERT_EQ(3 * m->numFaces, corners.size());
+  for (size_t j = 0; j < corners.size(); j++) {
+    unsigned int v = m->faces[j];
+    ASSERT_LT(v, m->numVerts);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(m->verts[3 * v + k], pos[3 * corners[j].first + k]) << "corner " << j;
+    }
+    if (!uv.empty()) {
+      for (int k = 0; k < 2; k++) EXPECT_EQ(m->UVs[2 * v + k], uv[2 * corners[j].second + k]) << "corner " << j;
+    }
+  }
+}
+
+TEST_F(ObjFiles, CubeWithTextureCoordinatesMergesDistinctPairs) {
+  std::vector<float> pos, uv;
+  std::string text = "# cube\nmtllib cube.mtl\no Cube\n";
+  for (int i = 0; i < 8; i++) {
+    float p[3] = {(float)(i & 1), (float)((i >> 1) & 1), (float)((i >> 2) & 1)};
+    pos.insert(pos.end(), p, p + 3);
+    text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+  }
+  for (int i = 0; i < 14; i++) {
+    float t[2] = {i / 14.0f, (13 - i) / 14.0f};
+    uv.insert(uv.end(), t, t + 2);
+    char line[64];
+    snprintf(line, sizeof line, "vt %.9g %.9g\n", t[0], t[1]);
+    text += line;
+    uv[2 * i] = strtof(strchr(line, ' ') + 1, nullptr);
+    uv[2 * i + 1] = strtof(strrchr(line, ' ') + 1, nullptr);
+  }
+  text += "vn 0 0 1\nusemtl none\ns off\n";
+  // Twelve triangles of a cube; texture indexes chosen so some positions carry two coordinates.
+  int tri[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                    {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+  std::vector<std::pair<int, int>> corners;
+  for (int f = 0; f < 12; f++) {
+    text += "f";
+    for (int c = 0; c < 3; c++) {
+      int p = tri[f][c], t = (p + (f >= 6 ? 6 : 0)) % 14;
+      corners.push_back({p, t});
+      text += " " + std::to_string(p + 1) + "/" + std::to_string(t + 1);
+    }
+    text += "\n";
+  }
+  std::map<std::pair<int, int>, unsigned int> order;
+  for (const auto &c : corners)
+    if (!order.count(c)) order[c] = (unsigned int)order.size();
+
+  int ok = 0;
+  std::string out;
+  trelModel *m = read(write("cube.obj", text), &ok, &out);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(m->dimensions, 2u);
+  EXPECT_EQ(m->numFaces, 12u);
+  EXPECT_EQ(m->numVerts, order.size());
+  expectCornersMatch(m, pos, uv, corners);
+  // Numbered in order of first use.
+  for (size_t j = 0; j < corners.size(); j++) EXPECT_EQ(m->faces[j], order[corners[j]]);
+  trelFreeModel(m);
+}
+
+struct GoodCase {
+  const char *name;
+  const char *text;
+  unsigned int dims, numVerts, numFaces;
+  std::vector<unsigned int> faces;
+  std::vector<float> verts;  // expected positions by vertex
+  std::vector<float> uvs;    // expected coordinates by vertex, empty when none
+};
+
+TEST_F(ObjFiles, WellFormedFilesTable) {
+  const GoodCase cases[] = {
+      {"plain corners in order of first use, unused position dropped",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 9 9 9\nf 3 1 2\nf 2 1 4\n", 1, 4, 2, {0, 1, 2, 2, 1, 3},
+       {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {}},
+      {"indexes 1 to 3 become 0 to 2", "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n", 1, 3, 1, {0, 1, 2},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+      {"normals, comments and a fourth position number change nothing",
+       "# head\nv 1 2 3 1\nvn 0 1 0\nv 4 5 6\n# f 9 9 9\nv 7 8 9\ng grp\nf 1 2 3\n", 1, 3, 1, {0, 1, 2},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+      {"a quad keeps the triangle of its first three corners",
+       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n", 2, 3, 1,
+       {0, 1, 2}, {0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, 0, 1, 0, 1, 1}},
+      {"one position with two coordinates becomes two vertices",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 0.5 0.5\nf 1/1 2/2 3/3\nf 1/4 3/3 2/2\n", 2, 4, 2,
+       {0, 1, 2, 3, 2, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1, 0.5f, 0.5f}},
+      {"no trailing newline, CRLF line ends, tabs", "v 0 0 0\r\nv\t1 0 0\r\nv 0 1 0\r\nf 1 2 3", 1, 3, 1,
+       {0, 1, 2}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {}},
+      {"positions without faces give an empty model", "v 0 0 0\nv 1 0 0\n", 1, 0, 0, {}, {}, {}},
+      {"an empty file gives an empty model", "", 1, 0, 0, {}, {}, {}},
+  };
+  int n = 0;
+  for (const GoodCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    int ok = 0;
+    std::string out;
+    trelModel *m = read(write("good" + std::to_string(n++) + ".obj", c.text), &ok, &out);
+    EXPECT_EQ(ok, 1) << out;
+    EXPECT_EQ(m->dimensions, c.dims);
+    EXPECT_EQ(m->numVerts, c.numVerts);
+    ASSERT_EQ(m->numFaces, c.numFaces);
+    for (size_t j = 0; j < c.faces.size(); j++) EXPECT_EQ(m->faces[j], c.faces[j]) << "face index " << j;
+    ASSERT_EQ(c.verts.size(), 3 * (size_t)m->numVerts);
+    for (size_t j = 0; j < c.verts.size(); j++) EXPECT_EQ(m->verts[j], c.verts[j]) << "vertex float " << j;
+    if (c.uvs.empty()) {
+      EXPECT_EQ(m->UVs, nullptr);
+    } else {
+      ASSERT_NE(m->UVs, nullptr);
+      for (size_t j = 0; j < c.uvs.size(); j++) EXPECT_EQ(m->UVs[j], c.uvs[j]) << "uv float " << j;
+    }
+    trelFreeModel(m);
+  }
+}
+
+struct BadCase {
+  const char *name;
+  std::string text;
+  const char *why;  // part of the message
+};
+
+TEST_F(ObjFiles, MalformedFilesGiveAnEmptyModelAndNameTheFile) {
+  const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  const std::string triUv = tri + "vt 0 0\nvt 1 0\nvt 0 1\n";
+  const BadCase cases[] = {
+      {"malformed position number", "v 0 0 0\nv 1 x 0\nv 0 1 0\nf 1 2 3\n", "malformed number"},
+      {"number with trailing junk", "v 0 0 0\nv 1 0q 0\nv 0 1 0\nf 1 2 3\n", "malformed number"},
+      {"position of two numbers runs into the next line", "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+       "malformed number"},
+      {"non-finite number", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", "malformed number"},
+      {"malformed texture coordinate", "v 0 0 0\nvt 0 zz\nf 1/1 1/1 1/1\n", "malformed number"},
+      {"file ends inside a position", "v 0 0 0\nv 1 0", "ends"},
+      {"index 0", tri + "f 0 1 2\n", "out of range"},
+      {"index beyond the positions", tri + "f 1 2 4\n", "out of range"},
+      {"huge index", tri + "f 1 2 99999999999999999999999\n", "out of range"},
+      {"relative index", tri + "f -3 -2 -1\n", "relative"},
+      {"a/b/c corners", triUv + "f 1/1/1 2/2/1 3/3/1\n", "only a or a/b"},
+      {"a//c corners", triUv + "f 1//1 2//1 3//1\n", "only a or a/b"},
+      {"texture index beyond the coordinates", triUv + "f 1/1 2/2 3/7\n", "out of range"},
+      {"texture index without coordinates", tri + "f 1/1 2/2 3/3\n", "without texture coordinates"},
+      {"plain corners in a file with coordinates", triUv + "f 1 2 3\n", "without a texture index"},
+      {"mixed corners in one face", triUv + "f 1/1 2 3/3\n", "mixes"},
+      {"face of two corners at the end", tri + "f 1 2", "ends inside a face"},
+      {"face with a word corner", tri + "f 1 two 3\n", "malformed face corner"},
+      {"face that the counting pass did not see", "v 0 0 0\nv 1 0 0\nv 0 1 0 f 1 2 3\n", "beyond the counted"},
+  };
+  int n = 0;
+  for (const BadCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = write("bad" + std::to_string(n++) + ".obj", c.text);
+    int ok = 1;
+    std::string out;
+    trelModel *m = read(path, &ok, &out);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(out.find("'" + path + "'"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.why), std::string::npos) << out;
+    expectEmpty(m);
+    trelFreeModel(m);
+  }
+}
+
+TEST_F(ObjFiles, MissingFileGivesAnEmptyModelWithTheTextureKept) {
+  std::string path = dir + "/nothing.obj";
+  testing::internal::CaptureStdout();
+  trelModel *m = trelMakeModel(path.c_str(), 7u);
+  fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("cannot open '" + path + "'"), std::string::npos) << out;
+  expectEmpty(m);
+  EXPECT_EQ(m->tex, 7u);
+  trelFreeModel(m);
+}
+
+TEST_F(ObjFiles, OverlongTokensAndLinesAreSplitNotOverrun) {
+  std::string text = "#" + std::string(5000, 'x') + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  text += "g " + std::string(300, 'n') + "\n" + std::string(400, 'o') + "\nf 1 2 3\n";
+  int ok = 0;
+  std::string out;
+  trelModel *m = read(write("long.obj", text), &ok, &out);
+  EXPECT_EQ(ok, 1) << out;
+  EXPECT_EQ(m->numFaces, 1u);
+  EXPECT_EQ(m->numVerts, 3u);
+  trelFreeModel(m);
+}
+
+// Random damage to a good file: every outcome is either a consistent model or an empty one.
+TEST_F(ObjFiles, MutatedFilesNeverGiveAnInconsistentModel) {
+  const std::string base =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"
+      "f 4/4 3/3 2/2 1/1\n";
+  const char alphabet[] = "0123456789/ -\n.vtfe#x+";
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 400; round++) {
+    std::string text = base;
+    int edits = 1 + (int)(rng() % 4);
+    for (int e = 0; e < edits; e++) {
+      size_t at = rng() % text.size();
+      char ch = alphabet[rng() % (sizeof alphabet - 1)];
+      switch (rng() % 3) {
+        case 0: text[at] = ch; break;
+        case 1: text.insert(at, 1, ch); break;
+        default: text.erase(at, 1); break;
+      }
+    }
+    int ok = 0;
+    std::string out;
+    trelModel *m = read(write("mut" + std::to_string(round) + ".obj", text), &ok, &out);
+    if (ok) {
+      for (unsigned int j = 0; j < 3 * m->numFaces; j++) ASSERT_LT(m->faces[j], m->numVerts) << text;
+      ASSERT_EQ(m->dimensions == 2, m->UVs != nullptr || m->numVerts == 0) << text;
+    } else {
+      expectEmpty(m);
+      ASSERT_FALSE(out.empty());
+    }
+    trelFreeModel(m);
+  }
+}
+
+}  // namespace
