@@ -14,6 +14,7 @@ struct ArrayList {
   ArrayList *next;    // next block, or null
 };
 
+// Out of memory, or a block shape below 1 x 1, prints why and ends the process: no half-made lists.
 ArrayList *initArrayList(int maxEles, int eleSize, int overflow);
 char *arrayListData(ArrayList *block);
 int arrayListGetLength(const ArrayList *list);
@@ -26,7 +27,9 @@ void *ArrayListElePtr(ArrayList *list, int index);
 void arrayListRemove(ArrayList *list, int index);
 void freeArrayList(ArrayList *list);
 
-// List files and comparison (developer facilities).
+// List files and comparison (developer facilities). The readers return null, with a message naming
+// the file, for a malformed file (bad header, counts the file cannot hold, a cut-off block).
+// arrayListCompare: -1 when equal; a chain that ends first differs where it ended.
 void arrayListToFile(ArrayList *list, const char *path);
 ArrayList *arrayListFromFile(const char *path);
 void arrayListToFilePart(ArrayList *list, const char *path);
