@@ -1,1 +1,300 @@
-// placeholder: module being written
+// terEdit: the brush stroke (pick, reach limit, push and pull, paint, smooth) and the information brushes.
+#include "terEdit.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "rayFace.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+
+float terEditTerScale = 0.0f;
+int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
+float terEdit_SMALL_NUM = 0.001f;
+float editBrushSize = 7.0f;
+float rangeRatio = 0.5f;
+float splitEdge = 5.0f;
+float shrinkEdge = 1.0f;
+int terEditDebugMode = 0;
+int lengthDebug = 0;
+
+void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
+
+void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
+
+void chunkCoordsDelta(int a, int b, int *retCoords) {
+  retCoords[0] = terEditChunkArrayCoords[a][0] - terEditChunkArrayCoords[b][0];
+  retCoords[1] = terEditChunkArrayCoords[a][1] - terEditChunkArrayCoords[b][1];
+}
+
+void terEditSlotDelta(int a, int b, float *x, float *z) {
+  int d[2] = {0, 0};
+  chunkCoordsDelta(a, b, d);
+  terToWorldNew(d[0], d[1], x, z, terEditTerScale);
+}
+
+// The pick shared by grandBrush and rayToFace: the first face the small sphere meets along the ray.
+static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, float radius, int *retFace,
+                    float *retScale, float *retBarys) {
+  int hitChunk = -1;
+  float best = FLT_MAX;
+  for (int k = 0; k < 7; k++) {
+    trelTerrain *ter = terArray[k];
+    if (!ter) {
+      continue;  // neighbour not loaded
+    }
+    float ox = 0.0f, oz = 0.0f;
+    terEditSlotDelta(k, 0, &ox, &oz);
+    float start[3] = {loc[0] - ox, loc[1], loc[2] - oz};
+    for (int f = 0; f < ter->numFaces; f++) {
+      float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+      terFaceVerts(ter, f, &f0, &f1, &f2);
+      float barys[2] = {0.0f, 0.0f};
+      int type = 0;
+      float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
+      if (s > 0.0f && s < best) {
+        best = s;
+        hitChunk = k;
+        *retFace = f;
+        retBarys[0] = barys[0];
+        retBarys[1] = barys[1];
+      }
+    }
+  }
+  *retScale = best;
+  return hitChunk;
+}
+
+void rayToFace(const float *loc, const float *vec, trelTerrain **terArray, int *retChunk, int *retFace,
+               float *retScale, float *retBarys) {
+  *retChunk = pickFace(loc, vec, terArray, 0.05f, retFace, retScale, retBarys);
+}
+
+void brushInternal1(const float *point, const float *vec, const float *norm, ArrayList *vertList,
+                    trelTerrain **terArray, int push) {
+  printf("brushInternal1()\n");
+  float d[3] = {vec[0], vec[1], vec[2]};
+  float m[3] = {norm[0], norm[1], norm[2]};
+  vectScaleTo(d, 4.0f, 3);
+  vectScaleTo(m, 4.0f, 3);
+  float centre[3];
+  for (int i = 0; i < 3; i++) {
+    centre[i] = (push == 1) ? point[i] - d[i] + m[i] : point[i] + d[i] - m[i];
+  }
+  int len = arrayListGetLength(vertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(vertList, e);
+    float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
+    for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
+      trelTerrain *ter = terArray[ev->chunkIs[c]];
+      if (!ter) {
+        continue;
+      }
+      float ox = 0.0f, oz = 0.0f;
+      terEditSlotDelta(ev->chunkIs[c], 0, &ox, &oz);
+      float *p = getTerVertLoc(ter, ev->vertIs[c]);
+      float w[3] = {p[0] + ox - centre[0], p[1] - centre[1], p[2] + oz - centre[2]};
+      vectScaleTo(w, l, 3);
+      vectAdd(p, w, p, 3);
+    }
+  }
+}
+
+// Edit type 0: displacement, then collapse, re-homing, splitting, relaxation and the gap report.
+static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem, const float *hit,
+                         int hitChunk, int hitFace, const float *vec, int push) {
+  float ox = 0.0f, oz = 0.0f;
+  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
+  float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+  terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
+  float e1[3], e2[3], norm[3];
+  vectSub(f1, f0, e1, 3);
+  vectSub(f2, f0, e2, 3);
+  crossProd3(e1, e2, norm);
+
+  brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
+  shrinkBrushLazy(eVertList, terArray, gravMem);
+  simpleChunkChanging2(eVertList, terArray, gravMem);
+
+  ArrayList *todo = initArrayList(10, sizeof(todoEdge), 10);
+  ArrayList *newVerts = initArrayList(10, sizeof(newVert), 10);
+  int len = arrayListGetLength(eVertList);
+  for (int e = 0; e < len; e++) {
+    checkLengthVert((editVert *)arrayListDataPointer(eVertList, e), terArray, todo, newVerts);
+  }
+  // Cut the far side of every edge cut on one side only, so no T-junction is left for the relaxation.
+  completeTodoEdges(terArray, todo, newVerts);
+  registerNewVerts(eVertList, terArray, newVerts);
+  freeArrayList(todo);
+  freeArrayList(newVerts);
+
+  len = arrayListGetLength(eVertList);
+  for (int e = 0; e < len; e++) {
+    simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 6.0f);
+  }
+  totalEdgeCheck(terArray);
+}
+
+static void paintSelection(ArrayList *eVertList, trelTerrain **terArray, int texi) {
+  printf("setTexture\n");
+  int len = arrayListGetLength(eVertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
+    for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
+      if (!terArray[ev->chunkIs[c]]) {
+        continue;
+      }
+      vertTex *vt = getTerVert(terArray[ev->chunkIs[c]], ev->vertIs[c]);
+      printf("vt->texi: %d\n", vt->texi);
+      vt->texi = texi;
+    }
+  }
+}
+
+// The unit's face as it stood before the stroke, to tell afterwards whether it still exists.
+struct unitFaceMark {
+  int valid;
+  trelTerrain *ter;
+  int indexes[3];
+};
+
+static unitFaceMark markUnitFace(const trelGravity *gravMem) {
+  unitFaceMark mark = {0, nullptr, {-1, -1, -1}};
+  trelTerrain *ter = gravMem->terArray[0];
+  if (!ter || gravMem->typeIndex < 0 || gravMem->typeIndex > 6) {
+    return mark;
+  }
+  if (gravMem->faceIndex < 0 || gravMem->faceIndex >= ter->numFaces) {
+    return mark;
+  }
+  int *idx = getTerFace(ter, gravMem->faceIndex);
+  mark.valid = 1;
+  mark.ter = ter;
+  for (int i = 0; i < 3; i++) {
+    mark.indexes[i] = idx[i];
+  }
+  return mark;
+}
+
+// A stroke that deleted or rebuilt the unit's face must not leave it standing on a stale index:
+// the unit is placed again from its position, as after a reload.
+static void replaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark) {
+  if (!mark->valid) {
+    return;
+  }
+  trelTerrain *ter = mark->ter;
+  int same = gravMem->faceIndex >= 0 && gravMem->faceIndex < ter->numFaces;
+  if (same) {
+    int *idx = getTerFace(ter, gravMem->faceIndex);
+    same = idx[0] == mark->indexes[0] && idx[1] == mark->indexes[1] && idx[2] == mark->indexes[2];
+  }
+  if (same) {
+    return;
+  }
+  printf("grandBrush(): unit's face %d changed, placing the unit again\n", gravMem->faceIndex);
+  if (teras) {
+    settrelGravity(gravMem, teras);
+  } else {
+    gravMem->typeIndex = 7;  // no chunk list to search: let it fall and land
+    gravMem->curMoveVec[0] = gravMem->curMoveVec[1] = gravMem->curMoveVec[2] = 0.0f;
+  }
+}
+
+static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitChunk, int hitFace,
+                          const float *hit) {
+  int *idx = getTerFace(terArray[hitChunk], hitFace);
+  int corners[3] = {idx[0], idx[1], idx[2]};
+  for (int i = 0; i < 3; i++) {
+    editVert *ev = (editVert *)arrayListGetNext(eVertList);
+    ev->chunkIs[0] = hitChunk;
+    ev->vertIs[0] = corners[i];
+    ev->chunkIs[1] = ev->chunkIs[2] = -1;
+    ev->vertIs[1] = ev->vertIs[2] = -1;
+    ev->faceList = nullptr;
+    fillEditVert(terArray, ev);
+    float *p = getTerVertLoc(terArray[hitChunk], corners[i]);
+    float d[3];
+    vectSub(hit, p, d, 3);
+    ev->distance = vectNorm(d, 3);
+  }
+}
+
+void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                float detectRadius) {
+  printf("\n\tgrandBrush()\n");
+  trelTerrain **terArray = gravMem->terArray;
+  int hitFace = -1;
+  float scale = FLT_MAX;
+  float barys[2] = {0.0f, 0.0f};
+  int hitChunk = pickFace(loc, vec, terArray, detectRadius, &hitFace, &scale, barys);
+  if (hitChunk < 0) {
+    return;
+  }
+  printf("lowFace: %d (lowChunk: %d)\n", hitFace, hitChunk);
+
+  float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+  terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
+  float hit[3];
+  baryFacePoint(hit, f0, f1, f2, barys);
+  float ox = 0.0f, oz = 0.0f;
+  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  float q[3] = {hit[0] + ox, hit[1], hit[2] + oz};
+  float toUnit[3];
+  vectSub(gravMem->position, q, toUnit, 3);
+  if (vectNorm(toUnit, 3) > rangeRatio * terEditTerScale) {
+    return;
+  }
+
+  unitFaceMark mark = markUnitFace(gravMem);
+  ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
+  startEditList(eVertList, terArray, hitChunk, hitFace, hit);
+  faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
+
+  if (editType == 0) {
+    moveSequence(eVertList, terArray, gravMem, hit, hitChunk, hitFace, vec, push);
+  } else if (editType == 1) {
+    int len = arrayListGetLength(eVertList);
+    for (int e = 0; e < len; e++) {
+      simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 3.0f);
+    }
+    shrinkBrushLazy(eVertList, terArray, gravMem);
+  } else if (editType == 3) {
+    paintSelection(eVertList, terArray, push);
+  }
+
+  int len = arrayListGetLength(eVertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
+    freeArrayList(ev->faceList);
+    ev->faceList = nullptr;
+  }
+  freeArrayList(eVertList);
+  printf("\tterEditList() OVER\n");
+  replaceUnitIfFaceGone(gravMem, &mark);
+}
+
+void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {
+  int chunk = -1, face = -1;
+  float scale = FLT_MAX;
+  float barys[2] = {0.0f, 0.0f};
+  rayToFace(loc, vec, terArray, &chunk, &face, &scale, barys);
+  if (chunk == -1) {
+    return;
+  }
+  trelTerrain *ter = terArray[chunk];
+  if (type == 0) {
+    printf("return: (c: %d) (f: %d)\n", chunk, face);
+    int *idx = getTerFace(ter, face);
+    sayIntArray("ret Vs", idx, 3);
+    printf("exists: (");
+    for (int i = 0; i < 3; i++) {
+      printf("%d, ", getTerVert(ter, idx[i])->exists);
+    }
+    printf(")\n");
+  } else if (type == 1) {
+    printf("chunkBrush\n");
+    printf("(c: %d) (numFaces: %d) (numVerts: %d)\n", chunk, ter->numFaces, ter->numVerts);
+  }
+}

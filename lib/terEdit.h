@@ -1,0 +1,114 @@
+// terEdit: terrain sculpting: brush strokes, vertex selection, edge split and collapse, re-homing, relaxation.
+#ifndef TER_EDIT_H
+#define TER_EDIT_H
+
+#include "trelGravity.h"
+#include "trelTerrain.h"
+
+// One face around an edit-list vertex. vec and length are filled by the collapse pass.
+struct touchingFace {
+  int chunk;      // slot of the chunk holding the face
+  int face;       // index in that chunk's face list
+  int vert;       // corner (0, 1, 2) holding the vertex's copy
+  float vec[3];   // edge from this corner to the next one in winding order
+  float length;   // |vec|
+};
+
+// One selected vertex with its copies in the seven slots. The copy list ends at the first -1 or after three.
+struct editVert {
+  float distance;        // from the hit point, measured at selection
+  int chunkIs[3];        // slot of each copy
+  int vertIs[3];         // vertex index of each copy in its slot's chunk
+  ArrayList *faceList;   // of touchingFace, owned by the entry; null for entries made by splitting
+};
+
+// Split bookkeeping: an edge cut by one face, waiting for the face across it.
+struct todoEdge {
+  int v0;
+  int v1;
+  int vn;   // midpoint vertex
+  int ci;   // slot
+};
+
+// Split bookkeeping: a vertex made by splitting.
+struct newVert {
+  int chunk;
+  int vert;
+};
+
+// A face queued for removal by the collapse pass.
+struct deleteFaceEle {
+  int c;
+  int f;
+};
+
+// A face examined (done list) or rebuilt elsewhere (move queue) by the re-homing pass.
+struct doneFace {
+  int c;
+  int f;
+};
+
+// Settings: built-in values; terEditTerScale is set once at start-up, the debug switches by developers.
+extern float terEditTerScale;
+extern int terEditChunkArrayCoords[7][2];
+extern float terEdit_SMALL_NUM;
+extern float editBrushSize;
+extern float rangeRatio;
+extern float splitEdge;
+extern float shrinkEdge;
+extern int terEditDebugMode;
+extern int lengthDebug;
+// No other state: every list of a stroke is made and released inside grandBrush.
+
+void trelTerEditSetTerScale(float terScale);
+void setTerEditDebugMode(int debugMode);
+void chunkCoordsDelta(int a, int b, int *retCoords);
+// Offset (x, z) of slot a's frame from slot b's frame.
+void terEditSlotDelta(int a, int b, float *x, float *z);
+
+// Brushes (terEdit.cpp).
+void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                float detectRadius);
+void brushInternal1(const float *point, const float *vec, const float *norm, ArrayList *vertList,
+                    trelTerrain **terArray, int push);
+void rayToFace(const float *loc, const float *vec, trelTerrain **terArray, int *retChunk, int *retFace,
+               float *retScale, float *retBarys);
+void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray);
+
+// Selection (terEditSelect.cpp).
+void fillEditVert(trelTerrain **terArray, editVert *eVert);
+ArrayList *faceListFromVertSimple2(editVert *eVert, trelTerrain **terArray);
+int checkVertList(ArrayList *vertList, const int *svlData);
+void faceToList4(ArrayList *vertList, trelTerrain **terArray, int chunkOn, const float *point,
+                 float detectRadius);
+int editVertNumCopies(const editVert *eVert);
+
+// Splitting (terEditSplit.cpp).
+void checkLengthVert(editVert *eVert, trelTerrain **terArray, ArrayList *todo, ArrayList *newVertList);
+int searchTodo(ArrayList *todo, int eVertChunkI, int index0, int index1);
+vertTex *vertTexGetNext(ArrayList *vertList, int *retIndex, int *numVerts);
+void completeTodoEdges(trelTerrain **terArray, ArrayList *todo, ArrayList *newVertList);
+void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *newVertList);
+
+// Collapse (terEditCollapse.cpp).
+void shrinkBrushLazy(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem);
+void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
+                      ArrayList *eVertList);
+void deleteFaceFromEVert(ArrayList *eVertList, int c, int f, int v);
+void deleteFaceFromFaceList(ArrayList *faceList, int chunk, int face);
+int checkDeleteList(ArrayList *deleteList, int chunk, int face);
+
+// Re-homing and the gap report (terEditRehome.cpp).
+void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem);
+int terVertFromLoc(trelTerrain *ter, const float *loc);
+void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray);
+int checkDoneList(ArrayList *doneList, int chunk, int face);
+void totalEdgeCheck(trelTerrain **terArray);
+int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1);
+int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1);
+int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
+
+// Relaxation (terEditSmooth.cpp).
+void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);
+
+#endif

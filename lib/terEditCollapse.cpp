@@ -1,0 +1,290 @@
+// terEditCollapse: edge collapse: merging the ends of short edges and removing the faces that degenerate.
+#include <cstdio>
+
+#include "terEdit.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+
+// First entry (list order) holding the copy (c, v), and the copy's position in it; null when none.
+static editVert *findEntryWithCopy(ArrayList *eVertList, int c, int v) {
+  for (ArrayList *b = eVertList; b; b = b->next) {
+    editVert *evs = (editVert *)arrayListData(b);
+    for (int e = 0; e < b->curEles; e++) {
+      for (int k = 0; k < 3 && evs[e].chunkIs[k] != -1; k++) {
+        if (evs[e].chunkIs[k] == c && evs[e].vertIs[k] == v) {
+          return &evs[e];
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Vertex index of the entry's copy in slot c, or -1.
+static int copyInSlot(const editVert *ev, int c) {
+  for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
+    if (ev->chunkIs[k] == c) {
+      return ev->vertIs[k];
+    }
+  }
+  return -1;
+}
+
+static int removeTouchingFace(ArrayList *faceList, int chunk, int face) {
+  int n = arrayListGetLength(faceList);
+  for (int i = 0; i < n; i++) {
+    touchingFace *tf = (touchingFace *)arrayListDataPointer(faceList, i);
+    if (tf->chunk == chunk && tf->face == face) {
+      arrayListRemove(faceList, i);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void deleteFaceFromEVert(ArrayList *eVertList, int c, int f, int v) {
+  editVert *ev = findEntryWithCopy(eVertList, c, v);
+  if (ev && ev->faceList) {
+    removeTouchingFace(ev->faceList, c, f);
+  }
+}
+
+void deleteFaceFromFaceList(ArrayList *faceList, int chunk, int face) {
+  printf("deleteFaceFromFaceList() (c: %d) (f: %d)\n", chunk, face);
+  if (faceList && removeTouchingFace(faceList, chunk, face)) {
+    printf("deleteFaceFromFaceList(%d) touchingFace FOUND.\n", face);
+  } else {
+    printf("deleteFaceFromFaceList() touchingFace NOT found.\n");
+  }
+}
+
+int checkDeleteList(ArrayList *deleteList, int chunk, int face) {
+  for (ArrayList *b = deleteList; b; b = b->next) {
+    deleteFaceEle *ds = (deleteFaceEle *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (ds[i].c == chunk && ds[i].f == face) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// Step 5 of a collapse: A's copies join B, or are retired where B already has a copy.
+static void mergeCopies(trelTerrain **terArray, const editVert *a, editVert *b) {
+  for (int i = 0; i < 3 && a->chunkIs[i] != -1; i++) {
+    int slot = a->chunkIs[i];
+    if (copyInSlot(b, slot) >= 0) {
+      if (terArray[slot]) {
+        getTerVert(terArray[slot], a->vertIs[i])->exists = 0;
+      }
+      continue;
+    }
+    int j = editVertNumCopies(b);
+    if (j >= 3) {
+      continue;  // a vertex never gets a fourth copy
+    }
+    b->chunkIs[j] = slot;
+    b->vertIs[j] = a->vertIs[i];
+    if (j == 1) {
+      b->chunkIs[2] = -1;
+      b->vertIs[2] = -1;
+    }
+    printf("add to newEVert: %d, %d\n", slot, a->vertIs[i]);
+    printf("i: %d\n", i);
+    printf("j: %d\n", j);
+  }
+}
+
+// Step 8 of a collapse: faces of A that hold B are queued, the others now use B.
+static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b, int bReal, ArrayList *deleteList,
+                         ArrayList *eVertList) {
+  int i = 0;
+  while (i < arrayListGetLength(a->faceList)) {
+    touchingFace u = *(touchingFace *)arrayListDataPointer(a->faceList, i);
+    int bv = copyInSlot(b, u.chunk);
+    if (bv < 0 || !terArray[u.chunk]) {
+      i++;
+      continue;
+    }
+    int *g = getTerFace(terArray[u.chunk], u.face);
+    int o1 = (u.vert == 0) ? 1 : 0;
+    int o2 = (u.vert == 2) ? 1 : 2;
+    if (g[o1] != bv && g[o2] != bv) {
+      g[u.vert] = bv;
+      i++;
+      continue;
+    }
+    int c1 = g[o1], c2 = g[o2];
+    deleteFaceFromEVert(eVertList, u.chunk, u.face, c1);
+    deleteFaceFromEVert(eVertList, u.chunk, u.face, c2);
+    if (!checkDeleteList(deleteList, u.chunk, u.face)) {  // a face is removed once
+      deleteFaceEle d = {u.chunk, u.face};
+      arrayListAddEnd(deleteList, &d);
+    }
+    if (u.vert == 2) {
+      printf("removed !\n");
+    }
+    if (bReal) {
+      arrayListRemove(a->faceList, i);
+    } else {
+      i++;
+    }
+  }
+}
+
+void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
+                      ArrayList *eVertList) {
+  printf("shrinkEndHandle2()\n");
+  int s = tFace->chunk;
+  int f = tFace->face;
+  int *idx = getTerFace(terArray[s], f);
+  int bIndex = idx[(tFace->vert + 1) % 3];
+  int cIndex = idx[(tFace->vert + 2) % 3];
+  float h[3] = {tFace->vec[0] * 0.5f, tFace->vec[1] * 0.5f, tFace->vec[2] * 0.5f};
+  int tVert = tFace->vert;
+
+  deleteFaceFromEVert(eVertList, s, f, cIndex);
+  editVert temp;
+  editVert *b = findEntryWithCopy(eVertList, s, bIndex);
+  int bReal = b != nullptr && b != eVert;
+  if (bReal) {
+    deleteFaceFromFaceList(b->faceList, s, f);
+  } else {
+    temp.distance = 0.0f;
+    temp.chunkIs[0] = s;
+    temp.vertIs[0] = bIndex;
+    temp.chunkIs[1] = temp.chunkIs[2] = -1;
+    temp.vertIs[1] = temp.vertIs[2] = -1;
+    temp.faceList = nullptr;
+    fillEditVert(terArray, &temp);
+    b = &temp;
+  }
+  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
+  sayIntArray("newEVert->vertIs", b->vertIs, 3);
+  int n = editVertNumCopies(b);
+
+  mergeCopies(terArray, eVert, b);
+
+  sayFloatArray("halfEdge", h, 3);
+  printf("tf->vert: %d\n", tVert);
+  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
+  sayIntArray("newEVert->vertIs", b->vertIs, 3);
+  printf("newEVertCombine: %d\n", n);
+  for (int j = 0; j < 3 && b->chunkIs[j] != -1; j++) {
+    if (!terArray[b->chunkIs[j]]) {
+      continue;
+    }
+    float *p = getTerVertLoc(terArray[b->chunkIs[j]], b->vertIs[j]);
+    sayFloatArray("vertB", p, 3);
+    if (j < n) {
+      vectSub(p, h, p, 3);
+    } else {
+      vectAdd(p, h, p, 3);
+    }
+    sayFloatArray("vertB", p, 3);
+  }
+
+  repointFaces(terArray, eVert, b, bReal, deleteList, eVertList);
+
+  if (!bReal) {
+    freeArrayList(eVert->faceList);
+    eVert->faceList = nullptr;
+    return;
+  }
+  deleteFaceFromFaceList(eVert->faceList, s, f);
+  if (!b->faceList) {
+    b->faceList = initArrayList(10, sizeof(touchingFace), 10);
+  }
+  int len = arrayListGetLength(eVert->faceList);
+  for (int i = 0; i < len; i++) {
+    arrayListAddEnd(b->faceList, arrayListDataPointer(eVert->faceList, i));
+  }
+  freeArrayList(eVert->faceList);
+  eVert->faceList = nullptr;
+}
+
+// 1 when the collapse pass found a short edge leaving the entry and merged it.
+static int shrinkEntry(editVert *a, trelTerrain **terArray, ArrayList *deleteList, ArrayList *eVertList) {
+  if (!a->faceList) {
+    return 0;
+  }
+  int n = arrayListGetLength(a->faceList);
+  for (int t = 0; t < n; t++) {
+    touchingFace *tf = (touchingFace *)arrayListDataPointer(a->faceList, t);
+    if (checkDeleteList(deleteList, tf->chunk, tf->face) || !terArray[tf->chunk]) {
+      continue;
+    }
+    float *g[3] = {nullptr, nullptr, nullptr};
+    terFaceVerts(terArray[tf->chunk], tf->face, &g[0], &g[1], &g[2]);
+    vectSub(g[(tf->vert + 1) % 3], g[tf->vert], tf->vec, 3);
+    tf->length = vectNorm(tf->vec, 3);
+    if (tf->length < shrinkEdge) {
+      printf("\tEdgeTooShort (c: %d) (v: %d)\n", a->chunkIs[0], a->vertIs[0]);
+      printf("  Face (c: %d) (f: %d) (v: %d) (length: %f)\n", tf->chunk, tf->face, tf->vert, tf->length);
+      touchingFace shortFace = *tf;
+      shrinkEndHandle2(&shortFace, terArray, a, deleteList, eVertList);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Removes one queued face and renumbers every face index that pointed past it.
+static void removeQueuedFace(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem, ArrayList *deleteList,
+                             int q) {
+  deleteFaceEle d = *(deleteFaceEle *)arrayListDataPointer(deleteList, q);
+  printf("dfe (c: %d) (f: %d)\n", d.c, d.f);
+  if (gMem && d.c == 0 && d.f < gMem->faceIndex) {
+    gMem->faceIndex--;
+  }
+  for (ArrayList *b = eVertList; b; b = b->next) {
+    editVert *evs = (editVert *)arrayListData(b);
+    for (int e = 0; e < b->curEles; e++) {
+      if (copyInSlot(&evs[e], d.c) < 0 || !evs[e].faceList) {
+        continue;
+      }
+      for (ArrayList *fb = evs[e].faceList; fb; fb = fb->next) {
+        touchingFace *tfs = (touchingFace *)arrayListData(fb);
+        for (int i = 0; i < fb->curEles; i++) {
+          if (tfs[i].chunk == d.c && tfs[i].face > d.f) {
+            tfs[i].face--;
+          }
+        }
+      }
+    }
+  }
+  trelTerrain *ter = terArray[d.c];
+  if (ter && d.f < ter->numFaces) {
+    arrayListRemove(ter->faces, d.f);
+    ter->numFaces--;
+  }
+  int n = arrayListGetLength(deleteList);
+  for (int r = q + 1; r < n; r++) {
+    deleteFaceEle *later = (deleteFaceEle *)arrayListDataPointer(deleteList, r);
+    if (later->c == d.c && later->f >= d.f) {
+      later->f--;
+    }
+  }
+}
+
+void shrinkBrushLazy(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem) {
+  printf("shrinkBrushLazy()\n");
+  ArrayList *deleteList = initArrayList(10, sizeof(deleteFaceEle), 10);
+  int e = 0;
+  while (e < arrayListGetLength(eVertList)) {
+    editVert *a = (editVert *)arrayListDataPointer(eVertList, e);
+    if (shrinkEntry(a, terArray, deleteList, eVertList)) {
+      arrayListRemove(eVertList, e);  // the entry that follows moves into place e
+    } else {
+      e++;
+    }
+  }
+  printf("Shrink Brush Deleting\n");
+  int n = arrayListGetLength(deleteList);
+  for (int q = 0; q < n; q++) {
+    removeQueuedFace(eVertList, terArray, gMem, deleteList, q);
+  }
+  freeArrayList(deleteList);
+  printf("shrinkBrushLazy() OVER\n");
+}

@@ -1,0 +1,325 @@
+// terEditRehome: moving faces that drifted over a neighbouring chunk into it, and the gap report.
+#include <cmath>
+#include <cstdio>
+
+#include "terEdit.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+
+static const double terEditPi3 = 1.0471975511965976;
+static const double terEdit2Pi3 = 2.0943951023931953;
+
+static int posNear(const float *a, const float *b) {
+  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return vectNorm(d, 3) < terEdit_SMALL_NUM;
+}
+
+int terVertFromLoc(trelTerrain *ter, const float *loc) {
+  int base = 0;
+  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
+    vertTex *vs = (vertTex *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (vs[i].exists != 0 && posNear(vs[i].loc, loc)) {
+        return base + i;
+      }
+    }
+    base += b->curEles;
+  }
+  return -1;
+}
+
+void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray) {
+  for (ArrayList *b = eVertList; b; b = b->next) {
+    editVert *evs = (editVert *)arrayListData(b);
+    for (int e = 0; e < b->curEles; e++) {
+      editVert *ev = &evs[e];
+      int c0 = ev->chunkIs[0];
+      if (c0 == c || !terArray[c0]) {
+        continue;
+      }
+      float x = 0.0f, z = 0.0f;
+      terEditSlotDelta(c, c0, &x, &z);
+      float there[3] = {loc[0] + x, loc[1], loc[2] + z};
+      if (!posNear(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
+        continue;
+      }
+      int k = editVertNumCopies(ev);
+      if (k >= 3) {
+        printf("\tBUG\n");
+        continue;
+      }
+      ev->chunkIs[k] = c;
+      ev->vertIs[k] = v;
+      if (k == 1) {
+        ev->chunkIs[2] = -1;
+        ev->vertIs[2] = -1;
+      }
+    }
+  }
+}
+
+int checkDoneList(ArrayList *doneList, int chunk, int face) {
+  for (ArrayList *b = doneList; b; b = b->next) {
+    doneFace *ds = (doneFace *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (ds[i].c == chunk && ds[i].f == face) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+static void markFound(const editVert *ev, int slot, int *found) {
+  for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
+    if (ev->chunkIs[k] == slot) {
+      found[k] = 1;
+    }
+  }
+}
+
+// The loaded slot whose centre is nearest the centroid (in slot s's frame) and closer than the chunk scale.
+static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
+  int target = -1;
+  float best = 0.0f;
+  for (int j = 0; j < 7; j++) {
+    float x = 0.0f, z = 0.0f;
+    terEditSlotDelta(j, s, &x, &z);
+    float d = (float)sqrt((double)((x - cx) * (x - cx) + (z - cz) * (z - cz)));
+    if (!terArray[j] || !(d < terEditTerScale)) {
+      continue;  // an unloaded neighbour cannot take the face
+    }
+    if (target < 0 || d < best) {
+      target = j;
+      best = d;
+    }
+  }
+  return target;
+}
+
+// Builds face f of slot s again in slot t from t's vertices at the same positions, making the missing ones.
+static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, int f, int t, ArrayList *moveQueue) {
+  trelTerrain *src = terArray[s];
+  trelTerrain *dst = terArray[t];
+  float x = 0.0f, z = 0.0f;
+  terEditSlotDelta(t, s, &x, &z);
+  printf("lowestI: %d\n", t);
+  printf("world: (%f, %f)\n", x, z);
+  int *idx = getTerFace(src, f);
+  int old[3] = {idx[0], idx[1], idx[2]};
+  sayFloatArray("verts0", getTerVertLoc(src, old[0]), 3);
+  sayFloatArray("verts1", getTerVertLoc(src, old[1]), 3);
+  sayFloatArray("verts2", getTerVertLoc(src, old[2]), 3);
+  int made[3] = {-1, -1, -1};
+  for (int n = 0; n < 3; n++) {
+    vertTex *o = getTerVert(src, old[n]);
+    float q[3] = {o->loc[0] - x, o->loc[1], o->loc[2] - z};
+    int i = terVertFromLoc(dst, q);
+    printf("vertIndex: %d\n", i);
+    if (i == -1) {
+      vertTex *vt = vertTexGetNext(dst->verts, &i, &dst->numVerts);
+      vt->exists = 1;
+      vt->loc[0] = q[0];
+      vt->loc[1] = q[1];
+      vt->loc[2] = q[2];
+      vt->texi = o->texi;
+      newVertEVertList(t, i, q, eVertList, terArray);
+    }
+    made[n] = i;
+  }
+  sayIntArray("newIndexes", made, 3);
+  faceEle fe = {{made[0], made[1], made[2]}};
+  arrayListAddEnd(dst->faces, &fe);
+  dst->numFaces++;
+  doneFace d = {s, f};
+  arrayListAddEnd(moveQueue, &d);
+  printf("tf: (%d, %d)\n", s, f);
+  printf("deleteEle (c, f) (%d, %d)\n", s, f);
+}
+
+// Examines the faces of one entry; returns 1 when one of them was rebuilt elsewhere.
+static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArray, ArrayList *doneList,
+                       ArrayList *moveQueue, int *found) {
+  int moved = 0;
+  int n = arrayListGetLength(ev->faceList);
+  for (int i = 0; i < n; i++) {
+    touchingFace tf = *(touchingFace *)arrayListDataPointer(ev->faceList, i);
+    int s = tf.chunk;
+    if (checkDoneList(doneList, s, tf.face)) {
+      markFound(ev, s, found);
+      continue;
+    }
+    if (checkDoneList(moveQueue, s, tf.face) || !terArray[s]) {
+      continue;
+    }
+    float *g[3] = {nullptr, nullptr, nullptr};
+    terFaceVerts(terArray[s], tf.face, &g[0], &g[1], &g[2]);
+    float cx = (g[0][0] + g[1][0] + g[2][0]) * 0.33333334f;
+    float cz = (g[0][2] + g[1][2] + g[2][2]) * 0.33333334f;
+    float r = (float)sqrt((double)(cx * cx + cz * cz));
+    if (r > terEditTerScale) {
+      printf("norm >: %f\n", r);
+      printf("tf->chunk, tf->face: (%d, %d)\n", s, tf.face);
+      sayIntArray("oldIndexes", getTerFace(terArray[s], tf.face), 3);
+      int t = rehomeTarget(terArray, s, cx, cz);
+      if (t >= 0) {
+        rebuildInSlot(eVertList, terArray, s, tf.face, t, moveQueue);
+        markFound(ev, t, found);
+        moved = 1;
+        continue;
+      }
+    }
+    markFound(ev, s, found);
+    doneFace d = {s, tf.face};
+    arrayListAddEnd(doneList, &d);
+  }
+  return moved;
+}
+
+void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem) {
+  printf("simpleChunkChanging2()\n");
+  ArrayList *doneList = initArrayList(10, sizeof(doneFace), 10);
+  ArrayList *moveQueue = initArrayList(10, sizeof(doneFace), 10);
+  int len = arrayListGetLength(eVertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
+    if (!ev->faceList) {
+      continue;
+    }
+    int found[3] = {0, 0, 0};
+    if (!rehomeEntry(ev, eVertList, terArray, doneList, moveQueue, found)) {
+      continue;
+    }
+    for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
+      if (!found[k] && terArray[ev->chunkIs[k]]) {
+        printf("delete vt: %d\n", ev->vertIs[k]);
+        getTerVert(terArray[ev->chunkIs[k]], ev->vertIs[k])->exists = 0;
+      }
+    }
+  }
+  int n = arrayListGetLength(moveQueue);
+  for (int q = 0; q < n; q++) {
+    doneFace d = *(doneFace *)arrayListDataPointer(moveQueue, q);
+    trelTerrain *ter = terArray[d.c];
+    arrayListRemove(ter->faces, d.f);
+    ter->numFaces--;
+    if (gMem && d.c == 0 && d.f < gMem->faceIndex) {
+      gMem->faceIndex--;
+    }
+    for (int r = q + 1; r < n; r++) {
+      doneFace *later = (doneFace *)arrayListDataPointer(moveQueue, r);
+      if (later->c == d.c && later->f > d.f) {
+        later->f--;
+      }
+    }
+  }
+  printf("simpleChunkChanging() over\n");
+  freeArrayList(doneList);
+  freeArrayList(moveQueue);
+}
+
+int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1) {
+  int base = 0;
+  for (ArrayList *b = ter->faces; b; b = b->next) {
+    faceEle *fs = (faceEle *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (base + i == ignoreFace) {
+        continue;
+      }
+      const int *x = fs[i].indexes;
+      int has0 = x[0] == v0 || x[1] == v0 || x[2] == v0;
+      int has1 = x[0] == v1 || x[1] == v1 || x[2] == v1;
+      if (has0 && has1) {
+        return 1;
+      }
+    }
+    base += b->curEles;
+  }
+  return 0;
+}
+
+int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
+  *index0 = -1;
+  *index1 = -1;
+  int base = 0;
+  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
+    vertTex *vs = (vertTex *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (*index0 == -1 && posNear(vs[i].loc, vert0)) {
+        *index0 = base + i;
+        if (*index1 != -1) {
+          return 1;
+        }
+      } else if (*index1 == -1 && posNear(vs[i].loc, vert1)) {
+        *index1 = base + i;
+        if (*index0 != -1) {
+          return 1;
+        }
+      }
+    }
+    base += b->curEles;
+  }
+  return 0;
+}
+
+// The three neighbouring slots to search for an edge whose first end lies at this angle.
+static const int *sectorSlots(float angle) {
+  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
+  double a = angle;
+  if (a > 0.0 && a < terEditPi3) return table[0];
+  if (a >= terEditPi3 && a < terEdit2Pi3) return table[1];
+  if (a >= terEdit2Pi3) return table[2];
+  if (a > -terEditPi3 && a <= 0.0) return table[3];
+  if (a > -terEdit2Pi3 && a <= -terEditPi3) return table[4];
+  return table[5];
+}
+
+int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
+  trelTerrain *centre = terArray[0];
+  if (adjFaceOneChunk(centre, ignoreFace, v0, v1)) {
+    return 1;
+  }
+  float *p0 = getTerVertLoc(centre, v0);
+  float *p1 = getTerVertLoc(centre, v1);
+  float angle = (float)atan2((double)p0[2], (double)p0[0]);
+  const int *slots = sectorSlots(angle);
+  for (int i = 0; i < 3; i++) {
+    int c = slots[i];
+    trelTerrain *ter = terArray[c];
+    if (!ter) {
+      continue;
+    }
+    float x = 0.0f, z = 0.0f;
+    terEditSlotDelta(c, 0, &x, &z);
+    float q0[3] = {p0[0] - x, p0[1], p0[2] - z};
+    float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
+    int i0 = -1, i1 = -1;
+    if (terVertIndex3(ter, q0, q1, &i0, &i1)) {
+      if (adjFaceOneChunk(ter, -1, i0, i1)) {
+        return 1;
+      }
+      printf("BUG: adjFace() verts found, face not\n");
+    }
+  }
+  printf("BUG: adj face not found\n");
+  return 0;
+}
+
+void totalEdgeCheck(trelTerrain **terArray) {
+  printf("totalEdgeCheck()\n");
+  trelTerrain *centre = terArray[0];
+  if (!centre) {
+    return;
+  }
+  for (int f = 0; f < centre->numFaces; f++) {
+    int *idx = getTerFace(centre, f);
+    int v[3] = {idx[0], idx[1], idx[2]};
+    static const int edges[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};
+    for (int e = 0; e < 3; e++) {
+      int a = v[edges[e][0]], b = v[edges[e][1]];
+      if (!adjFace2(terArray, f, a, b)) {
+        printf("\tGAP, t, f, e (%d, %d) verts (%d, %d) (%d)\n", f, e, a, b, v[edges[e][2]]);
+      }
+    }
+  }
+}

@@ -1,0 +1,59 @@
+// terEditSmooth: relaxation of one edit-list vertex towards the average of its neighbours.
+#include "terEdit.h"
+
+void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar) {
+  int c0 = eVert->chunkIs[0];
+  if (!terArray[c0]) {
+    return;
+  }
+  float total[3] = {0.0f, 0.0f, 0.0f};
+  int count = 0;
+  for (int k = 0; k < 3 && eVert->chunkIs[k] != -1; k++) {
+    int s = eVert->chunkIs[k];
+    int v = eVert->vertIs[k];
+    trelTerrain *ter = terArray[s];
+    if (!ter) {
+      continue;
+    }
+    float x = 0.0f, z = 0.0f;
+    terEditSlotDelta(s, c0, &x, &z);
+    int n = ter->numFaces;
+    for (int f = 0; f < n; f++) {
+      int *idx = getTerFace(ter, f);
+      int corner = (idx[0] == v) ? 0 : (idx[1] == v) ? 1 : (idx[2] == v) ? 2 : -1;
+      if (corner < 0) {
+        continue;
+      }
+      for (int i = 0; i < 3; i++) {
+        if (i == corner) {
+          continue;
+        }
+        float *p = getTerVertLoc(ter, idx[i]);
+        total[0] += p[0];
+        total[1] += p[1];
+        total[2] += p[2];
+      }
+      total[0] += 2.0f * x;
+      total[2] += 2.0f * z;
+      count += 2;
+    }
+  }
+  if (count == 0) {
+    return;
+  }
+  float inv = (float)(1.0 / (double)count);
+  float *first = getTerVertLoc(terArray[c0], eVert->vertIs[0]);
+  float t[3];
+  for (int i = 0; i < 3; i++) {
+    t[i] = (first[i] - total[i] * inv) * scalar;
+  }
+  for (int k = 0; k < 3 && eVert->chunkIs[k] != -1; k++) {
+    if (!terArray[eVert->chunkIs[k]]) {
+      continue;
+    }
+    float *p = getTerVertLoc(terArray[eVert->chunkIs[k]], eVert->vertIs[k]);
+    p[0] -= t[0];
+    p[1] -= t[1];
+    p[2] -= t[2];
+  }
+}
