@@ -33,13 +33,23 @@ int intStrSize(int i) {
   return n;
 }
 
-// Writes sign then zero-padded magnitude so the field is exactly w characters.
+// Writes sign then zero-padded magnitude so the field is exactly w characters; returns the length written.
 static int putCoord(char *out, int outSize, int v, int w) {
-  long long mag = v < 0 ? -(long long)v : (long long)v;
-  if (v < 0) {
-    return snprintf(out, outSize, "-%0*lld", w - 1, mag);
+  if (w >= outSize) {
+    return -1;
   }
-  return snprintf(out, outSize, "%0*lld", w, mag);
+  long long mag = v < 0 ? -(long long)v : (long long)v;
+  int start = 0;
+  if (v < 0) {
+    out[0] = '-';
+    start = 1;
+  }
+  for (int i = w - 1; i >= start; i--) {
+    out[i] = (char)('0' + mag % 10);
+    mag /= 10;
+  }
+  out[w] = '\0';
+  return w;
 }
 
 void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b) {
@@ -286,15 +296,16 @@ static int parseHalf(const char *s, int len, int *out) {
   return 1;
 }
 
-// Only the spelling a save would write is taken ("0001" is not chunk (0, 1)), so two files can never
-// both stand for one chunk.
 static int parseChunkName(const char *name, int len, int *a, int *b) {
   int w = len / 2;
-  if (!parseHalf(name, w, a) || !parseHalf(name + w, w, b)) {
-    return 0;
-  }
+  return parseHalf(name, w, a) && parseHalf(name + w, w, b);
+}
+
+// Only the spelling a save would write is taken ("0001" is not chunk (0, 1)), so two files can never
+// both stand for one chunk. Checked after the cheap coordinate tests, since the scan sees every entry.
+static int isCanonicalName(const char *name, int a, int b) {
   char canon[64] = {0};
-  terrainFileName(canon, sizeof(canon), "", *a, *b);
+  terrainFileName(canon, sizeof(canon), "", a, b);
   return strcmp(canon, name) == 0;
 }
 
@@ -316,7 +327,7 @@ void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int
     int a = 0;
     int b = 0;
     if (!nameIsCandidate(ent->d_name) || len % 2 != 0 || !parseChunkName(ent->d_name, len, &a, &b) ||
-        !inHexagon(a, b, middleCoord, radius)) {
+        !inHexagon(a, b, middleCoord, radius) || !isCanonicalName(ent->d_name, a, b)) {
       continue;
     }
     snprintf(path, sizeof(path), "%s%s", directory, ent->d_name);
@@ -354,7 +365,8 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
     }
     int a = 0;
     int b = 0;
-    if (!parseChunkName(ent->d_name, len, &a, &b) || a != middleCoord[0] || b != middleCoord[1]) {
+    if (!parseChunkName(ent->d_name, len, &a, &b) || a != middleCoord[0] || b != middleCoord[1] ||
+        !isCanonicalName(ent->d_name, a, b)) {
       continue;
     }
     snprintf(path, sizeof(path), "%s%s", directory, ent->d_name);

@@ -1,0 +1,111 @@
+// terrain_stream_bench: cost of one streaming step over a border with saving on and 2,000 chunk files stored.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "trelGravity.h"
+#include "trelTerrain.h"
+
+namespace {
+
+const int kStoredChunks = 2000;
+std::string gDir;
+
+int hexDist(int a, int b) { return std::max(std::max(abs(a), abs(b)), abs(a + b)); }
+
+// A world explored in every direction: the 2,000 chunks nearest (0, 0), so every chunk a step
+// brings in is loaded from its file and every dropped chunk replaces a stored one.
+void makeWorld() {
+  char tmpl[] = "/tmp/terrain_bench_XXXXXX";
+  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) {
+    std::cerr << "cannot make a work folder\n";
+    exit(1);
+  }
+  gDir = tmpl;
+  std::vector<std::pair<int, std::pair<int, int>>> coords;
+  for (int a = -30; a <= 30; a++) {
+    for (int b = -30; b <= 30; b++) {
+      coords.push_back({hexDist(a, b), {a, b}});
+    }
+  }
+  std::sort(coords.begin(), coords.end());
+  for (int i = 0; i < kStoredChunks; i++) {
+    trelTerrain *ter = initTerrain(6, coords[i].second.first, coords[i].second.second, 3.0f);
+    getTerVert(ter, 63)->loc[1] = 1.0f;  // an edit, as a player's world would hold
+    saveTerrainFiles(ter, "world/");
+    freeTerrain(ter);
+  }
+  trelGravSetTerScale(18.0f);
+  trelGravSetTerEdge(6);
+  initTers();
+}
+
+// Each iteration crosses one border, alternately into (1, 0) and back into (0, 0).
+void BM_StreamStepSavingOn(benchmark::State &state) {
+  int side = 0;
+  for (auto _ : state) {
+    side = 1 - side;
+    int c[2] = {side, 0};
+    walkOverEdge(c, 6, teras, 1);
+  }
+  state.counters["chunks"] = arrayListGetLength(teras);
+}
+
+// The parts of a step: one folder listing for a chunk that has no file, and one chunk save.
+void BM_ListingForMissingChunk(benchmark::State &state) {
+  ArrayList *list = initArrayList(10, sizeof(trelTerrain *), 10);
+  int want[2] = {1000, 1000};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(loadTerrainOneFilesCoords(list, "world/", want));
+  }
+  freeWorld(list);
+}
+
+void BM_LoadOneStoredChunk(benchmark::State &state) {
+  int want[2] = {3, -2};
+  for (auto _ : state) {
+    ArrayList *list = initArrayList(10, sizeof(trelTerrain *), 10);
+    benchmark::DoNotOptimize(loadTerrainOneFilesCoords(list, "world/", want));
+    freeWorld(list);
+  }
+}
+
+void BM_SaveOneChunk(benchmark::State &state) {
+  trelTerrain *ter = initTerrain(6, 2, 3, 3.0f);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(saveTerrainFiles(ter, "world/"));
+  }
+  freeTerrain(ter);
+}
+
+BENCHMARK(BM_StreamStepSavingOn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_ListingForMissingChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LoadOneStoredChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SaveOneChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+
+}  // namespace
+
+// The streaming trace goes to /dev/null; the report goes to standard error.
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!freopen("/dev/null", "w", stdout)) {
+    return 1;
+  }
+  makeWorld();
+  benchmark::ConsoleReporter reporter;
+  reporter.SetOutputStream(&std::cerr);
+  reporter.SetErrorStream(&std::cerr);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  freeWorld(teras);
+  std::string cmd = "rm -rf '" + gDir + "'";
+  return system(cmd.c_str());
+}
