@@ -11,6 +11,7 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "trelGravity.h"
 #include "trelTerrain.h"
 
 enum { helpRowStep = 22, helpChars = 64, pauseGap = 10, pauseButtonH = 30, pauseChars = 128, pauseLabelW = 200 };
@@ -115,7 +116,7 @@ static void pauseLoadWorld(void) {
   freeWorld(teras);
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
   loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
-  fillTerArray(gMem, teras);
+  settrelGravity(gMem, teras);
 }
 
 void clickUi(int x, int y) {

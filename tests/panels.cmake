@@ -6,3 +6,12 @@ viz_test(panels_text_test SOURCES panels_text_test.cpp ${PANELS_LIB}/trelDrawTex
          ${PANELS_LIB}/trelDrawGeom.cpp ${PANELS_LIB}/trelColor.cpp MODULES base)
 viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cpp ${PANELS_LIB}/trelInvLogic.cpp
          MODULES base)
+# The real program under Xvfb: the panels' pixels, clicks, drags and keys.
+if(TARGET vizezuz)
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(Python3_FOUND)
+    add_test(NAME panels_gui_test COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py
+             $<TARGET_FILE:vizezuz>)
+    set_tests_properties(panels_gui_test PROPERTIES TIMEOUT 600)
+  endif()
+endif()
