@@ -7,6 +7,7 @@
 
 #include "settings.h"
 #include "trel/kolt.h"
+#include "trelCharBones.h"
 
 trelBone *bs[numBones] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 float *animMats = nullptr;
@@ -150,6 +151,7 @@ void animBonesAt(unsigned int now) {
   }
 }
 
+// The generated table of the shipped character model.
 void initBones(void) {
-  initBonesWith(nullptr, 0);
+  initBonesWith(boneIndexs, boneIndexsCount);
 }
