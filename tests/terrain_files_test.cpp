@@ -351,3 +351,20 @@ TEST_F(TerrainFiles, SaveIntoAnUnmakeableFolderFails) {
   EXPECT_EQ(readBytes("world"), "not a folder");
   freeTerrain(ter);
 }
+
+// A chunk file that is listed but cannot be opened is reported; the one-chunk load says -1 so no
+// stand-in chunk is made for it, and a reload ends there.
+TEST_F(TerrainFiles, UnopenableFileIsNotTakenAsMissing) {
+  ASSERT_EQ(mkdir("world", 0755), 0);
+  ASSERT_EQ(symlink("/nonexistent/terrain/chunk", "world/00"), 0);
+  int want[2] = {0, 0};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(loadTerrainOneFilesCoords(list_, "world/", want), -1);
+  std::string out = captureOut();
+  EXPECT_EQ(out, "BUG : saveTerrainFiles() Error Opening File. (world/00)\n");
+  testing::internal::CaptureStdout();
+  loadTerrainFilesCoords(list_, "world/", want, 5);
+  out = captureOut();
+  EXPECT_EQ(out, "BUG : saveTerrainFiles() Error Opening File. (world/00)\n");
+  EXPECT_EQ(arrayListGetLength(list_), 0);
+}
