@@ -48,4 +48,41 @@ void fillTerArray(trelGravity *memObj, ArrayList *ters);
 // then makes sure every chunk at distance <= radius - 1 is loaded or generated.
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving);
 
+// Mesh adjacency across chunks (trelGravityAdj.cpp). Slots are indices into terArray; empty slots are skipped.
+void gravSlotFrame(const float *p, int slot, float *out);
+void adjFace(trelGravity *gravMem, ArrayList *terList);
+int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
+void edgeChangeBarys(trelGravity *gravMem, int newEdge);
+int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
+int terVertIndex(trelTerrain *ter, const float *vert0);
+void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
+                 float *bestPosBarys);
+void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
+                      int *bestIndex, float *bestScalar, float *bestPosBarys);
+void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int faceIndex, const float *posBarys);
+void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
+                  float *retScale);
+void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
+                            float *retScale, ArrayList *faceList);
+
+// Placement, the per-tic move, flight and travel (trelGravityMove.cpp). radius is the unit's, 0.5.
+void settrelGravity(trelGravity *memObj, ArrayList *terList);
+void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList);
+void addMoveVec(trelGravity *gravMem, const float *addVec, float scalar);
+void gravMoveStart(trelGravity *gravMem, ArrayList *terList);
+void airHandle(trelGravity *gravMem, ArrayList *terList, float radius);
+void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
+                     ArrayList *terList, float radius);
+void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn);
+void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius);
+void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float scalar, float *vert0, float *vert1,
+                float *vert2, float *faceOnNorm, float *moveBarys);
+void faceTravelCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
+                         ArrayList *terList, float *vert0, float *vert1, float *vert2, float *faceOnNorm,
+                         float radius);
+void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radius, float *moveBarys, float scalar,
+                           float *vert0, float *vert1, float *vert2, float *faceOnNorm);
+void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const float *oldNorm);
+void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius);
+
 #endif

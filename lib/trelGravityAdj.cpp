@@ -1,1 +1,367 @@
-// placeholder: module being written
+// trelGravityAdj: the split mesh as one surface: faces across edges and chunk borders, corner fans, sphere sweeps.
+#include <cmath>
+#include <cstdio>
+
+#include "rayFace.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+#include "trelGravity.h"
+
+// Radius of the walking unit's sphere in the sweeps.
+static const float gravSweepRadius = 0.5f;
+
+void gravSlotFrame(const float *p, int slot, float *out) {
+  float ox = 0.0f;
+  float oz = 0.0f;
+  terToWorldNew(trelGravChunkArrayCoords[slot][0], trelGravChunkArrayCoords[slot][1], &ox, &oz, trelGravTerScale);
+  out[0] = p[0] - ox;
+  out[1] = p[1];
+  out[2] = p[2] - oz;
+}
+
+// The three neighbour slots a border vertex can be shared with, nearest direction first.
+static void gravBorderSlots(const float *vert, int *slots) {
+  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
+  const double third = 1.0471975511965976;
+  const double twoThirds = 2.0943951023931953;
+  double theta = (double)(float)atan2((double)vert[2], (double)vert[0]);
+  int row = 5;  // theta <= -2pi/3, or NaN
+  if (theta > 0.0 && theta < third) {
+    row = 0;
+  } else if (theta >= third && theta < twoThirds) {
+    row = 1;
+  } else if (theta >= twoThirds) {
+    row = 2;
+  } else if (theta > -third && theta <= 0.0) {
+    row = 3;
+  } else if (theta > -twoThirds && theta <= -third) {
+    row = 4;
+  }
+  for (int i = 0; i < 3; i++) {
+    slots[i] = table[row][i];
+  }
+}
+
+static float gravVertDist(const float *a, const float *b) {
+  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return vectNorm(d, 3);
+}
+
+void edgeChangeBarys(trelGravity *gravMem, int newEdge) {
+  float *b = gravMem->barys;
+  switch (gravMem->typeIndex * 3 + newEdge) {
+    case 3:  // 1 -> 1
+      b[0] = 1.0f - b[0];
+      break;
+    case 4:  // 1 -> 2
+      b[1] = b[0];
+      b[0] = 0.0f;
+      break;
+    case 5:  // 1 -> 3
+      b[1] = 1.0f - b[0];
+      break;
+    case 6:  // 2 -> 1
+      b[0] = b[1];
+      b[1] = 0.0f;
+      break;
+    case 7:  // 2 -> 2
+      b[1] = 1.0f - b[1];
+      break;
+    case 8:  // 2 -> 3
+      b[0] = 1.0f - b[1];
+      break;
+    case 9:  // 3 -> 1
+      b[1] = 0.0f;
+      break;
+    case 10:  // 3 -> 2
+      b[0] = 0.0f;
+      break;
+    case 11:  // 3 -> 3
+      b[0] = b[1];
+      b[1] = 1.0f - b[0];
+      break;
+    default:
+      break;  // not on an edge: the pair stays
+  }
+}
+
+int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace) {
+  if (!ter) {
+    return 0;
+  }
+  int index = 0;
+  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+    faceEle *faces = (faceEle *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (index == ignoreFace) {
+        continue;
+      }
+      const int *is = faces[j].indexes;
+      int edge = -1;
+      if ((is[0] == index0 && is[1] == index1) || (is[0] == index1 && is[1] == index0)) {
+        edge = 0;
+      } else if ((is[0] == index0 && is[2] == index1) || (is[0] == index1 && is[2] == index0)) {
+        edge = 1;
+      } else if ((is[1] == index0 && is[2] == index1) || (is[1] == index1 && is[2] == index0)) {
+        edge = 2;
+      }
+      if (edge >= 0) {
+        gravMem->faceIndex = index;
+        edgeChangeBarys(gravMem, edge);  // still sees the old edge type
+        gravMem->typeIndex = edge + 1;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
+  *index0 = -1;
+  *index1 = -1;
+  if (!ter) {
+    return 0;
+  }
+  int index = 0;
+  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
+    vertTex *verts = (vertTex *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (*index0 == -1 && gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
+        *index0 = index;
+      } else if (*index1 == -1 && gravVertDist(vert1, verts[j].loc) < trelGrav_SMALL_NUM) {
+        *index1 = index;
+      }
+      if (*index0 != -1 && *index1 != -1) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int terVertIndex(trelTerrain *ter, const float *vert0) {
+  if (!ter) {
+    return -1;
+  }
+  int index = 0;
+  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
+    vertTex *verts = (vertTex *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
+        return index;
+      }
+    }
+  }
+  return -1;
+}
+
+void adjFace(trelGravity *gravMem, ArrayList *terList) {
+  trelTerrain *ter0 = gravMem->terArray[0];
+  const int *is = terFaceVertIs(ter0, gravMem->faceIndex);
+  int i0 = is[1];
+  int i1 = is[2];
+  if (gravMem->typeIndex == 1) {
+    i0 = is[0];
+    i1 = is[1];
+  } else if (gravMem->typeIndex == 2) {
+    i0 = is[0];
+    i1 = is[2];
+  }
+  if (adjFaceChunk(gravMem, ter0, i0, i1, gravMem->faceIndex)) {
+    return;
+  }
+  // On the chunk border: the edge's copies live in a neighbour, found by position.
+  const float *v0 = terVert(ter0, i0);
+  const float *v1 = terVert(ter0, i1);
+  int slots[3] = {0, 0, 0};
+  gravBorderSlots(v0, slots);
+  for (int k = 0; k < 3; k++) {
+    int c = slots[k];
+    trelTerrain *ter = gravMem->terArray[c];
+    if (!ter) {
+      continue;  // not loaded: try the next candidate
+    }
+    float p0[3] = {0.0f, 0.0f, 0.0f};
+    float p1[3] = {0.0f, 0.0f, 0.0f};
+    gravSlotFrame(v0, c, p0);
+    gravSlotFrame(v1, c, p1);
+    int retVert[2] = {-1, -1};
+    if (!terVertIndex2(ter, p0, p1, &retVert[0], &retVert[1])) {
+      continue;
+    }
+    sayIntArray("retVert", retVert, 2);
+    if (adjFaceChunk(gravMem, ter, retVert[0], retVert[1], -1)) {
+      gravMem->chunkCoords[0] += trelGravChunkArrayCoords[c][0];
+      gravMem->chunkCoords[1] += trelGravChunkArrayCoords[c][1];
+      fillTerArray(gravMem, terList);
+      return;
+    }
+    printf("BUG: adjFace() verts found, face not\n");
+  }
+  printf("BUG: adj face not found\n");
+  gravMem->typeIndex = -1;
+}
+
+void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int faceIndex, const float *posBarys) {
+  int type = gravMem->typeIndex;
+  if (type < 0 || type > 6) {
+    return;
+  }
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  terFaceVerts(ter, faceIndex, &f0, &f1, &f2);
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  float u[3] = {0.0f, 0.0f, 0.0f};
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  vectSub(f1, f0, v, 3);
+  vectSub(f2, f0, u, 3);
+  crossProd3(v, u, n);
+  vectNormalize(n, 3);
+  const float *mv = gravMem->curMoveVec;
+  float along = dotProd(n, mv, 3);
+  float d[3] = {mv[0] - n[0] * along, mv[1] - n[1] * along, mv[2] - n[2] * along};
+  vectNormalize(d, 3);
+  float m[2] = {0.0f, 0.0f};
+  if (!baryFaceSolve(v, u, d, m)) {
+    scalars[0] = scalars[1] = scalars[2] = -1.0f;  // a face without area leads nowhere
+    return;
+  }
+  scalars[0] = -(posBarys[0] / m[0]);
+  scalars[1] = -(posBarys[1] / m[1]);
+  scalars[2] = (1.0f - (posBarys[1] + posBarys[0])) / (m[1] + m[0]);
+  if (type == 1) {
+    scalars[1] = -1.0f;
+  } else if (type == 2) {
+    scalars[0] = -1.0f;
+  } else if (type == 3) {
+    scalars[2] = -1.0f;
+  }
+}
+
+void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
+                      int *bestIndex, float *bestScalar, float *bestPosBarys) {
+  int index = 0;
+  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+    faceEle *faces = (faceEle *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      const int *is = faces[j].indexes;
+      float pair[2] = {0.0f, 0.0f};
+      if (is[0] == index0) {
+        // corner a: (0, 0)
+      } else if (is[1] == index0) {
+        pair[0] = 1.0f;
+      } else if (is[2] == index0) {
+        pair[1] = 1.0f;
+      } else {
+        continue;
+      }
+      int ele[2] = {chunkArrayIndex, index};
+      int eleIndex = arrayListGetLength(faceList);
+      arrayListAddEnd(faceList, ele);
+      float scalars[3] = {-1.0f, -1.0f, -1.0f};
+      faceScalars(gravMem, scalars, ter, index, pair);
+      int k = lowestGreatZeroFloat3(scalars[0], scalars[1], scalars[2]);
+      if (k >= 0 && scalars[k] < *bestScalar) {
+        *bestIndex = eleIndex;
+        *bestScalar = scalars[k];
+        bestPosBarys[0] = pair[0];
+        bestPosBarys[1] = pair[1];
+      }
+    }
+  }
+}
+
+void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
+                 float *bestPosBarys) {
+  (void)terList;  // the slots already name every chunk the fan can reach
+  trelTerrain *ter0 = gravMem->terArray[0];
+  const int *is = terFaceVertIs(ter0, gravMem->faceIndex);
+  int corner = is[2];
+  if (gravMem->typeIndex == 4) {
+    corner = is[0];
+  } else if (gravMem->typeIndex == 5) {
+    corner = is[1];
+  }
+  cornerFacesChunk(gravMem, ter0, 0, corner, faceList, bestIndex, bestScalar, bestPosBarys);
+  const float *loc = terVert(ter0, corner);
+  int slots[3] = {0, 0, 0};
+  gravBorderSlots(loc, slots);
+  for (int k = 0; k < 3; k++) {
+    int c = slots[k];
+    trelTerrain *ter = gravMem->terArray[c];
+    if (!ter) {
+      continue;
+    }
+    float p[3] = {0.0f, 0.0f, 0.0f};
+    gravSlotFrame(loc, c, p);
+    int vi = terVertIndex(ter, p);
+    if (vi >= 0) {
+      cornerFacesChunk(gravMem, ter, c, vi, faceList, bestIndex, bestScalar, bestPosBarys);
+    }
+  }
+}
+
+// One chunk of a sphere sweep; skip(c, f) names faces to pass by.
+template <typename Skip>
+static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBarys, int *retType, int *retChunk,
+                           int *retFace, float *retScale) {
+  trelTerrain *ter = gravMem->terArray[c];
+  if (!ter) {
+    return;
+  }
+  float pos[3] = {0.0f, 0.0f, 0.0f};
+  gravSlotFrame(gravMem->position, c, pos);
+  int index = 0;
+  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+    faceEle *faces = (faceEle *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (skip(c, index)) {
+        continue;
+      }
+      const int *is = faces[j].indexes;
+      float barys[2] = {0.0f, 0.0f};
+      int type = 0;
+      float s = newerCircRayFaceScalar(pos, gravMem->curMoveVec, gravSweepRadius, terVert(ter, is[0]),
+                                       terVert(ter, is[1]), terVert(ter, is[2]), barys, &type);
+      if (s > 0.0f && s < *retScale) {
+        *retScale = s;
+        *retFace = index;
+        *retChunk = c;
+        *retType = type;
+        retBarys[0] = barys[0];
+        retBarys[1] = barys[1];
+      }
+    }
+  }
+}
+
+void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
+                  float *retScale) {
+  int standing = (gravMem->typeIndex != 7) ? gravMem->faceIndex : -1;
+  int ignoreChunk = gravMem->ignoreChunk;
+  int ignoreFace = gravMem->ignoreFace;
+  auto skip = [=](int c, int f) { return (c == 0 && f == standing) || (f == ignoreFace && c == ignoreChunk); };
+  for (int c = 0; c < 7; c++) {
+    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
+  }
+}
+
+void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
+                            float *retScale, ArrayList *faceList) {
+  printf("adjTerSearchIgnoreList()\n");
+  auto skip = [faceList](int c, int f) {
+    for (ArrayList *blk = faceList; blk; blk = blk->next) {
+      const int *eles = (const int *)arrayListData(blk);
+      for (int j = 0; j < blk->curEles; j++) {
+        if (eles[2 * j] == c && eles[2 * j + 1] == f) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (int c = 0; c < 7; c++) {
+    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
+  }
+}
