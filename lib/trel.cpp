@@ -86,6 +86,17 @@ void makeProjMatrix(const trelCamera *cam) {
   matMatMult(p, tmp);
 }
 
+// One unit per notch; the eye never reaches the target (minZoom is 0).
+void trelCamZoom(trelCamera *cam, int wheelY) {
+  if (cam->distance - (float)wheelY > (float)minZoom) cam->distance = cam->distance - (float)wheelY;
+}
+
+// 100 pixels of drag turn the camera by one radian; neither angle is limited.
+void trelCamOrbit(trelCamera *cam, int xrel, int yrel) {
+  cam->rots[0] = (float)((double)cam->rots[0] + yrel / 100.0);
+  cam->rots[1] = (float)((double)cam->rots[1] + xrel / 100.0);
+}
+
 trelCharacter *initCharacter(trelModel *model) {
   trelCharacter *ch = (trelCharacter *)malloc(sizeof(trelCharacter));
   ch->model = model;

@@ -80,6 +80,9 @@ trelCamera *initCam(trelCharacter *character);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
+// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch.
+void trelCamZoom(trelCamera *cam, int wheelY);
+void trelCamOrbit(trelCamera *cam, int xrel, int yrel);
 
 // Character and entities.
 trelCharacter *initCharacter(trelModel *model);

@@ -121,6 +121,24 @@ TEST_F(CamFixture, NearPointsAreClippedFarPointsAreNot) {
   }
 }
 
+TEST_F(CamFixture, WheelZoomNeverReachesTheTargetAndDragOrbits) {
+  const struct {
+    int wheel;
+    float after;
+  } steps[] = {{10, 10.0f}, {9, 1.0f}, {1, 1.0f}, {-5, 6.0f}, {11, 6.0f}, {5, 1.0f}};
+  for (const auto &st : steps) {
+    trelCamZoom(cam, st.wheel);
+    EXPECT_EQ(cam->distance, st.after) << "wheel " << st.wheel;
+  }
+  cam->rots[1] = 0.0f;
+  trelCamOrbit(cam, 100, 0);
+  EXPECT_EQ(cam->rots[1], 1.0f);
+  EXPECT_EQ(cam->rots[0], -0.7853982f);
+  trelCamOrbit(cam, -50, 25);
+  EXPECT_EQ(cam->rots[1], 0.5f);
+  EXPECT_EQ(cam->rots[0], (float)(-0.7853982f + 0.25));
+}
+
 TEST(SceneRecords, EntityAndCharacterCopyTheirArguments) {
   trelModel model = {};
   float pos[3] = {1.0f, 2.0f, 3.0f};
