@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and runs every one; prints one line per figure with its median.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./setup.sh
+dir=build-bench
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVIZ_BENCH=ON -DVIZ_TESTS=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" >/dev/null
+reps=${BENCH_REPETITIONS:-7}
+status=0
+for exe in "$dir"/bench/bench_*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  out="$dir/$name.json"
+  if ! "$exe" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+       --benchmark_out="$out" --benchmark_out_format=json >"$dir/$name.log" 2>&1; then
+    echo "$name: FAILED (see $dir/$name.log)"
+    status=1
+    continue
+  fi
+  python3 - "$name" "$out" <<'PY'
+import json, sys
+name, path = sys.argv[1], sys.argv[2]
+for b in json.load(open(path))["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    ms = b["real_time"] * scale
+    extra = ""
+    for k, v in b.items():
+        if k.endswith("_ms") or k in ("per_second", "tics_per_second"):
+            extra += f"  {k}={v:.3g}"
+    print(f"{name}/{b['run_name']}: median {ms:.3f} ms{extra}")
+PY
+done
+exit $status
