@@ -52,35 +52,42 @@ static void drawModelMesh(const trelModel *m) {
   glDrawElements(GL_TRIANGLES, 3 * (GLsizei)m->numFaces, GL_UNSIGNED_INT, nullptr);
 }
 
-void renderEntity(trelEntity *ent, trelCamera *cam) {
-  if (!ent || !ent->model || !cam || !projMatrix || modelProgramID == 0) return;
-  trelModel *m = ent->model;
+void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const float *rots, float scale,
+                         const int *chunkCoord, int asLines) {
+  if (!m || !cam || !projMatrix || modelProgramID == 0) return;
   if (m->numFaces == 0 || m->numVerts == 0) return;  // an unreadable model draws nothing
   glUseProgram(modelProgramID);
-  int dx = ent->chunkCoord[0] - (cam->followChunk ? cam->followChunk[0] : 0);
-  int dy = ent->chunkCoord[1] - (cam->followChunk ? cam->followChunk[1] : 0);
+  int dx = chunkCoord[0] - (cam->followChunk ? cam->followChunk[0] : 0);
+  int dy = chunkCoord[1] - (cam->followChunk ? cam->followChunk[1] : 0);
   float ox = 0.0f, oz = 0.0f;
   terToWorldNew(dx, dy, &ox, &oz, terrainScale);
 
   float mvp[16], step[16];
   memcpy(mvp, projMatrix, sizeof mvp);
-  translateMat4(step, ent->loc[0] + ox, ent->loc[1], ent->loc[2] + oz);
+  translateMat4(step, loc[0] + ox, loc[1], loc[2] + oz);
   matMatMult(mvp, step);
-  xRotMatrix4(step, ent->rots[0]);
+  xRotMatrix4(step, rots[0]);
   matMatMult(mvp, step);
-  yRotMatrix4(step, ent->rots[1]);
+  yRotMatrix4(step, rots[1]);
   matMatMult(mvp, step);
-  zRotMatrix4(step, ent->rots[2]);
+  zRotMatrix4(step, rots[2]);
   matMatMult(mvp, step);
-  scaleMat4(step, ent->scale);
+  scaleMat4(step, scale);
   matMatMult(mvp, step);
   glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, mvp);
   bindModelTexture(m->tex, modelTexID);
 
+  if (asLines) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   drawModelMesh(m);
+  if (asLines) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisableVertexAttribArray(0);
   glDisableVertexAttribArray(1);
   glUseProgram(0);
+}
+
+void renderEntity(trelEntity *ent, trelCamera *cam) {
+  if (!ent) return;
+  renderModelInstance(ent->model, cam, ent->loc, ent->rots, ent->scale, ent->chunkCoord, 0);
 }
 
 void renderAllEntities(void) {

@@ -7,6 +7,10 @@
 
 // Stateless: the passes read the scene globals of trel.h and the GL names of initGL.h.
 
+// Draws model m placed at loc (in chunk chunkCoord's frame) with rots and scale, as the entity pass
+// does; asLines 1 draws its triangles as lines (the structure preview).
+void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const float *rots, float scale,
+                         const int *chunkCoord, int asLines);
 // Draws one placed entity; cam supplies the chunk the view is relative to.
 void renderEntity(trelEntity *ent, trelCamera *cam);
 // Every entity of entities, in list order, with myCam.
