@@ -59,7 +59,8 @@ extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
 extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
-extern float *projMatrix;         // 16 floats, rebuilt every tic by makeProjMatrix
+extern float *projMatrix;         // 16 floats: made by initSceneLists, rebuilt every tic by makeProjMatrix,
+                                  // freed by the shell's closing
 
 // Bone animation: bs, animMats and charBoneIndexs are made by initBones and freed by closingScene;
 // startTime is set by the Space key and returned to 0 by animBones when the walk cycle is over.
