@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "resPaint.h"
 
 static const char *kTileNames[resAtlasTiles] = {"grass",       "dirt",   "stone",      "snow", "iron ore",
                                                 "sand",        "gravel", "cobblestone", "cracked clay"};
@@ -63,7 +62,9 @@ static resColor snow(float s, float t) {
   resColor c = resMix(resRgb(0.80f, 0.85f, 0.95f), resRgb(0.98f, 0.98f, 1.0f), band(base, 0.25f, 0.75f));
   float fine = resNoise(s * 128, t * 128, 128, 42);
   c = resScale(c, 0.96f + 0.05f * fine);
-  if (resHashUnit(static_cast<int>(s * 170), static_cast<int>(t * 170), 43) > 0.985f) c = resRgb(1, 1, 1);
+    // sparkles on a 170-step lattice, wrapped so the tile stays periodic
+  int gx = static_cast<int>(std::floor(s * 170)) % 170, gy = static_cast<int>(std::floor(t * 170)) % 170;
+  if (resHashUnit((gx + 170) % 170, (gy + 170) % 170, 43) > 0.985f) c = resRgb(1, 1, 1);
   return c;
 }
 
@@ -92,8 +93,8 @@ static resColor sand(float s, float t) {
 
 static resColor gravel(float s, float t) {
   resCells k = resCellular(s * 14, t * 14, 14, 71);
-  static const resColor pal[4] = {resRgb(0.52f, 0.50f, 0.47f), resRgb(0.42f, 0.38f, 0.34f),
-                                  resRgb(0.62f, 0.58f, 0.52f), resRgb(0.47f, 0.45f, 0.46f)};
+  static const resColor pal[4] = {resRgb(0.58f, 0.49f, 0.38f), resRgb(0.46f, 0.38f, 0.29f),
+                                  resRgb(0.66f, 0.58f, 0.47f), resRgb(0.52f, 0.47f, 0.42f)};
   resColor c = pal[k.id % 4];
   float shade = 1.0f - 1.1f * k.ny - 0.4f * k.nx;
   c = resScale(c, shade);
@@ -123,6 +124,8 @@ static resColor clay(float s, float t) {
 
 typedef resColor (*tileFn)(float, float);
 static const tileFn kTiles[resAtlasTiles] = {grass, dirt, stone, snow, ironOre, sand, gravel, cobble, clay};
+
+resColor resAtlasTile(int tile, float s, float t) { return kTiles[tile](s, t); }
 
 resImage resAtlasMake(void) {
   resImage img = resImageMake(resAtlasSize, resAtlasSize, 3);

@@ -78,9 +78,9 @@ static void unit(const float *a, const float *b, float *out) {
 static void characterLeg(resMesh &m, int hip, int knee, resUvRect pants, resUvRect boot) {
   const float *H = resBonePivots[hip], *K = resBonePivots[knee];
   float A[3] = {K[0], 0.13f, 0.14f};  // ankle under the knee, set back like a standing leg
-  float thigh[4][3] = {{H[0] * 0.8f, H[1] + 0.1f, H[2]}, {H[0], H[1], H[2]}, {0, 0, 0}, {K[0], K[1], K[2]}};
+  float thigh[4][3] = {{H[0] * 1.05f, H[1] + 0.08f, H[2]}, {H[0], H[1], H[2]}, {0, 0, 0}, {K[0], K[1], K[2]}};
   for (int i = 0; i < 3; i++) thigh[2][i] = (H[i] + K[i]) * 0.5f;
-  float thighR[4] = {0.15f, 0.145f, 0.125f, 0.105f};
+  float thighR[4] = {0.115f, 0.12f, 0.115f, 0.1f};
   resMeshBones(m, hip, -1);
   resLimb(m, thigh, thighR, 4, 12, pants, false, false);
 

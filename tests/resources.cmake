@@ -1,0 +1,12 @@
+# Resources area: the generated models read with the expected counts, the images load at their sizes, the
+# character's bone table fits its model, and the generator reproduces the committed files byte for byte.
+viz_test(resources_models_test SOURCES resources_models_test.cpp MODULES base scene LIBS resCommon)
+viz_test(resources_bones_test SOURCES resources_bones_test.cpp MODULES base scene LIBS resCommon)
+viz_test(resources_regen_test SOURCES resources_regen_test.cpp MODULES base LIBS resCommon)
+target_compile_definitions(resources_regen_test PRIVATE RES_GEN_PATH="$<TARGET_FILE:resGen>")
+add_dependencies(resources_regen_test resGen)
+if(SOIL_LIBRARY AND SOIL_INCLUDE_DIR)
+  viz_test(resources_images_test SOURCES resources_images_test.cpp MODULES base LIBS ${SOIL_LIBRARY})
+  target_include_directories(resources_images_test PRIVATE ${SOIL_INCLUDE_DIR})
+endif()
+viz_test(resources_atlas_test SOURCES resources_atlas_test.cpp MODULES base LIBS resCommon)
