@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "rayFace.h"
@@ -129,6 +130,14 @@ inline float dist3(const Vec3 &a, const Vec3 &b) {
 class WalkWorld : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Streaming may look for chunk files under world/: work in a fresh folder.
+    char tmpl[] = "/tmp/walking_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    char *old = getcwd(nullptr, 0);
+    oldCwd_ = old;
+    free(old);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
     trelGravSetTerScale(terrainScale);
     trelGravSetTerEdge(terrainEdge);
     testing::internal::CaptureStdout();
@@ -141,6 +150,9 @@ class WalkWorld : public ::testing::Test {
       freeWorld(teras);
       teras = nullptr;
     }
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
   }
   // A world made of hand-made chunks only.
   void useChunks(const std::vector<trelTerrain *> &chunks) {
@@ -152,6 +164,8 @@ class WalkWorld : public ::testing::Test {
     fillTerArray(&unit, teras);
   }
   trelGravity unit;
+  std::string dir_;
+  std::string oldCwd_;
 };
 
 #endif
