@@ -1,5 +1,6 @@
 // resView: software-renders a model from three sides into a PNG, to look at the generated resources.
-// Usage: resView MODEL.obj TEXTURE.png|- OUT.png [pitchDegrees]
+// Usage: resView MODEL.obj TEXTURE.png|- OUT.png [pitchDegrees [walk]]
+// "walk" bends the character's legs as at the walk cycle's first key frame, through its bone table.
 #include <SOIL/SOIL.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "resObj.h"
 #include "resPaint.h"
 #include "resPng.h"
+#include "trelCharBones.h"
 
 namespace {
 
@@ -80,6 +82,30 @@ void renderPanel(resImage &img, int ox, int size, const resObjModel &m, const te
   }
 }
 
+// Turns p about the x axis through pivot c by angle a.
+void rotX(float *p, const float *c, float a) {
+  float y = p[1] - c[1], z = p[2] - c[2];
+  p[1] = c[1] + y * std::cos(a) - z * std::sin(a);
+  p[2] = c[2] + y * std::sin(a) + z * std::cos(a);
+}
+
+// Key frame 1: hip 0 forward, knee 1 bent back, hip 2 back; a pair turns by the knee first, then the hip.
+void walkPose(resObjModel &m) {
+  const float hip0[3] = {-0.117224f, 1.068889f, 0.119589f}, knee1[3] = {-0.198058f, 0.592103f, 0.245403f};
+  const float hip2[3] = {0.144976f, 1.075612f, 0.127528f};
+  if (boneIndexsCount != static_cast<int>(2 * m.numVerts)) {
+    printf("resView: the bone table has %d ints for %u vertices; no pose\n", boneIndexsCount, m.numVerts);
+    return;
+  }
+  for (unsigned int v = 0; v < m.numVerts; v++) {
+    float *p = &m.verts[3 * v];
+    int b0 = boneIndexs[2 * v], b1 = boneIndexs[2 * v + 1];
+    if (b1 == 1) rotX(p, knee1, 0.5235988f);
+    if (b0 == 0) rotX(p, hip0, -0.7853982f);
+    if (b0 == 2) rotX(p, hip2, 0.7853982f);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -98,6 +124,7 @@ int main(int argc, char **argv) {
     tex.px = SOIL_load_image(argv[2], &tex.w, &tex.h, &tex.ch, SOIL_LOAD_AUTO);
     if (!tex.px) printf("resView: cannot load %s: %s\n", argv[2], SOIL_last_result());
   }
+  if (argc > 5 && std::string(argv[5]) == "walk") walkPose(m);
   float pitch = argc > 4 ? static_cast<float>(atof(argv[4]) * M_PI / 180.0) : 0.25f;
   float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
   for (unsigned int i = 0; i < m.numVerts; i++)

@@ -20,7 +20,7 @@ add_custom_target(resources
 
 # A software-rendered look at a model, for checking by eye: resView OBJ [PNG] OUT.png
 if(SOIL_LIBRARY AND SOIL_INCLUDE_DIR)
-  add_executable(resView ${CMAKE_CURRENT_LIST_DIR}/resView.cpp)
+  add_executable(resView ${CMAKE_CURRENT_LIST_DIR}/resView.cpp ${CMAKE_SOURCE_DIR}/lib/trelCharBones.cpp)
   target_include_directories(resView PRIVATE ${SOIL_INCLUDE_DIR})
   target_link_libraries(resView PRIVATE resCommon ${SOIL_LIBRARY})
 endif()
