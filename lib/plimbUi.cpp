@@ -105,8 +105,14 @@ void switchFullScreen(void) {
   const int *dims = fullScreen == 0 ? fullDims : regDims;
   screenDims[0] = dims[0];
   screenDims[1] = dims[1];
-  SDL_SetWindowSize(gWindow, screenDims[0], screenDims[1]);
-  SDL_SetWindowFullscreen(gWindow, fullScreen == 0 ? SDL_WINDOW_FULLSCREEN : 0);
+  // Leaving full screen first lets the window take the windowed size; entering, it takes the new size with it.
+  if (fullScreen == 0) {
+    SDL_SetWindowSize(gWindow, screenDims[0], screenDims[1]);
+    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
+  } else {
+    SDL_SetWindowFullscreen(gWindow, 0);
+    SDL_SetWindowSize(gWindow, screenDims[0], screenDims[1]);
+  }
   glViewport(0, 0, screenDims[0], screenDims[1]);
   fullScreen = fullScreen == 0 ? 1 : 0;
 }

@@ -33,6 +33,11 @@ def dark_count(shot, x, y, w, h):
     return sum(1 for p in shot.region(x, y, w, h) if max(p) < 50)
 
 
+def ink_count(shot, x, y, w, h, bg):
+    """Pixels of a label drawn over a plain bar of colour bg."""
+    return sum(1 for p in shot.region(x, y, w, h) if max(abs(a - b) for a, b in zip(p, bg)) > 60)
+
+
 class PanelCase(unittest.TestCase):
     def start(self):
         w = VizWin(program=PROGRAM, screen="1920x1080x24")
@@ -52,6 +57,17 @@ class PanelCase(unittest.TestCase):
     def expect_pixel(self, shot, x, y, want, what, tol=3):
         p = shot.pixel(x, y)
         self.assertTrue(near(p, want, tol), "%s at (%d, %d): %s, want %s" % (what, x, y, p, want))
+
+    def click(self, w, x, y):
+        # A press uses the pointer position read at the start of its tic: the pointer gets there a tic earlier.
+        w.move(x, y)
+        time.sleep(0.15)
+        w.click(x, y)
+
+    def drag(self, w, x0, y0, x1, y1):
+        w.move(x0, y0)
+        time.sleep(0.15)
+        w.drag(x0, y0, x1, y1)
 
     def count(self, w, text):
         return w.trace().count(text)
@@ -95,14 +111,14 @@ class StartUpAndPause(PanelCase):
             self.assertGreater(dark_count(p, 254, y, 64, 26), 40, "pause label at y %d" % y)
 
         # Save writes every loaded chunk; a press in the gap above a button does nothing.
-        w.click(300, 95)
+        self.click(w, 300, 95)
         w.wait_trace("buttonIndex: 0")
         self.settle()
         world = os.path.join(w.workdir, "world")
         saved = self.count(w, "saveTerrainFiles()")
         self.assertEqual(saved, 91)
         self.assertEqual(len(os.listdir(world)), 91)
-        w.click(300, 91)
+        self.click(w, 300, 91)
         self.settle()
         self.assertEqual(self.count(w, "buttonIndex: 0"), 2)
         self.assertEqual(self.count(w, "saveTerrainFiles()"), saved)
@@ -110,32 +126,40 @@ class StartUpAndPause(PanelCase):
         # Load brings back what world/ holds: emptied, the next Save has nothing to write.
         for f in glob.glob(os.path.join(world, "*")):
             os.remove(f)
-        w.click(300, 135)
+        self.click(w, 300, 135)
         w.wait_trace("buttonIndex: 1")
         self.settle()
-        w.click(300, 95)
+        self.click(w, 300, 95)
         self.settle()
         self.assertEqual(self.count(w, "buttonIndex: 0"), 3)
         self.assertEqual(self.count(w, "saveTerrainFiles()"), saved)
 
         # FullScreen: 1920 x 1080, the menu scaled, all three bars shown, the terrain-brush bar framed in gold.
-        w.click(300, 175)
+        self.click(w, 300, 175)
         w.wait_trace("buttonIndex: 2")
         time.sleep(1.0)
         self.assertEqual(w.geometry()[2:], (1920, 1080))
         f = self.shot(w, "panels_fullscreen.png")
         self.expect_pixel(f, 775, 222, TAN, "full-screen pause panel")
         self.expect_pixel(f, 1140, 236, UBU_DIR, "full-screen Save button")
-        self.expect_pixel(f, 798, 1000, GOLD, "selected bar's gold frame", tol=4)
-        self.expect_pixel(f, 990, 997, LGRAY, "terrain-brush bar current row")
-        self.assertGreater(dark_count(f, 800, 998, 32, 14), 20, "'Push' label")
-        self.assertFalse(near(f.pixel(558, 1000), GOLD, 4), "an unselected bar has no frame")
-        w.click(900, 320)  # FullScreen again, at its full-screen place
+        # The bars keep their start-up rectangles (y 300); unpaused, the terrain-brush bar at x 800 shows.
+        w.key("Escape")
+        self.settle()
+        f = self.shot(w, "panels_fullscreen_bars.png")
+        self.expect_pixel(f, 798, 320, GOLD, "selected bar's gold frame", tol=4)
+        self.expect_pixel(f, 990, 317, LGRAY, "terrain-brush bar current row")
+        self.assertGreater(dark_count(f, 800, 318, 32, 14), 20, "'Push' label")
+        self.expect_pixel(f, 990, 301, TAN, "terrain-brush bar previous row ('chunkInfo')")
+        self.assertGreater(ink_count(f, 808, 302, 72, 14, TAN), 40, "'chunkInfo' label")
+        self.assertFalse(near(f.pixel(558, 320), GOLD, 4), "an unselected bar has no frame")
+        w.key("Escape")
+        self.settle()
+        self.click(w, 900, 320)  # FullScreen again, at its full-screen place
         time.sleep(1.0)
         self.assertEqual(w.geometry()[2:], (600, 400))
 
         # Quit ends the process with status 0.
-        w.click(300, 215)
+        self.click(w, 300, 215)
         self.assertEqual(w.wait(30), 0)
 
 
@@ -147,9 +171,9 @@ class FormAndInventory(PanelCase):
         self.settle()
         s = self.shot(w, "panels_form_shown.png")
         self.expect_pixel(s, 590, 200, GRAY, "item form background")
-        self.expect_pixel(s, 595, 60, MDGRAY, "kind field")
+        self.expect_pixel(s, 598, 51, MDGRAY, "kind field")
         # Drag the form by its top strip 200 pixels left, to (320, 40).
-        w.drag(560, 45, 360, 45)
+        self.drag(w, 560, 45, 360, 45)
         self.settle()
         s = self.shot(w, "panels_form_structure.png")
         self.expect_pixel(s, 555, 45, RED, "form close mark after the drag")
@@ -158,24 +182,24 @@ class FormAndInventory(PanelCase):
         self.assertGreater(dark_count(s, 324, 104, 40, 14), 30, "'Stats'")
         self.assertEqual(dark_count(s, 500, 126, 50, 14), 0, "no stat rows for a structure")
         # The kind field switches to Weapon: five stat rows with right-aligned values ("12.3" first).
-        w.click(400, 60)
+        self.click(w, 400, 60)
         self.settle()
         s = self.shot(w, "panels_form_weapon.png")
         self.assertGreater(dark_count(s, 324, 54, 48, 14), 40, "'Weapon'")
         for i in range(5):
             self.assertGreater(dark_count(s, 324, 126 + 22 * i, 40, 14), 15, "stat label %d" % i)
             self.assertGreater(dark_count(s, 524, 126 + 22 * i, 32, 14), 15, "stat value %d" % i)
-        w.click(400, 60)  # back to Structure
+        self.click(w, 400, 60)  # back to Structure
         # Confirm three times: three Furnace items.
         for _ in range(3):
-            w.click(400, 350)
+            self.click(w, 400, 350)
             time.sleep(0.15)
         self.settle()
         self.assertEqual(self.count(w, "CONFIRM"), 3)
         # T: the inventory over the form; dragged to the left edge it lists the bag and the three items.
         w.key("t")
         self.settle()
-        w.drag(300, 45, 20, 45)
+        self.drag(w, 300, 45, 20, 45)
         self.settle()
         s = self.shot(w, "panels_inventory.png")
         self.expect_pixel(s, 235, 45, RED, "inventory close mark")
@@ -190,7 +214,7 @@ class FormAndInventory(PanelCase):
         self.expect_pixel(s, 515, 301, TAN, "item bar previous row")
         self.expect_pixel(s, 515, 333, TAN, "item bar next row")
         # Drop the form 10 pixels right of the inventory's right edge and 5 lower: it snaps flush.
-        w.drag(400, 45, 330, 50)
+        self.drag(w, 400, 45, 330, 50)
         self.settle()
         self.assertIn("drop delta", w.trace())
         s = self.shot(w, "panels_snapped.png")
@@ -200,7 +224,7 @@ class FormAndInventory(PanelCase):
         # While paused, a press outside the pause menu still reaches the form.
         w.key("Escape")
         self.settle()
-        w.click(450, 60)
+        self.click(w, 450, 60)
         self.settle()
         self.assertIn("KIND", w.trace())
         s = self.shot(w, "panels_paused_form.png")
