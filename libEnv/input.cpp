@@ -1,0 +1,202 @@
+// input: the key commands, name-field editing, the hot-bar keys and wheel, camera zoom and orbit; no GL calls.
+#include "input.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main.h"
+#include "mouseEdit.h"
+#include "plimbUi.h"
+#include "settings.h"
+#include "trel.h"
+#include "trel/kolt.h"
+#include "trel/trelSay.h"
+#include "trelGravity.h"
+#include "trelTerrain.h"
+
+int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
+int shiftP = 0;
+int spaceP = 0;
+int mouseDownLeft = 0;
+int hotBarChange = 0;
+
+void dataShift(char *data, int start, int end, int shift) {
+  if (shift < 1) {
+    for (int i = start; i < end; i++) data[i + shift] = data[i];
+  } else {
+    for (int i = end - 1; i >= start; i--) data[i + shift] = data[i];
+  }
+}
+
+void oneLineKey(int key, char *str, int *cursor, int shift) {
+  // A field that lost its terminator is cut at its last byte rather than read past.
+  int len = (int)strnlen(str, oneLineFieldSize - 1);
+  str[len] = '\0';
+  int c = *cursor < 0 ? 0 : (*cursor > len ? len : *cursor);
+  if (key == SDLK_RIGHT) {
+    if (c < len) c++;
+  } else if (key == SDLK_LEFT) {
+    if (c > 0) c--;
+  } else if (key == SDLK_BACKSPACE) {
+    if (c > 0) {
+      dataShift(str, c, len + 1, -1);
+      c--;
+    }
+  } else if (key == SDLK_DELETE) {
+    if (c < len) dataShift(str, c + 1, len + 1, -1);
+  } else if (key >= 32 && key <= 122) {
+    if (len < oneLineFieldSize - 1) {  // a full field ignores further characters
+      dataShift(str, c, len + 1, 1);
+      char ch = (char)key;
+      if (shift && key >= 97) ch = (char)(key - 32);
+      str[c] = ch;
+      c++;
+    }
+  }
+  *cursor = c;
+}
+
+// The hot bar the digit keys and the shifted wheel act on, or null for an unknown selection.
+static hotScrollUi *selectedHotBar(void) {
+  if (actionBarSelected == 0) return &myUis.itemScroll;
+  if (actionBarSelected == 1) return &myUis.globScroll;
+  if (actionBarSelected == 2) return &myUis.cheatScroll;
+  return nullptr;
+}
+
+void selectHotEntry(int k) {
+  hotScrollUi *bar = selectedHotBar();
+  if (bar == nullptr) return;
+  int n = arrayListGetLength(bar->data);
+  if (actionBarSelected == 0) printf("len: %d\n", n);
+  if (n == 0) {
+    bar->index = 0;
+  } else if (k < n) {
+    bar->index = k;
+  }
+  if (actionBarSelected == 0) printf("myUis.itemScroll.index: %d\n", bar->index);
+}
+
+void camZoom(int wheelY) {
+  if (myCam == nullptr) return;
+  if (myCam->distance - (float)wheelY > (float)minZoom) myCam->distance -= (float)wheelY;
+}
+
+void camOrbit(int xrel, int yrel) {
+  if (myCam == nullptr) return;
+  myCam->rots[0] = (float)((double)myCam->rots[0] + yrel / 100.0);
+  myCam->rots[1] = (float)((double)myCam->rots[1] + xrel / 100.0);
+}
+
+void hotBarWheel(int wheelY) {
+  if (!shiftP) {
+    camZoom(wheelY);
+    return;
+  }
+  if (hotBarChange != 1) return;
+  hotScrollUi *bar = selectedHotBar();
+  if (bar != nullptr) hotScrollStep(bar, wheelY);
+  hotBarChange = 0;
+}
+
+void leftDrag(int xrel, int yrel) {
+  if (!uiDrag(xrel, yrel)) camOrbit(xrel, yrel);
+}
+
+void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
+
+void reloadWorld(void) {
+  freeWorld(teras);
+  teras = nullptr;
+  // The slots still name the released chunks until the unit is placed again: empty them now.
+  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
+  printf("World Freed\n");
+  teras = initArrayList(10, sizeof(trelTerrain *), 10);
+  printf("reinit\n");
+  loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
+  settrelGravity(gMem, teras);
+  printf("worldLoaded\n");
+}
+
+static void togglePanel(int id) { myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1; }
+
+static void sayUnit(void) {
+  printf("\n\n\n");
+  sayVect("gMem->Position", gMem->position, 3);
+  sayIntArray("gMem->chunkCoords", gMem->chunkCoords, 2);
+  printf("gMem->yAngle: %f\n", gMem->yAngle);
+}
+
+// Held-key flags: 1 for a press, 0 for a release; 0 when the key holds nothing.
+static int *heldFlag(int key) {
+  switch (key) {
+    case 'w': return &wP;
+    case 's': return &sP;
+    case 'q': return &qP;
+    case 'e': return &eP;
+    case 'a': return &aP;
+    case 'd': return &dP;
+    default: return nullptr;
+  }
+}
+
+// The one-shot commands; keys that hold a flag are handled before.
+static void keyCommand(int key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      if (gameState == 1) gameState = 2;
+      else if (gameState == 2) gameState = 1;
+      break;
+    case SDLK_SPACE:
+      startTime = SDL_GetTicks();
+      spaceP = 1;
+      break;
+    case 'l': sayUnit(); break;
+    case 'p': savingOn = 1 - savingOn; break;
+    case 'f': terWireframe = 1 - terWireframe; break;
+    case 'x': terGap = 1 - terGap; break;
+    case 'c': saveWorldChunks(); break;
+    case 'v': reloadWorld(); break;
+    case 'r': resetUnit(gMem, teras, terrainViewRadius, savingOn); break;
+    case 'g': togglePanel(minCreate); break;
+    case 't': togglePanel(minInv); break;
+    case 'z': togglePanel(minHelp); break;
+    default: break;
+  }
+}
+
+void keyPress(int key) {
+  if (key == SDLK_LSHIFT) {
+    shiftP = 1;
+    return;
+  }
+  if (mouseClickEle != 0 && mouseClickSub != 0) {
+    // The name field has the focus: no command runs, Escape included.
+    if (mouseClickEle == 1 && mouseClickSub == 1) {
+      oneLineKey(key, myUis.createItem.tempItem.name, &mouseClickCursor, shiftP);
+    }
+    return;
+  }
+  int *flag = heldFlag(key);
+  if (flag != nullptr) {
+    *flag = 1;
+  } else if (shiftP && key >= '1' && key <= '3') {
+    actionBarSelected = key - '1';
+  } else if (key >= '1' && key <= '9') {
+    selectHotEntry(key - '1');
+  } else {
+    keyCommand(key);
+  }
+}
+
+void keyRelease(int key) {
+  int *flag = heldFlag(key);
+  if (flag != nullptr) *flag = 0;
+  else if (key == SDLK_LSHIFT) shiftP = 0;
+  else if (key == SDLK_SPACE) spaceP = 0;
+}
+
+void mouseRelease(int right) {
+  printf("mouseRelease: %d\n", right);
+  if (right && actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr) placeStruture();
+}

@@ -1,0 +1,45 @@
+// input: keyboard and mouse commands: held-key flags, one-shot commands, name-field editing, wheel and drags.
+#ifndef VIZ_INPUT_H
+#define VIZ_INPUT_H
+
+#include <SDL2/SDL.h>
+
+// Held keys: 1 while the key is down. Set by keyPress, cleared by keyRelease, read every tic by
+// constructMoveVect. All 0 at start; never reset otherwise.
+extern int wP, sP, aP, dP, qP, eP;
+extern int shiftP;   // the left Shift key only
+extern int spaceP;
+
+// Mouse: mouseDownLeft is 1 from a left press to its release (set and cleared by the dispatch).
+// hotBarChange is set to 1 by the loop at the start of every tic; a shifted wheel step clears it, so only
+// one such step counts per tic.
+extern int mouseDownLeft;
+extern int hotBarChange;
+// startTime (the ms clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
+
+// The name field is 64 bytes: at most 63 characters plus the terminating zero.
+enum { oneLineFieldSize = 64 };
+
+// One key-down / key-up event (SDL key codes; letters arrive lower case). Auto-repeats act as presses.
+void keyPress(int key);
+void keyRelease(int key);
+// Release of the right button (right = 1): places a structure when a structure item is chosen.
+void mouseRelease(int right);
+// One key of single-line editing of str (a 64-byte field) at *cursor; the text never outgrows the field.
+void oneLineKey(int key, char *str, int *cursor, int shiftP);
+// Moves data[start] .. data[end - 1] by shift (+1 or -1) positions.
+void dataShift(char *data, int start, int end, int shift);
+
+// Commands also used on their own.
+void selectHotEntry(int k);      // entry k of the selected hot bar (digit keys)
+void hotBarWheel(int wheelY);    // one wheel event: a shifted hot-bar step (once per tic) or a camera zoom
+void camZoom(int wheelY);
+void camOrbit(int xrel, int yrel);
+void leftDrag(int xrel, int yrel);  // pointer motion with the left button held: panel move or camera orbit
+void saveWorldChunks(void);      // C: every loaded chunk to "world/"
+void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones
+
+// One pending SDL event (inputDispatch.cpp); x, y is the pointer position read at the start of the tic.
+void dispatchInputEvent(const SDL_Event *event, int x, int y);
+
+#endif

@@ -1,0 +1,52 @@
+// mouseEdit: the right-button edits, the picking ray, structure placement and preview, the debug markers.
+#ifndef VIZ_MOUSE_EDIT_H
+#define VIZ_MOUSE_EDIT_H
+
+#include "trel.h"
+#include "trel/trelArrayList.h"
+
+// A debug marker: a sphere or a segment, in the frame of the chunk chunkCoords (absolute coordinates).
+struct floatingSphere {
+  float pos[3];
+  float scale;
+};
+struct floatingSeg {
+  float point0[3];
+  float point1[3];
+};
+union floatingShape {
+  floatingSphere sphere;
+  floatingSeg seg;
+};
+struct floatingEle {
+  int id;  // 0 sphere, 1 segment
+  int chunkCoords[2];
+  floatingShape shape;
+};
+
+// The marker list: made by initFloatingList at start-up only when enableFloatingList is 1 (else null);
+// owned by the shell, never emptied.
+extern ArrayList *floatingList;
+
+// Index in models of the placeable structure (the furnace).
+const int structureModelIndex = 5;
+
+void initFloatingList(void);
+// The picking ray through window pixel (x, y): a unit direction in the centre frame in ret[0..2], ret[3] = 0.
+void makeClickVect(int x, int y, float *ret);
+// Right-button press at (x, y): the brush of the selected hot bar under the mouse.
+void editTerStart(int x, int y);
+// The terrain point under window pixel (x, y): slot of the hit chunk (-1 for none) and the hit point in
+// that slot's frame.
+int mouseEditPick(int x, int y, float *hit);
+// A structure entity where the mouse points (placeStrutureAt: at window pixel (x, y)).
+void placeStruture(void);
+void placeStrutureAt(int x, int y);
+
+// GL side (mouseEditDraw.cpp).
+void renderStruture(void);
+void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
+                          const int *chunkCoord);
+void drawFloatingEles(void);
+
+#endif
