@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
+#include "settings.h"
 #include "trelDraw.h"
+#include "trelDrawText.h"
 #include "trelGL.h"
 
 GLuint modelProgramID = 0;
@@ -55,8 +57,11 @@ int checkGLFeatures(void) {
     missing = "memory barriers (OpenGL 4.2 or GL_ARB_shader_image_load_store)";
   } else if (!(GLEW_VERSION_4_2 || GLEW_ARB_base_instance) || glDrawArraysInstancedBaseInstance == nullptr) {
     missing = "instanced draws with a base instance (OpenGL 4.2 or GL_ARB_base_instance)";
-  } else if (!(GLEW_VERSION_4_3 || GLEW_ARB_shading_language_420pack)) {
+  } else if (!GLEW_VERSION_4_3) {
     missing = "GLSL 4.30 shaders (OpenGL 4.3)";
+  } else if (glGetString(GL_EXTENSIONS) == nullptr) {
+    // The image loader scans this string and crashes on null, which a pure core profile gives.
+    missing = "glGetString(GL_EXTENSIONS) (a compatibility context), which the image loader reads";
   }
   if (missing == nullptr) {
     return 1;
@@ -116,6 +121,7 @@ void initGL(void) {
   initFlatColorShader();
   initFlatTextureShader();
   initBmpColorShader();
+  initDrawText();
 
   modelProgramID = loadShaders("res/shader/model.vs", "res/shader/model.fs");
   charProgramID = loadShaders("res/shader/mod1.vertexshader", "res/shader/mod1.fragmentshader");
@@ -137,6 +143,7 @@ void initGL(void) {
   initTextures();
 
   // The font atlases come last (panels).
+  initFonts("res/UbuntuMono-R.ttf", screenDims);
 
   glResourcesMade = 1;
 }

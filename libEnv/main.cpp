@@ -7,13 +7,19 @@
 #include <cstdlib>
 
 #include "initGL.h"
+#include "input.h"
+#include "mouseEdit.h"
+#include "plimbUi.h"
+#include "renderScene.h"
 #include "renderWorld.h"
 #include "settings.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
+#include "terEdit.h"
 #include "trelTerrain.h"
+#include "unitControl.h"
 
 SDL_Window *gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
@@ -94,32 +100,26 @@ static trelGravity *makeUnit(void) {
 }
 
 void myInit(void) {
+  if (enableFloatingList == 1) {
+    initFloatingList();
+  }
   trelGravSetTerScale(terrainScale);
   trelGravSetTerEdge(terrainEdge);
+  trelTerEditSetTerScale(terrainScale);
 
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
 
   gMem = makeUnit();
+  settrelGravity(gMem, teras);
   sayVect("gMem->position", gMem->position, 3);
   sayFloatArray("gMem->barys", gMem->barys, 2);
 
   initSceneCamera(gMem);
   initBones();
-}
-
-// One pending event. The window's quit event ends the loop after this pass.
-static void dispatchEvent(const SDL_Event *event, int mouseX, int mouseY) {
-  (void)mouseX;
-  (void)mouseY;
-  switch (event->type) {
-    case SDL_QUIT:
-      running = 0;
-      break;
-    default:
-      break;
-  }
+  initInv();
+  initUI();
 }
 
 void gLoop(void) {
@@ -134,11 +134,13 @@ void gLoop(void) {
       int mouseX = 0;
       int mouseY = 0;
       SDL_GetMouseState(&mouseX, &mouseY);
+      hotBarChange = 1;
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        dispatchEvent(&event, mouseX, mouseY);
+        dispatchInputEvent(&event, mouseX, mouseY);
       }
       tic();
+      renderUI2();
       SDL_GL_SwapWindow(gWindow);
     }
     SDL_Delay(10);
@@ -159,15 +161,23 @@ void tic(void) {
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   makeProjMatrix(myCam);
+  if (enableFloatingList == 1) {
+    drawFloatingEles();
+  }
   ticMarker("[skybox]");
   renderAllChunks();
   if (terWireframe == 1) {
     renderTestSSBO();
   }
   ticMarker("[chunk]");
+  renderAllEntities();
   ticMarker("[ents]");
+  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
   ticMarker("[char]");
+  animBones();
+  constructMoveVect(gMem);
   ticMarker("[moveVec]");
+  gravMoveStart(gMem, teras);
   ticMarker("[grav]");
   if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
@@ -182,6 +192,8 @@ void myClosing(void) {
 
 void closing(void) {
   closingGL();
+  free(projMatrix);
+  projMatrix = nullptr;
   if (gContext != nullptr) {
     SDL_GL_DeleteContext(gContext);
     gContext = nullptr;

@@ -33,7 +33,7 @@ static void uploadListToSSBO(GLuint buffer, GLuint binding, ArrayList *list, lon
 
 void renderTerList(trelTerrain *ter, trelCamera *cam, const int chunkCoords[2]) {
   (void)cam;
-  if (ter == nullptr || terProgramID == 0) {
+  if (ter == nullptr || terProgramID == 0 || projMatrix == nullptr) {
     return;
   }
   float wx = 0.0f;

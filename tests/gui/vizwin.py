@@ -16,7 +16,8 @@ and ImageMagick (import, convert).
         status = w.close()                           # WM_DELETE_WINDOW, wait, return the exit status
     # leaving the block kills what is left (program, Xvfb) and removes the temporary folder
 
-VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=90, keep=False)
+VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=90, keep=False,
+       wait_window=True)
     program   path of the executable (made absolute).
     res       the res/ folder to offer the program; default: res/ of the repository holding this file.
               res=False offers none (to test missing resources).
@@ -24,6 +25,10 @@ VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_
     env       extra environment variables for the program (the test's own environment is passed on,
               sanitizer options included).
     keep      keep the temporary folder (its path is w.workdir) for inspection.
+    wait_window  False: start() returns once the program runs, without waiting for its window (for a
+              program expected to stop during start-up; then use wait()).
+SLOW: a factor (from the environment variable VIZWIN_SLOW, default 1) for waits that depend on the
+    program's speed; sanitizer builds set it. window_timeout is multiplied by it.
 Attributes: w.display (":N"), w.wid (X window id, int), w.proc (subprocess.Popen), w.workdir,
     w.trace_path (the program's standard output, line-buffered), w.err_path (standard error).
 Methods:
@@ -64,6 +69,7 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TITLE = "Ogl (VizEzuz)"
+SLOW = float(os.environ.get("VIZWIN_SLOW", "1") or 1)
 
 
 class Shot:
@@ -143,14 +149,15 @@ def send_wm_delete(display, wid):
 
 class VizWin:
     def __init__(self, program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=90,
-                 keep=False):
+                 keep=False, wait_window=True):
+        self.wait_window = wait_window
         self.program = os.path.abspath(program)
         self.res = os.path.join(REPO, "res") if res is None else res
         self.workdir = workdir
         self.own_workdir = workdir is None
         self.extra_env = dict(env or {})
         self.screen = screen
-        self.window_timeout = window_timeout
+        self.window_timeout = window_timeout * SLOW
         self.keep = keep
         self.xvfb = None
         self.proc = None
@@ -187,8 +194,9 @@ class VizWin:
         self.started_at = time.monotonic()
         self.proc = subprocess.Popen(["stdbuf", "-oL", "-eL", self.program], cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
-        self.wid = self._wait_window()
-        self.focus()
+        if self.wait_window:
+            self.wid = self._wait_window()
+            self.focus()
         return self
 
     def _start_xvfb(self):

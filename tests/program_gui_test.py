@@ -1,0 +1,141 @@
+"""program_gui_test: the real program in its window under Xvfb: window, picture, drawing modes, closing,
+missing resources and a context without storage buffers.
+
+Run: python3 tests/program_gui_test.py PROGRAM [unittest names...]
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+from collections import Counter
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from vizwin import REPO, SLOW, VizWin  # noqa: E402
+
+PROGRAM = None
+
+
+def settle(w, seconds=1.0):
+    """Waits for the loop to run and then a little more, so a few frames are shown."""
+    w.wait_trace("gLoop()", timeout=180 * SLOW)
+    time.sleep(seconds * SLOW)
+
+
+def world_files(w):
+    folder = os.path.join(w.workdir, "world")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+class WindowTest(unittest.TestCase):
+    def test_window_picture_and_close(self):
+        with VizWin(PROGRAM, window_timeout=180) as w:
+            self.assertEqual(w.title(), "Ogl (VizEzuz)")
+            self.assertEqual(w.geometry(), (65, 24, 600, 400))
+            settle(w)
+            shot = w.screenshot()
+            # The lower half looks at the ground in front of the unit: lit, textured, never flat black.
+            ground = shot.stats(0, 200, 600, 200)
+            self.assertLess(ground["dark"], 0.05, "ground is black")
+            self.assertGreater(ground["distinct"], 200, "ground is one flat colour")
+            # The character stands in the middle of the lower half: its pixels differ from the ground's
+            # seen in the same rows to its left and right.
+            body = shot.stats(285, 215, 30, 70)
+            left = shot.stats(5, 215, 30, 70)
+            right = shot.stats(420, 215, 30, 70)
+            far = lambda a, b: max(abs(a["mean"][c] - b["mean"][c]) for c in range(3))
+            self.assertGreater(far(body, left), 12, "no character left of centre? %s %s" % (body, left))
+            self.assertGreater(far(body, right), 12, "no character right of centre? %s %s" % (body, right))
+            self.assertEqual(w.close(), 0)
+            self.assertEqual(world_files(w), [], "closing must not save the world")
+            self.assertIn("gLoop()", w.trace())
+
+    def test_sigterm_ends_with_status_0(self):
+        with VizWin(PROGRAM, window_timeout=180) as w:
+            settle(w, 0.3)
+            self.assertEqual(w.terminate(), 0)
+
+
+class ModesTest(unittest.TestCase):
+    def test_wireframe_and_gap_change_the_picture(self):
+        with VizWin(PROGRAM, window_timeout=180) as w:
+            settle(w)
+            plain = w.screenshot()
+            w.key("f")
+            time.sleep(0.5 * SLOW)
+            wire = w.screenshot()
+            # Lines over black, and the solid test triangle from the centre to the top and right edges.
+            self.assertGreater(wire.stats(0, 210, 600, 190)["dark"], 0.3, "no wireframe")
+            # (Terrain lines nearer than the triangle's depth still cross it.)
+            tri = wire.region(310, 110, 40, 60)
+            colour, count = Counter(tri).most_common(1)[0]
+            self.assertGreater(count / len(tri), 0.6, "the test triangle is one solid colour")
+            self.assertTrue(colour[0] > 200 and 90 < colour[1] < 190 and colour[2] < 90, colour)
+            self.assertNotIn(colour, plain.region(310, 110, 40, 60))
+            self.assertGreater(wire.diff(plain), 0.3)
+            w.key("f")
+            time.sleep(0.5 * SLOW)
+            back = w.screenshot()
+            self.assertLess(back.diff(plain), 0.02, "wireframe off restores the picture")
+            w.key("x")
+            time.sleep(0.5 * SLOW)
+            gap = w.screenshot()
+            # Chunks move apart: seams open (black sky shows through) and the far ground shifts.
+            self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.02, "the gap mode changes nothing")
+            self.assertGreater(gap.stats(0, 0, 600, 200)["dark"], plain.stats(0, 0, 600, 200)["dark"])
+            self.assertEqual(w.close(), 0)
+
+
+def res_copy(drop=(), empty=()):
+    """A res/ folder with the shaders only, less the dropped ones and with the emptied ones truncated."""
+    root = tempfile.mkdtemp(prefix="program-res-")
+    shutil.copytree(os.path.join(REPO, "res", "shader"), os.path.join(root, "res", "shader"))
+    for name in drop:
+        os.remove(os.path.join(root, "res", "shader", name))
+    for name in empty:
+        open(os.path.join(root, "res", "shader", name), "w").close()
+    font = os.path.join(REPO, "res", "UbuntuMono-R.ttf")
+    if os.path.exists(font):
+        shutil.copy(font, os.path.join(root, "res"))
+    return root
+
+
+class MissingResourcesTest(unittest.TestCase):
+    def test_missing_images_models_and_shaders_are_reported(self):
+        root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"])
+        try:
+            with VizWin(PROGRAM, res=os.path.join(root, "res"), window_timeout=180) as w:
+                settle(w, 0.5)
+                w.key("f")  # the test triangle's program did not build: its draw is left out
+                time.sleep(0.5 * SLOW)
+                self.assertTrue(w.alive())
+                status = w.close()
+                out = w.trace()
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        self.assertEqual(status, 0)
+        self.assertEqual(out.count("SOIL loading error: '"), 1)
+        self.assertIn("cannot read shader source 'res/shader/model.fs'", out)
+        self.assertIn("cannot read shader source 'res/shader/SSBO1.vs'", out)
+        self.assertEqual(out.count("Compiling shader : "), 14)
+        self.assertEqual(out.count("Linking program"), 7)
+
+
+class ContextTest(unittest.TestCase):
+    def test_context_without_storage_buffers_exits_nonzero(self):
+        env = {"MESA_GL_VERSION_OVERRIDE": "4.1", "MESA_GLSL_VERSION_OVERRIDE": "410",
+               "MESA_EXTENSION_OVERRIDE": "-GL_ARB_shader_storage_buffer_object"}
+        with VizWin(PROGRAM, env=env, wait_window=False) as w:
+            status = w.wait(timeout=120 * SLOW)
+            out = w.trace()
+        self.assertNotEqual(status, 0)
+        self.assertRegex(out, r"The OpenGL context \(version .*\) lacks .*, which the terrain drawing needs")
+        self.assertIn("Failed to initialize!", out)
+        self.assertNotIn("gLoop()", out)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
