@@ -146,6 +146,7 @@ resModelOut resMakeCharacter(void) {
   resPxRect head = {0, 0, 128, 64}, shirt = {0, 64, 128, 128}, pants = {128, 0, 256, 64};
   resPxRect boot = {128, 64, 256, 96}, skin = {128, 96, 256, 128}, sleeve = {0, 128, 128, 160};
   resColor skinC = resRgb(0.87f, 0.68f, 0.52f), shirtC = resRgb(0.20f, 0.38f, 0.72f);
+  resFill(t, shirtC);  // unused texels in the model's main colour, so small mipmaps do not darken it
   resPaintHead(t, head, skinC, resRgb(0.28f, 0.17f, 0.09f), resRgb(0.2f, 0.35f, 0.6f), false);
   paintCloth(t, shirt, shirtC, 0.06f, 201);
   paintCloth(t, sleeve, shirtC, 0.06f, 202);
@@ -207,6 +208,7 @@ resModelOut resMakeGirl(void) {
   resPxRect head = {0, 0, 128, 64}, dress = {0, 64, 128, 160}, hair = {128, 0, 256, 64};
   resPxRect skin = {128, 64, 256, 96}, shoe = {128, 96, 256, 112};
   resColor skinC = resRgb(0.96f, 0.80f, 0.68f), hairC = resRgb(0.85f, 0.62f, 0.25f);
+  resFill(t, resRgb(0.80f, 0.16f, 0.22f));
   resPaintHead(t, head, skinC, hairC, resRgb(0.25f, 0.5f, 0.3f), true);
   paintDress(t, dress);
   for (int y = hair.y0; y < hair.y1; y++)

@@ -79,6 +79,7 @@ resModelOut resMakeWall(void) {
   out.tex = resImageMake(512, 512, 3);
   resImage &t = out.tex;
   const float len = 8.0f, height = 2.4f, thick = 0.8f, mw = 0.9f, mh = 0.6f;
+  resFill(t, resRgb(0.55f, 0.53f, 0.49f));
   resPxRect front = {0, 0, 512, 192}, top = {0, 192, 512, 256}, end = {0, 256, 64, 448};
   resPxRect mFront = {80, 256, 152, 304}, mSide = {160, 256, 224, 304}, mTop = {240, 256, 312, 320};
   resPaintRect(t, front, len, height, wallStone);
@@ -159,6 +160,7 @@ resModelOut resMakeFurnace(void) {
   out.tex = resImageMake(256, 256, 3);
   resImage &t = out.tex;
   const float D = 1.6f;
+  resFill(t, resRgb(0.45f, 0.43f, 0.41f));
   resPxRect front = {0, 0, 128, 108}, side = {128, 0, 256, 108}, slabSide = {0, 108, 128, 128};
   resPxRect slabTop = {128, 108, 256, 220}, chimSide = {0, 140, 64, 256}, chimTop = {64, 140, 128, 204};
   resPaintRect(t, front, kFurnW, kFurnH, furnaceFront);

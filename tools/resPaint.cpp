@@ -116,6 +116,11 @@ resColor resGetPx(const resImage &img, int x, int y) {
   return resRgb(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
 }
 
+void resFill(resImage &img, resColor c) {
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) resSetPx(img, x, y, c);
+}
+
 resUvRect resUvOf(const resImage &img, resPxRect r) {
   resUvRect uv;
   uv.u0 = (r.x0 + 0.5f) / img.w;

@@ -45,6 +45,7 @@ float resBricks(float x, float y, float bw, float bh, float mortar, int *brickId
 
 void resSetPx(resImage &img, int x, int y, resColor c, float alpha = 1.0f);
 resColor resGetPx(const resImage &img, int x, int y);
+void resFill(resImage &img, resColor c);
 // Paints `fn(wx, wy)` over a pixel rectangle mapped onto a world-sized face (wx along x, wy up).
 template <typename F>
 void resPaintRect(resImage &img, resPxRect r, float worldW, float worldH, F fn) {
