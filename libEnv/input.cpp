@@ -77,20 +77,9 @@ void selectHotEntry(int k) {
   if (actionBarSelected == 0) printf("myUis.itemScroll.index: %d\n", bar->index);
 }
 
-void camZoom(int wheelY) {
-  if (myCam == nullptr) return;
-  if (myCam->distance - (float)wheelY > (float)minZoom) myCam->distance -= (float)wheelY;
-}
-
-void camOrbit(int xrel, int yrel) {
-  if (myCam == nullptr) return;
-  myCam->rots[0] = (float)((double)myCam->rots[0] + yrel / 100.0);
-  myCam->rots[1] = (float)((double)myCam->rots[1] + xrel / 100.0);
-}
-
 void hotBarWheel(int wheelY) {
   if (!shiftP) {
-    camZoom(wheelY);
+    if (myCam != nullptr) trelCamZoom(myCam, wheelY);
     return;
   }
   if (hotBarChange != 1) return;
@@ -100,7 +89,7 @@ void hotBarWheel(int wheelY) {
 }
 
 void leftDrag(int xrel, int yrel) {
-  if (!uiDrag(xrel, yrel)) camOrbit(xrel, yrel);
+  if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
 void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }

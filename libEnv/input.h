@@ -33,8 +33,6 @@ void dataShift(char *data, int start, int end, int shift);
 // Commands also used on their own.
 void selectHotEntry(int k);      // entry k of the selected hot bar (digit keys)
 void hotBarWheel(int wheelY);    // one wheel event: a shifted hot-bar step (once per tic) or a camera zoom
-void camZoom(int wheelY);
-void camOrbit(int xrel, int yrel);
 void leftDrag(int xrel, int yrel);  // pointer motion with the left button held: panel move or camera orbit
 void saveWorldChunks(void);      // C: every loaded chunk to "world/"
 void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones

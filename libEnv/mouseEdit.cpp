@@ -21,6 +21,13 @@ void initFloatingList(void) {
   }
 }
 
+// The markers are kept for a debugger to inspect; the pass walks them and draws nothing.
+void drawFloatingEles(void) {
+  for (ArrayList *block = floatingList; block != nullptr; block = block->next) {
+    (void)arrayListData(block);
+  }
+}
+
 void makeClickVect(int x, int y, float *ret) {
   double W = (double)screenDims[0];
   double H = (double)screenDims[1];

@@ -32,6 +32,8 @@ extern ArrayList *floatingList;
 const int structureModelIndex = 5;
 
 void initFloatingList(void);
+// The per-tic marker pass: walks the list and draws nothing.
+void drawFloatingEles(void);
 // The picking ray through window pixel (x, y): a unit direction in the centre frame in ret[0..2], ret[3] = 0.
 void makeClickVect(int x, int y, float *ret);
 // Right-button press at (x, y): the brush of the selected hot bar under the mouse.
@@ -47,6 +49,5 @@ void placeStrutureAt(int x, int y);
 void renderStruture(void);
 void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
                           const int *chunkCoord);
-void drawFloatingEles(void);
 
 #endif

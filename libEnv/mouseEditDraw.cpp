@@ -1,4 +1,4 @@
-// mouseEditDraw: the structure preview under the mouse, drawn as lines, and the (silent) marker pass.
+// mouseEditDraw: the structure preview under the mouse, drawn as lines.
 #include "mouseEdit.h"
 
 #include <SDL2/SDL.h>
@@ -31,11 +31,4 @@ void renderStruture(void) {
   float rots[3] = {0.0f, -myCam->rots[1], 0.0f};
   renderModelWireFrame((trelModel *)arrayListGetPointer(models, structureModelIndex), myCam, hit, rots, 1.0f,
                        myCam->followChunk);
-}
-
-// The markers are kept for a debugger to inspect; the pass walks them and draws nothing.
-void drawFloatingEles(void) {
-  for (ArrayList *block = floatingList; block != nullptr; block = block->next) {
-    (void)arrayListData(block);
-  }
 }

@@ -1,0 +1,308 @@
+// playing_input_test: the key command table, name-field editing, hot-bar keys and wheel, zoom and orbit, V/C/R.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "playing_util.h"
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// ---- single-line editing ----
+
+struct EditCase {
+  const char *name;
+  const char *start;
+  int cursor;
+  std::vector<int> keys;  // negative: the key with Shift held
+  const char *text;
+  int after;
+};
+
+TEST(OneLineKey, EditingTable) {
+  const int L = SDLK_LEFT, R = SDLK_RIGHT, BS = SDLK_BACKSPACE, DEL = SDLK_DELETE;
+  const EditCase cases[] = {
+      {"type a b Left x", "", 0, {'a', 'b', L, 'x'}, "axb", 2},
+      {"then Backspace", "axb", 2, {BS}, "ab", 1},
+      {"then Delete", "ab", 1, {DEL}, "a", 1},
+      {"Right at the end", "abc", 3, {R}, "abc", 3},
+      {"Left at 0", "abc", 0, {L}, "abc", 0},
+      {"Backspace at 0", "abc", 0, {BS}, "abc", 0},
+      {"Delete at the end", "abc", 3, {DEL}, "abc", 3},
+      {"Shift makes letters upper case", "", 0, {-'w', 'w'}, "Ww", 2},
+      {"shifted digits stay digits", "", 0, {-'1', -' '}, "1 ", 2},
+      {"Enter, Tab, braces and F1 are ignored", "ab", 1, {13, 9, '{', SDLK_F1}, "ab", 1},
+      {"insert in the middle", "Furnace", 3, {'x', R, BS}, "Furxace", 4},
+      {"a cursor past the text is taken as the end", "ab", 40, {'c'}, "abc", 3},
+  };
+  for (const EditCase &c : cases) {
+    char field[oneLineFieldSize];
+    memset(field, 0x55, sizeof field);
+    snprintf(field, sizeof field, "%s", c.start);
+    int cur = c.cursor;
+    for (int k : c.keys) oneLineKey(k < 0 ? -k : k, field, &cur, k < 0);
+    EXPECT_STREQ(field, c.text) << c.name;
+    EXPECT_EQ(cur, c.after) << c.name;
+  }
+}
+
+TEST(OneLineKey, FullFieldIgnoresPrintableKeysAndNeverOutgrowsItsBytes) {
+  char buf[oneLineFieldSize + 8];
+  memset(buf, '#', sizeof buf);
+  char *field = buf;
+  memset(field, 'a', 63);
+  field[63] = '\0';
+  for (int cur : {0, 30, 63}) {
+    int c = cur;
+    oneLineKey('z', field, &c, 0);
+    EXPECT_EQ(strlen(field), 63u);
+    EXPECT_EQ(strchr(field, 'z'), nullptr);
+    EXPECT_EQ(c, cur);
+  }
+  for (int i = oneLineFieldSize; i < (int)sizeof buf; i++) EXPECT_EQ(buf[i], '#');
+  // One character out makes room for exactly one.
+  int c = 10;
+  oneLineKey(SDLK_BACKSPACE, field, &c, 0);
+  oneLineKey('y', field, &c, 0);
+  oneLineKey('y', field, &c, 0);
+  EXPECT_EQ(strlen(field), 63u);
+  EXPECT_EQ(field[9], 'y');
+  EXPECT_EQ(c, 10);
+}
+
+TEST(DataShift, MovesTheRangeAndItsTerminatorEitherWay) {
+  char s[8] = "abcd";
+  dataShift(s, 1, 5, 1);  // gap at 1, the terminator moves along
+  EXPECT_EQ(std::string(s, 6), std::string("abbcd\0", 6));
+  dataShift(s, 2, 6, -1);
+  EXPECT_STREQ(s, "abcd");
+}
+
+// ---- the commands ----
+
+class Commands : public PlayingWorld {};
+
+TEST_F(Commands, TogglesAndHeldKeys) {
+  struct Toggle { int key; int *value; int first; } toggles[] = {
+      {'p', &savingOn, 1}, {'f', &terWireframe, 1}, {'x', &terGap, 1},
+      {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0},
+      {'z', &myUis.minimized[minHelp], -1}, {SDLK_ESCAPE, &gameState, 2},
+  };
+  for (const Toggle &t : toggles) {
+    int before = *t.value;
+    keyPress(t.key);
+    EXPECT_EQ(*t.value, t.first) << t.key;
+    keyRelease(t.key);
+    keyPress(t.key);  // an auto-repeat is just another press
+    EXPECT_EQ(*t.value, before) << t.key;
+  }
+  gameState = 3;  // only 1 and 2 switch
+  keyPress(SDLK_ESCAPE);
+  EXPECT_EQ(gameState, 3);
+
+  struct Held { int key; int *flag; } held[] = {{'w', &wP}, {'s', &sP}, {'q', &qP}, {'e', &eP}, {'a', &aP},
+                                                {'d', &dP}, {SDLK_SPACE, &spaceP}, {SDLK_LSHIFT, &shiftP}};
+  for (const Held &h : held) {
+    keyPress(h.key);
+    EXPECT_EQ(*h.flag, 1) << h.key;
+    keyRelease(h.key);
+    EXPECT_EQ(*h.flag, 0) << h.key;
+  }
+  keyPress(SDLK_RSHIFT);  // the right Shift is not used
+  EXPECT_EQ(shiftP, 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+  SDL_Delay(5);
+  startTime = 0;
+  keyPress(SDLK_SPACE);
+  EXPECT_GE(startTime, 5u);  // the walk cycle restarts now
+  EXPECT_LE(startTime, SDL_GetTicks());
+  SDL_Quit();
+}
+
+TEST_F(Commands, BarAndEntrySelection) {
+  keyPress(SDLK_LSHIFT);
+  keyPress('2');
+  keyRelease(SDLK_LSHIFT);
+  EXPECT_EQ(actionBarSelected, 1);
+  keyPress('3');
+  EXPECT_EQ(myUis.globScroll.index, 2);
+  keyPress('9');  // 5 entries: unchanged
+  EXPECT_EQ(myUis.globScroll.index, 2);
+  keyPress('0');  // selects nothing
+  EXPECT_EQ(myUis.globScroll.index, 2);
+  keyPress(SDLK_LSHIFT);
+  keyPress('5');  // Shift + 4..9 select entries too
+  keyPress('3');
+  keyRelease(SDLK_LSHIFT);
+  EXPECT_EQ(actionBarSelected, 2);
+  EXPECT_EQ(myUis.globScroll.index, 4);
+  keyPress('6');
+  EXPECT_EQ(myUis.cheatScroll.index, 5);
+
+  actionBarSelected = 0;
+  CaptureStdout();
+  keyPress('1');
+  std::string out = GetCapturedStdout();
+  EXPECT_NE(out.find("len: 0\n"), std::string::npos);
+  EXPECT_NE(out.find("myUis.itemScroll.index: 0\n"), std::string::npos);
+  EXPECT_EQ(myUis.itemScroll.index, 0);
+}
+
+TEST_F(Commands, NameFieldTakesEveryKeyWhileFocused) {
+  mouseClickEle = 1;
+  mouseClickSub = 1;
+  snprintf(myUis.createItem.tempItem.name, 64, "%s", "");
+  mouseClickCursor = 0;
+  keyPress(SDLK_ESCAPE);
+  keyPress('w');
+  keyPress(SDLK_LSHIFT);
+  keyPress('w');
+  keyRelease(SDLK_LSHIFT);
+  keyPress('p');
+  EXPECT_EQ(gameState, 1);
+  EXPECT_EQ(wP, 0);
+  EXPECT_EQ(savingOn, 0);
+  EXPECT_STREQ(myUis.createItem.tempItem.name, "wWp");
+  EXPECT_EQ(mouseClickCursor, 3);
+  // Focus on another panel's sub-part: the key is dropped, no command runs.
+  mouseClickEle = 2;
+  keyPress('p');
+  EXPECT_EQ(savingOn, 0);
+  EXPECT_STREQ(myUis.createItem.tempItem.name, "wWp");
+  mouseClickSub = 0;
+  keyPress('p');
+  EXPECT_EQ(savingOn, 1);
+}
+
+TEST_F(Commands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
+  hotBarChange = 1;
+  shiftP = 1;
+  hotBarWheel(-1);
+  hotBarWheel(-1);
+  EXPECT_EQ(myUis.cheatScroll.index, 1);
+  hotBarChange = 1;  // the next tic
+  hotBarWheel(1);
+  EXPECT_EQ(myUis.cheatScroll.index, 0);
+  hotBarChange = 1;
+  hotBarWheel(1);  // back from 0 wraps to the last entry
+  EXPECT_EQ(myUis.cheatScroll.index, 5);
+  actionBarSelected = 0;  // the empty item bar keeps index 0
+  hotBarChange = 1;
+  hotBarWheel(-1);
+  EXPECT_EQ(myUis.itemScroll.index, 0);
+
+  shiftP = 0;
+  struct Zoom { int y; float distance; } zooms[] = {{1, 9.0f}, {1, 8.0f}, {10, 8.0f}, {7, 1.0f}, {-5, 6.0f}};
+  for (const Zoom &z : zooms) {
+    hotBarWheel(z.y);
+    EXPECT_FLOAT_EQ(myCam->distance, z.distance) << z.y;
+  }
+}
+
+TEST_F(Commands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
+  float yaw = myCam->rots[1], pitch = myCam->rots[0];
+  mouseClickEle = 0;
+  leftDrag(100, -50);
+  EXPECT_FLOAT_EQ(myCam->rots[1], (float)((double)yaw + 1.0));
+  EXPECT_FLOAT_EQ(myCam->rots[0], (float)((double)pitch - 0.5));
+  int fx = myUis.createItem.XYWH[0], ix = myUis.inventory.XYWH[0];
+  mouseClickEle = 1;
+  leftDrag(7, 3);
+  EXPECT_EQ(myUis.createItem.XYWH[0], fx + 7);
+  mouseClickSub = 1;  // a press on the name field holds the form still
+  leftDrag(7, 3);
+  EXPECT_EQ(myUis.createItem.XYWH[0], fx + 7);
+  mouseClickEle = 2;
+  mouseClickSub = 0;
+  leftDrag(-4, 0);
+  EXPECT_EQ(myUis.inventory.XYWH[0], ix - 4);
+  EXPECT_FLOAT_EQ(myCam->rots[1], (float)((double)yaw + 1.0));
+}
+
+TEST_F(Commands, LPrintsTheUnit) {
+  CaptureStdout();
+  keyPress('l');
+  std::string out = GetCapturedStdout();
+  EXPECT_EQ(out.rfind("\n\n\n", 0), 0u);
+  EXPECT_NE(out.find("gMem->Position ("), std::string::npos);
+  EXPECT_NE(out.find("gMem->chunkCoords { 0, 0}\n"), std::string::npos);
+  EXPECT_NE(out.find("gMem->yAngle: 0.000000\n"), std::string::npos);
+}
+
+static int chunkFiles(void) {
+  int n = 0;
+  DIR *d = opendir("world");
+  if (!d) return -1;
+  while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
+TEST_F(Commands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
+  trelTerrain *c = playingChunk(1, -1);
+  ASSERT_NE(c, nullptr);
+  getTerVert(c, 5)->loc[1] = 2.5f;
+  getTerVert(c, 6)->texi = 3;
+  keyPress('c');
+  EXPECT_EQ(chunkFiles(), 91);
+  getTerVert(c, 5)->loc[1] = 0.0f;  // an edit after the save is lost by the reload
+  CaptureStdout();
+  keyPress('v');
+  std::string out = GetCapturedStdout();
+  size_t a = out.find("World Freed\n"), b = out.find("reinit\n"), e = out.find("worldLoaded\n");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(e, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, e);
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  c = playingChunk(1, -1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_FLOAT_EQ(getTerVert(c, 5)->loc[1], 2.5f);
+  EXPECT_EQ(getTerVert(c, 6)->texi, 3);
+  EXPECT_EQ(gMem->terArray[0], playingChunk(0, 0));
+  EXPECT_NE(gMem->typeIndex, 7);  // settled on the reloaded ground
+}
+
+TEST_F(Commands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexagonBack) {
+  float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
+  keyPress('v');
+  EXPECT_EQ(arrayListGetLength(teras), 0);
+  for (int i = 0; i < 7; i++) EXPECT_EQ(gMem->terArray[i], nullptr);
+  // The unit waits where it is: a few tics of control and move (under ASan: no read of a released chunk).
+  keyPress('w');
+  for (int t = 0; t < 10; t++) {
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+  }
+  keyRelease('w');
+  for (int i = 0; i < 3; i++) EXPECT_NEAR(gMem->position[i], pos[i], 1e-5);
+  keyPress('r');
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_NE(gMem->terArray[0], nullptr);
+  EXPECT_NE(gMem->typeIndex, 7);
+  EXPECT_NEAR(gMem->position[1], 0.5f, 0.002f);
+}
+
+TEST_F(Commands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
+  struct Case { int bar; int structureItem; bool places; } cases[] = {
+      {0, 0, false}, {2, 1, false}, {1, 1, false}, {0, 1, true}};
+  for (const Case &c : cases) {
+    if (c.structureItem && arrayListGetLength(&myInv->items) == 0) addStructureItem();
+    actionBarSelected = c.bar;
+    CaptureStdout();
+    mouseRelease(1);
+    std::string out = GetCapturedStdout();
+    EXPECT_EQ(out.rfind("mouseRelease: 1\n", 0), 0u);
+    EXPECT_EQ(out.find("placeStruture()") != std::string::npos, c.places) << c.bar << c.structureItem;
+  }
+  // A weapon on the item bar places nothing either.
+  ((trelItem *)arrayListGetPointer(&myInv->items, 0))->id = weapon;
+  CaptureStdout();
+  mouseRelease(1);
+  EXPECT_EQ(GetCapturedStdout().find("placeStruture()"), std::string::npos);
+}

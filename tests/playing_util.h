@@ -1,0 +1,121 @@
+// playing_util: a fresh working folder with world/, the start-up hexagon, a placed unit and the camera on it.
+#ifndef PLAYING_UTIL_H
+#define PLAYING_UTIL_H
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "input.h"
+#include "main.h"
+#include "mouseEdit.h"
+#include "plimbUi.h"
+#include "settings.h"
+#include "terEdit.h"
+#include "trel.h"
+#include "trelGravity.h"
+#include "trelInv.h"
+#include "trelTerrain.h"
+#include "unitControl.h"
+
+// The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels.
+class PlayingWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/playing_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    char *old = getcwd(nullptr, 0);
+    oldCwd_ = old;
+    free(old);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(mkdir("world", 0755), 0);
+    screenDims[0] = 600;
+    screenDims[1] = 400;
+    gameState = 1;
+    actionBarSelected = 2;
+    savingOn = terWireframe = terGap = 0;
+    wP = sP = aP = dP = qP = eP = shiftP = spaceP = mouseDownLeft = 0;
+    hotBarChange = 1;
+    mouseClickEle = mouseClickSub = mouseClickCursor = 0;
+    trelGravSetTerScale(terrainScale);
+    trelGravSetTerEdge(terrainEdge);
+    trelTerEditSetTerScale(terrainScale);
+    models = initArrayList(10, sizeof(void *), 10);
+    entities = initArrayList(10, sizeof(void *), 10);
+    for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
+    initTers();
+    gMem = (trelGravity *)calloc(1, sizeof(trelGravity));
+    gMem->position[0] = -1.0f;
+    gMem->position[1] = 1.0f;
+    gMem->position[2] = -2.0f;
+    gMem->typeIndex = 8;
+    gMem->addMoveSpeed = 0.6f;
+    gMem->maxMoveSpeed = 1.0f;
+    gMem->ignoreFace = gMem->ignoreChunk = -1;
+    settrelGravity(gMem, teras);
+    myCam = initCam(nullptr);
+    myCam->followVect = gMem->position;
+    myCam->followChunk = gMem->chunkCoords;
+    initInv();
+    initUI();
+    settle();
+  }
+  // Tics of control and move until the unit stands (it starts 1.0 above the ground and falls).
+  void settle() {
+    for (int t = 0; t < 40 && gMem->typeIndex == 7; t++) {
+      constructMoveVect(gMem);
+      gravMoveStart(gMem, teras);
+    }
+    ASSERT_NE(gMem->typeIndex, 7);
+  }
+  void TearDown() override {
+    freeWorld(teras);
+    teras = nullptr;
+    free(gMem);
+    gMem = nullptr;
+    free(myCam->position);
+    free(myCam);
+    myCam = nullptr;
+    for (int i = 0; i < arrayListGetLength(models); i++) trelFreeModel((trelModel *)arrayListGetPointer(models, i));
+    for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
+    freeArrayList(models);
+    freeArrayList(entities);
+    models = entities = nullptr;
+    for (int i = 0; i < arrayListGetLength(&myInv->items); i++) free(arrayListGetPointer(&myInv->items, i));
+    freeArrayList(myInv->items.next);
+    free(myInv);
+    myInv = nullptr;
+    freeArrayList(myGlobList);
+    freeArrayList(myCheatList);
+    if (floatingList) freeArrayList(floatingList);
+    floatingList = nullptr;
+    enableFloatingList = 0;
+    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  // A structure item on the bag (as the form's Confirm makes it).
+  void addStructureItem() {
+    trelItem item = myUis.createItem.tempItem;
+    item.id = structure;
+    addItemInv(myInv, copyTrelItem(&item));
+  }
+  std::string dir_;
+  std::string oldCwd_;
+};
+
+inline trelTerrain *playingChunk(int a, int b) {
+  for (ArrayList *block = teras; block; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      if (chunks[i]->chunkCoords[0] == a && chunks[i]->chunkCoords[1] == b) return chunks[i];
+    }
+  }
+  return nullptr;
+}
+
+#endif
