@@ -302,6 +302,60 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
   }
 }
 
+// Vertex position by index; the first block is read directly since generated chunks fit in it.
+static inline float *gravVertLoc(trelTerrain *ter, int i) {
+  ArrayList *first = ter->verts;
+  if (i >= 0 && i < first->curEles) {
+    return ((vertTex *)arrayListData(first))[i].loc;
+  }
+  return terVert(ter, i);
+}
+
+// How far from the start a face can lie and still be met within travel distance reach: a contact puts the
+// centre at most one reach along the path and then within 3 radii + 2 reaches of the face (a centre behind a
+// face counts as in front of it, which doubles the distance). With a margin for rounding, so skipping what lies
+// farther gives the same search result.
+static inline float gravSweepReach(float reach) { return (3.0f * gravSweepRadius + 3.0f * reach) * 1.001f + 0.01f; }
+
+// 1 when the point lies farther than k from the box lo..hi along some axis (a NaN never counts as far).
+static inline int gravOutOfBox(const float *pos, float k, const float *lo, const float *hi) {
+  for (int i = 0; i < 3; i++) {
+    if (pos[i] < lo[i] - k || pos[i] > hi[i] + k) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+static inline int gravFaceOutOfReach(const float *pos, float k, const float *a, const float *b, const float *c) {
+  float lo[3] = {0.0f, 0.0f, 0.0f};
+  float hi[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    float l = a[i] < b[i] ? a[i] : b[i];
+    float h = a[i] > b[i] ? a[i] : b[i];
+    lo[i] = c[i] < l ? c[i] : l;
+    hi[i] = c[i] > h ? c[i] : h;
+  }
+  return gravOutOfBox(pos, k, lo, hi);
+}
+
+// The box of every vertex of the chunk (retired ones too): every face lies inside it.
+static int gravChunkOutOfReach(trelTerrain *ter, const float *pos, float k) {
+  float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+  float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
+    vertTex *verts = (vertTex *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++) {
+      for (int i = 0; i < 3; i++) {
+        float x = verts[j].loc[i];
+        lo[i] = x < lo[i] ? x : lo[i];
+        hi[i] = x > hi[i] ? x : hi[i];
+      }
+    }
+  }
+  return gravOutOfBox(pos, k, lo, hi);
+}
+
 // One chunk of a sphere sweep; skip(c, f) names faces to pass by.
 template <typename Skip>
 static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBarys, int *retType, int *retChunk,
@@ -312,6 +366,11 @@ static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBar
   }
   float pos[3] = {0.0f, 0.0f, 0.0f};
   gravSlotFrame(gravMem->position, c, pos);
+  const float *dir = gravMem->curMoveVec;
+  float dirLen = vectNorm(dir, 3);
+  if (gravChunkOutOfReach(ter, pos, gravSweepReach(*retScale * dirLen))) {
+    return;
+  }
   int index = 0;
   for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
     faceEle *faces = (faceEle *)arrayListData(blk);
@@ -320,10 +379,15 @@ static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBar
         continue;
       }
       const int *is = faces[j].indexes;
+      const float *f0 = gravVertLoc(ter, is[0]);
+      const float *f1 = gravVertLoc(ter, is[1]);
+      const float *f2 = gravVertLoc(ter, is[2]);
+      if (gravFaceOutOfReach(pos, gravSweepReach(*retScale * dirLen), f0, f1, f2)) {
+        continue;
+      }
       float barys[2] = {0.0f, 0.0f};
       int type = 0;
-      float s = newerCircRayFaceScalar(pos, gravMem->curMoveVec, gravSweepRadius, terVert(ter, is[0]),
-                                       terVert(ter, is[1]), terVert(ter, is[2]), barys, &type);
+      float s = newerCircRayFaceScalar(pos, dir, gravSweepRadius, f0, f1, f2, barys, &type);
       if (s > 0.0f && s < *retScale) {
         *retScale = s;
         *retFace = index;

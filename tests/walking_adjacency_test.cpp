@@ -402,3 +402,73 @@ TEST(VertIndex, ByPositionWithinTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sweep passes by faces out of reach without testing them: it must find what testing every face finds.
+TEST_F(WalkWorld, SweepMatchesTestingEveryFace) {
+  // Rough ground: every vertex of the neighbourhood raised by a bumpy function of its world position.
+  for (ArrayList *block = teras; block; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      for (int k = 0; k < chunks[i]->numVerts; k++) {
+        float *p = terVert(chunks[i], k);
+        Vec3 w = toWorld({p[0], p[1], p[2]}, chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1]);
+        p[1] = 3.0f * std::sin(w[0] * 0.7f) * std::cos(w[2] * 0.5f);
+      }
+    }
+  }
+  fillTerArray(&unit, teras);
+  unsigned seed = 99;
+  auto rnd = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (float)((seed >> 8) & 0xffffff) / 16777216.0f;
+  };
+  int met = 0;
+  for (int n = 0; n < 3000; n++) {
+    unit.position[0] = (rnd() - 0.5f) * 40.0f;
+    unit.position[1] = (rnd() - 0.5f) * 10.0f;
+    unit.position[2] = (rnd() - 0.5f) * 40.0f;
+    unit.typeIndex = 7;
+    unit.ignoreFace = -1;
+    float d[3] = {rnd() - 0.5f, rnd() - 0.5f, rnd() - 0.5f};
+    vectNormalize(d, 3);
+    for (int i = 0; i < 3; i++) unit.curMoveVec[i] = d[i];
+    float reach = 0.05f + 3.0f * rnd();
+    float barys[2] = {0, 0};
+    int type = 0;
+    int chunk = -1;
+    int face = -1;
+    float scale = reach;
+    adjTerSearch(&unit, barys, &type, &chunk, &face, &scale);
+    int wantChunk = -1;
+    int wantFace = -1;
+    float wantScale = reach;
+    for (int c = 0; c < 7; c++) {
+      trelTerrain *ter = unit.terArray[c];
+      float pos[3] = {0, 0, 0};
+      gravSlotFrame(unit.position, c, pos);
+      for (int f = 0; f < ter->numFaces; f++) {
+        float *p0 = nullptr;
+        float *p1 = nullptr;
+        float *p2 = nullptr;
+        terFaceVerts(ter, f, &p0, &p1, &p2);
+        float b[2] = {0, 0};
+        int t = 0;
+        float s = newerCircRayFaceScalar(pos, unit.curMoveVec, 0.5f, p0, p1, p2, b, &t);
+        if (s > 0.0f && s < wantScale) {
+          wantScale = s;
+          wantChunk = c;
+          wantFace = f;
+        }
+      }
+    }
+    ASSERT_EQ(face, wantFace) << "sweep " << n;
+    ASSERT_EQ(chunk, wantFace == -1 ? -1 : wantChunk) << "sweep " << n;
+    ASSERT_EQ(scale, wantScale) << "sweep " << n;
+    met += face != -1;
+  }
+  EXPECT_GT(met, 300);  // enough sweeps meet something for the comparison to mean anything
+}
+
+}  // namespace
