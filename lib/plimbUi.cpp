@@ -7,6 +7,7 @@
 
 #include "initGL.h"
 #include "main.h"
+#include "mouseEdit.h"
 #include "settings.h"
 #include "trelColor.h"
 #include "trelDraw.h"
@@ -68,6 +69,7 @@ void renderPause(void) {
 static void renderHotBars(const trelFont *font) {
   const int *info = font->atlasInfo;
   if (myUis.minimized[minItemS] != -1) {
+    if (actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr) renderStruture();
     drawHotScroll(&myUis.itemScroll, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, info,
                   actionBarSelected == 0);
   }

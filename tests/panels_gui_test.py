@@ -159,8 +159,11 @@ class StartUpAndPause(PanelCase):
         self.assertEqual(w.geometry()[2:], (600, 400))
 
         # Quit ends the process with status 0.
-        self.click(w, 300, 215)
+        w.move(300, 215)
+        time.sleep(0.15)
+        w.press(1)  # the window goes away on the press itself
         self.assertEqual(w.wait(30), 0)
+        w._x("xdotool", "mouseup", "1", check=False)
 
 
 class FormAndInventory(PanelCase):
@@ -229,6 +232,18 @@ class FormAndInventory(PanelCase):
         self.assertIn("KIND", w.trace())
         s = self.shot(w, "panels_paused_form.png")
         self.assertGreater(dark_count(s, 244, 54, 48, 14), 40, "'Weapon' while paused")
+        # Shift+1 selects the item bar: gold frame, and the structure's wireframe preview under the mouse.
+        for k in ("Escape", "g", "t"):
+            w.key(k)
+        w.move(450, 250)
+        self.settle()
+        before = self.shot(w, "panels_no_preview.png")
+        w.combo(["shift", "1"])
+        self.settle()
+        after = self.shot(w, "panels_preview.png")
+        self.expect_pixel(after, 318, 320, GOLD, "item bar's gold frame", tol=4)
+        self.assertGreater(after.diff(before, 380, 180, 140, 110), 0.02, "structure preview near the mouse")
+        self.assertEqual(after.diff(before, 0, 0, 64, 64), 0.0, "the hot square stays")
         self.assertEqual(w.close(), 0)
 
 
