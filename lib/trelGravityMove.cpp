@@ -3,14 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "logToFile.h"
 #include "rayFace.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
-#if __has_include("logToFile.h")
-#include "logToFile.h"
-#define GRAV_HAVE_LOG 1
-#endif
 
 // ---- shared steps ----
 
@@ -276,7 +273,6 @@ static int gravStandingValid(trelGravity *gravMem) {
 }
 
 void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
-#ifdef GRAV_HAVE_LOG
   if (logWrite) {
     logFloat(gravMem->position[0]);
     logStr(", ");
@@ -285,7 +281,6 @@ void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
     logFloat(gravMem->position[2]);
     logStr(",\n");
   }
-#endif
   if (gravDebug) {
     printf("\n\n    gravMoveStart() type: %d\n", gravMem->typeIndex);
     sayVect("position", gravMem->position, 3);

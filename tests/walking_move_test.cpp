@@ -1,4 +1,8 @@
 // Tests of placement, flight, landing, reset and the travel over faces, edges and corners.
+#include <fstream>
+#include <iterator>
+
+#include "logToFile.h"
 #include "walking_util.h"
 
 namespace {
@@ -339,6 +343,22 @@ TEST_F(WalkWorld, TraceSwitchPrintsTheTic) {
   gravDebug = 0;
   EXPECT_NE(out.find("\n\n    gravMoveStart() type: 7\n"), std::string::npos) << out;
   EXPECT_NEAR(unit.position[1], 2.5f, 1e-6);
+}
+
+TEST_F(WalkWorld, LogSwitchAppendsThePositionToTheLog) {
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(logToFileInit("trace00"), 1);
+  initUnit(&unit, 1.5f, 3.0f, 0.866f);
+  unit.typeIndex = 7;
+  fillTerArray(&unit, teras);
+  setMove(&unit, 0, -1, 0, 0.5f);
+  logWrite = 1;
+  gravMoveStart(&unit, teras);
+  logWrite = 0;
+  testing::internal::GetCapturedStdout();
+  std::ifstream in("trace00");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\n1.500000, 3.000000, 0.866000,\n"), std::string::npos) << text;
 }
 
 }  // namespace
