@@ -49,6 +49,7 @@ void fillTerArray(trelGravity *memObj, ArrayList *ters);
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving);
 
 // Mesh adjacency across chunks (trelGravityAdj.cpp). Slots are indices into terArray; empty slots are skipped.
+// p of the unit's chunk frame read in the frame of the chunk in slot (out may be p).
 void gravSlotFrame(const float *p, int slot, float *out);
 void adjFace(trelGravity *gravMem, ArrayList *terList);
 int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
