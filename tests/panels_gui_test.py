@@ -1,6 +1,7 @@
 """panels_gui_test: the panels of the real program under Xvfb, checked by pixel colour at their positions.
 
-Usage: python3 panels_gui_test.py PROGRAM [SHOT_DIR]   (screenshots are kept in SHOT_DIR when given)
+Usage: python3 panels_gui_test.py PROGRAM [TEST ...]
+The screenshots are kept in the folder named by PANELS_SHOTS when it is set.
 """
 
 import glob
@@ -10,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import VizWin  # noqa: E402
+from vizwin import SLOW, VizWin  # noqa: E402
 
 PROGRAM = None
 SHOTS = None
@@ -44,7 +45,7 @@ class PanelCase(unittest.TestCase):
         w.__enter__()
         self.addCleanup(w.cleanup)
         w.wait_trace("gLoop()")
-        time.sleep(1.0)
+        time.sleep(1.0 * SLOW)
         return w
 
     def shot(self, w, name):
@@ -52,7 +53,7 @@ class PanelCase(unittest.TestCase):
         return w.screenshot(path)
 
     def settle(self):
-        time.sleep(0.4)  # a few tics: the event, then a drawn and swapped frame
+        time.sleep(0.4 * SLOW)  # a few tics: the event, then a drawn and swapped frame
 
     def expect_pixel(self, shot, x, y, want, what, tol=3):
         p = shot.pixel(x, y)
@@ -61,12 +62,12 @@ class PanelCase(unittest.TestCase):
     def click(self, w, x, y):
         # A press uses the pointer position read at the start of its tic: the pointer gets there a tic earlier.
         w.move(x, y)
-        time.sleep(0.15)
+        time.sleep(0.15 * SLOW)
         w.click(x, y)
 
     def drag(self, w, x0, y0, x1, y1):
         w.move(x0, y0)
-        time.sleep(0.15)
+        time.sleep(0.15 * SLOW)
         w.drag(x0, y0, x1, y1)
 
     def count(self, w, text):
@@ -137,7 +138,7 @@ class StartUpAndPause(PanelCase):
         # FullScreen: 1920 x 1080, the menu scaled, all three bars shown, the terrain-brush bar framed in gold.
         self.click(w, 300, 175)
         w.wait_trace("buttonIndex: 2")
-        time.sleep(1.0)
+        time.sleep(1.0 * SLOW)
         self.assertEqual(w.geometry()[2:], (1920, 1080))
         f = self.shot(w, "panels_fullscreen.png")
         self.expect_pixel(f, 775, 222, TAN, "full-screen pause panel")
@@ -155,14 +156,14 @@ class StartUpAndPause(PanelCase):
         w.key("Escape")
         self.settle()
         self.click(w, 900, 320)  # FullScreen again, at its full-screen place
-        time.sleep(1.0)
+        time.sleep(1.0 * SLOW)
         self.assertEqual(w.geometry()[2:], (600, 400))
 
         # Quit ends the process with status 0.
         w.move(300, 215)
-        time.sleep(0.15)
+        time.sleep(0.15 * SLOW)
         w.press(1)  # the window goes away on the press itself
-        self.assertEqual(w.wait(30), 0)
+        self.assertEqual(w.wait(60 * SLOW), 0)
         w._x("xdotool", "mouseup", "1", check=False)
 
 
@@ -196,7 +197,7 @@ class FormAndInventory(PanelCase):
         # Confirm three times: three Furnace items.
         for _ in range(3):
             self.click(w, 400, 350)
-            time.sleep(0.15)
+            time.sleep(0.15 * SLOW)
         self.settle()
         self.assertEqual(self.count(w, "CONFIRM"), 3)
         # T: the inventory over the form; dragged to the left edge it lists the bag and the three items.
@@ -249,7 +250,7 @@ class FormAndInventory(PanelCase):
 
 if __name__ == "__main__":
     PROGRAM = sys.argv[1]
-    SHOTS = sys.argv[2] if len(sys.argv) > 2 else None
+    SHOTS = os.environ.get("PANELS_SHOTS") or None
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])
