@@ -66,6 +66,14 @@ TEST(RayFace, EdgeAndCornerContactsFromOutside) {
     float s = newerCircRayFaceScalar(c.start, kDown, 0.5f, f0, fz, fx, barys, &type);
     EXPECT_EQ(type, c.type) << c.name;
     EXPECT_NEAR(s, c.scalar, 1e-5) << c.name;
+    if (c.type == 4) {
+      // A corner contact keeps the pair of the plane contact point, outside the face.
+      EXPECT_NEAR(barys[0], -0.3f, 1e-6);
+      EXPECT_NEAR(barys[1], -0.3f, 1e-6);
+    } else if (c.type == 1) {
+      EXPECT_NEAR(barys[0], 0.5f, 1e-5);
+      EXPECT_FLOAT_EQ(barys[1], 0.0f);
+    }
   }
 }
 
