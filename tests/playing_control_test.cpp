@@ -28,7 +28,7 @@ static trelTerrain *slopeChunk(float k) {
   return ter;
 }
 
-class UnitControl : public ::testing::Test {
+class PlayingUnitControl : public ::testing::Test {
  protected:
   void SetUp() override {
     wP = sP = aP = dP = qP = eP = shiftP = spaceP = 0;
@@ -72,7 +72,7 @@ class UnitControl : public ::testing::Test {
   trelTerrain *ter_ = nullptr;
 };
 
-TEST_F(UnitControl, TwentyTurnsMakeHalfACircleForUnitAndCameraInEveryState) {
+TEST_F(PlayingUnitControl, TwentyTurnsMakeHalfACircleForUnitAndCameraInEveryState) {
   // Turning works on the ground, in the air and on steep faces alike.
   struct Case { int type; float k; int key; double sign; } cases[] = {
       {0, 0.0f, 'a', -1.0}, {0, 0.0f, 'd', 1.0}, {7, 0.0f, 'a', -1.0}, {0, 1.0202f, 'd', 1.0}};
@@ -89,7 +89,7 @@ TEST_F(UnitControl, TwentyTurnsMakeHalfACircleForUnitAndCameraInEveryState) {
   }
 }
 
-TEST_F(UnitControl, WalkingAcceleratesToTheCapAndShiftHoldsItLower) {
+TEST_F(PlayingUnitControl, WalkingAcceleratesToTheCapAndShiftHoldsItLower) {
   wP = 1;
   step();
   expectVelocity(0.6f, 0.0f, 0.0f, 1.0f);
@@ -107,7 +107,7 @@ TEST_F(UnitControl, WalkingAcceleratesToTheCapAndShiftHoldsItLower) {
   EXPECT_FLOAT_EQ(unit_.midMoveSpeed, 0.6f);
 }
 
-TEST_F(UnitControl, HeadingAndStrafeDirections) {
+TEST_F(PlayingUnitControl, HeadingAndStrafeDirections) {
   struct Case { float yaw; int w, s, q, e; float x, z; } cases[] = {
       {0.0f, 1, 0, 0, 0, 0.0f, 1.0f},            // W along +Z
       {0.0f, 0, 1, 0, 0, 0.0f, -1.0f},           // S along -Z
@@ -127,7 +127,7 @@ TEST_F(UnitControl, HeadingAndStrafeDirections) {
   }
 }
 
-TEST_F(UnitControl, BrakingStopsWithinTwoTicsAndKeepsTheDirection) {
+TEST_F(PlayingUnitControl, BrakingStopsWithinTwoTicsAndKeepsTheDirection) {
   struct Case { float start; int w, s; float after1, mid1, after2, mid2; } cases[] = {
       {1.0f, 0, 0, 0.4f, 0.4f, 0.0f, 0.4f},
       {1.0f, 1, 1, 0.4f, 0.4f, 0.0f, 0.4f},  // W with S cancel: exactly like no key
@@ -148,7 +148,7 @@ TEST_F(UnitControl, BrakingStopsWithinTwoTicsAndKeepsTheDirection) {
   }
 }
 
-TEST_F(UnitControl, JumpFromRestThenGravityInTheAir) {
+TEST_F(PlayingUnitControl, JumpFromRestThenGravityInTheAir) {
   spaceP = 1;
   wP = 1;  // this tic's key input is not added to a jump
   step();
@@ -166,7 +166,7 @@ TEST_F(UnitControl, JumpFromRestThenGravityInTheAir) {
   EXPECT_FLOAT_EQ(unit_.midMoveSpeed, 0.6f);
 }
 
-TEST_F(UnitControl, JumpWhileRunningKeepsTheForwardSpeed) {
+TEST_F(PlayingUnitControl, JumpWhileRunningKeepsTheForwardSpeed) {
   moving(1.0f, 0.0f, 0.0f, 1.0f);
   spaceP = 1;
   step();
@@ -175,7 +175,7 @@ TEST_F(UnitControl, JumpWhileRunningKeepsTheForwardSpeed) {
   EXPECT_NEAR(unit_.curMoveVec[2] * unit_.curMoveSpeed, 1.0f, 1e-5);
 }
 
-TEST_F(UnitControl, SteepFaceOnlyGathersDownwardSpeed) {
+TEST_F(PlayingUnitControl, SteepFaceOnlyGathersDownwardSpeed) {
   stand(1.0202f);  // unit normal y just under 0.70
   wP = sP = qP = eP = spaceP = 1;
   for (int i = 1; i <= 4; i++) {
@@ -192,7 +192,7 @@ TEST_F(UnitControl, SteepFaceOnlyGathersDownwardSpeed) {
   EXPECT_GT(unit_.curMoveVec[2], 0.0f);
 }
 
-TEST_F(UnitControl, InputFollowsTheSlopeOfTheFace) {
+TEST_F(PlayingUnitControl, InputFollowsTheSlopeOfTheFace) {
   stand(0.5f);
   wP = 1;
   step();
@@ -203,7 +203,7 @@ TEST_F(UnitControl, InputFollowsTheSlopeOfTheFace) {
   expectVelocity(0.6f, 0.0f, (float)(0.5 / std::sqrt(1.25)), (float)(1.0 / std::sqrt(1.25)));
 }
 
-TEST_F(UnitControl, MissingChunkUnderTheUnitKeepsItWhereItIs) {
+TEST_F(PlayingUnitControl, MissingChunkUnderTheUnitKeepsItWhereItIs) {
   // After a reload that left the unit's own chunk out, its slots are empty: nothing is read, it does not fall.
   unit_.terArray[0] = nullptr;
   unit_.typeIndex = 7;

@@ -23,7 +23,7 @@ struct EditCase {
   int after;
 };
 
-TEST(OneLineKey, EditingTable) {
+TEST(PlayingOneLineKey, EditingTable) {
   const int L = SDLK_LEFT, R = SDLK_RIGHT, BS = SDLK_BACKSPACE, DEL = SDLK_DELETE;
   const EditCase cases[] = {
       {"type a b Left x", "", 0, {'a', 'b', L, 'x'}, "axb", 2},
@@ -50,7 +50,7 @@ TEST(OneLineKey, EditingTable) {
   }
 }
 
-TEST(OneLineKey, FullFieldIgnoresPrintableKeysAndNeverOutgrowsItsBytes) {
+TEST(PlayingOneLineKey, FullFieldIgnoresPrintableKeysAndNeverOutgrowsItsBytes) {
   char buf[oneLineFieldSize + 8];
   memset(buf, '#', sizeof buf);
   char *field = buf;
@@ -74,7 +74,7 @@ TEST(OneLineKey, FullFieldIgnoresPrintableKeysAndNeverOutgrowsItsBytes) {
   EXPECT_EQ(c, 10);
 }
 
-TEST(DataShift, MovesTheRangeAndItsTerminatorEitherWay) {
+TEST(PlayingDataShift, MovesTheRangeAndItsTerminatorEitherWay) {
   char s[8] = "abcd";
   dataShift(s, 1, 5, 1);  // gap at 1, the terminator moves along
   EXPECT_EQ(std::string(s, 6), std::string("abbcd\0", 6));
@@ -84,9 +84,9 @@ TEST(DataShift, MovesTheRangeAndItsTerminatorEitherWay) {
 
 // ---- the commands ----
 
-class Commands : public PlayingWorld {};
+class PlayingCommands : public PlayingWorld {};
 
-TEST_F(Commands, TogglesAndHeldKeys) {
+TEST_F(PlayingCommands, TogglesAndHeldKeys) {
   struct Toggle { int key; int *value; int first; } toggles[] = {
       {'p', &savingOn, 1}, {'f', &terWireframe, 1}, {'x', &terGap, 1},
       {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0},
@@ -123,7 +123,7 @@ TEST_F(Commands, TogglesAndHeldKeys) {
   SDL_Quit();
 }
 
-TEST_F(Commands, BarAndEntrySelection) {
+TEST_F(PlayingCommands, BarAndEntrySelection) {
   keyPress(SDLK_LSHIFT);
   keyPress('2');
   keyRelease(SDLK_LSHIFT);
@@ -152,7 +152,7 @@ TEST_F(Commands, BarAndEntrySelection) {
   EXPECT_EQ(myUis.itemScroll.index, 0);
 }
 
-TEST_F(Commands, NameFieldTakesEveryKeyWhileFocused) {
+TEST_F(PlayingCommands, NameFieldTakesEveryKeyWhileFocused) {
   mouseClickEle = 1;
   mouseClickSub = 1;
   snprintf(myUis.createItem.tempItem.name, 64, "%s", "");
@@ -178,7 +178,7 @@ TEST_F(Commands, NameFieldTakesEveryKeyWhileFocused) {
   EXPECT_EQ(savingOn, 1);
 }
 
-TEST_F(Commands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
+TEST_F(PlayingCommands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
   hotBarChange = 1;
   shiftP = 1;
   hotBarWheel(-1);
@@ -203,7 +203,7 @@ TEST_F(Commands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
   }
 }
 
-TEST_F(Commands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
+TEST_F(PlayingCommands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
   float yaw = myCam->rots[1], pitch = myCam->rots[0];
   mouseClickEle = 0;
   leftDrag(100, -50);
@@ -223,7 +223,7 @@ TEST_F(Commands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
   EXPECT_FLOAT_EQ(myCam->rots[1], (float)((double)yaw + 1.0));
 }
 
-TEST_F(Commands, LPrintsTheUnit) {
+TEST_F(PlayingCommands, LPrintsTheUnit) {
   CaptureStdout();
   keyPress('l');
   std::string out = GetCapturedStdout();
@@ -242,7 +242,7 @@ static int chunkFiles(void) {
   return n;
 }
 
-TEST_F(Commands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
+TEST_F(PlayingCommands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
   trelTerrain *c = playingChunk(1, -1);
   ASSERT_NE(c, nullptr);
   getTerVert(c, 5)->loc[1] = 2.5f;
@@ -268,7 +268,7 @@ TEST_F(Commands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
   EXPECT_NE(gMem->typeIndex, 7);  // settled on the reloaded ground
 }
 
-TEST_F(Commands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexagonBack) {
+TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexagonBack) {
   float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
   keyPress('v');
   EXPECT_EQ(arrayListGetLength(teras), 0);
@@ -288,7 +288,7 @@ TEST_F(Commands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexa
   EXPECT_NEAR(gMem->position[1], 0.5f, 0.002f);
 }
 
-TEST_F(Commands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
+TEST_F(PlayingCommands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
   struct Case { int bar; int structureItem; bool places; } cases[] = {
       {0, 0, false}, {2, 1, false}, {1, 1, false}, {0, 1, true}};
   for (const Case &c : cases) {

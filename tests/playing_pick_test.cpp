@@ -12,7 +12,7 @@ using testing::internal::GetCapturedStdout;
 
 static const double kPi = 3.14159265358979323846;
 
-class Picking : public PlayingWorld {
+class PlayingPick : public PlayingWorld {
  protected:
   // Sum, lowest and highest y and the painted count over the unit's seven chunks.
   struct Ground { double sum; float low, high; int snow; int verts; };
@@ -37,7 +37,7 @@ class Picking : public PlayingWorld {
   }
 };
 
-TEST_F(Picking, CentreAndEdgeRaysOfA1280x720Window) {
+TEST_F(PlayingPick, CentreAndEdgeRaysOfA1280x720Window) {
   screenDims[0] = 1280;
   screenDims[1] = 720;
   myCam->rots[0] = myCam->rots[1] = 0.0f;
@@ -52,7 +52,7 @@ TEST_F(Picking, CentreAndEdgeRaysOfA1280x720Window) {
   EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.0, 1e-6);
 }
 
-TEST_F(Picking, EveryRayProjectsBackOntoItsPixel) {
+TEST_F(PlayingPick, EveryRayProjectsBackOntoItsPixel) {
   // The ray must agree with the drawn picture: a point along it lands on the clicked pixel.
   const float rots[][2] = {{(float)(-kPi / 4), 0.0f}, {-0.3f, 0.7f}, {-1.2f, -2.5f}};
   const int pixels[][2] = {{300, 200}, {0, 0}, {599, 399}, {100, 350}, {550, 20}};
@@ -77,7 +77,7 @@ TEST_F(Picking, EveryRayProjectsBackOntoItsPixel) {
   projMatrix = nullptr;
 }
 
-TEST_F(Picking, PushAndPullAtTheWindowCentreShapeTheGroundInFrontOfTheUnit) {
+TEST_F(PlayingPick, PushAndPullAtTheWindowCentreShapeTheGroundInFrontOfTheUnit) {
   Ground before = ground();
   EXPECT_EQ(before.low, 0.0f);
   cheat(0);  // "Push"
@@ -94,7 +94,7 @@ TEST_F(Picking, PushAndPullAtTheWindowCentreShapeTheGroundInFrontOfTheUnit) {
   EXPECT_GT(ground().high, 0.5f);
 }
 
-TEST_F(Picking, InfoBrushesAndCombineChangeNothing) {
+TEST_F(PlayingPick, InfoBrushesAndCombineChangeNothing) {
   Ground before = ground();
   for (int k : {3, 4, 5}) {  // "Combine", "faceInfo", "chunkInfo"
     cheat(k);
@@ -113,7 +113,7 @@ TEST_F(Picking, InfoBrushesAndCombineChangeNothing) {
   }
 }
 
-TEST_F(Picking, SnowTextureBrushPaintsIndexThree) {
+TEST_F(PlayingPick, SnowTextureBrushPaintsIndexThree) {
   actionBarSelected = 1;
   myUis.globScroll.index = 3;  // "Snow"
   CaptureStdout();
@@ -134,7 +134,7 @@ TEST_F(Picking, SnowTextureBrushPaintsIndexThree) {
   EXPECT_EQ(GetCapturedStdout().find("grandBrush"), std::string::npos);
 }
 
-TEST_F(Picking, StructuresLandOnTheGroundInTheChunkThatWasHit) {
+TEST_F(PlayingPick, StructuresLandOnTheGroundInTheChunkThatWasHit) {
   myCam->rots[1] = 0.3f;
   placeStrutureAt(300, 200);
   ASSERT_EQ(arrayListGetLength(entities), 1);
@@ -172,7 +172,7 @@ TEST_F(Picking, StructuresLandOnTheGroundInTheChunkThatWasHit) {
   EXPECT_EQ(arrayListGetLength(entities), 2);
 }
 
-TEST_F(Picking, MarkersAreStoredRelativeToTheChunkHoldingTheEye) {
+TEST_F(PlayingPick, MarkersAreStoredRelativeToTheChunkHoldingTheEye) {
   enableFloatingList = 1;
   initFloatingList();
   ASSERT_NE(floatingList, nullptr);

@@ -1,0 +1,221 @@
+"""playing_gui_test: playing the real program under Xvfb with xdotool: walking, turning, jumping, reset, saving,
+a Push stroke with the right button, reload, and the saving of chunks dropped while walking.
+
+Run: python3 tests/playing_gui_test.py PROGRAM [unittest names...]
+"""
+
+import math
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from vizwin import REPO, SLOW, VizWin  # noqa: E402
+
+PROGRAM = None
+SCALE = 18.0
+HEX_RADIUS = 5  # the loaded hexagon: terrainViewRadius 6 keeps chunks closer than 6
+FLAT_CHUNK_BYTES = 16 + 127 * 20 + 216 * 12
+
+UNIT = re.compile(r"gMem->Position \(([^}]*)\}\s*gMem->chunkCoords \{([^}]*)\}\s*gMem->yAngle: (-?[\d.]+)\n")
+
+
+def chunk_offset(a, b):
+    """World offset (x, z) of chunk (a, b), as terToWorldNew gives it."""
+    s60 = math.sin(math.pi / 3)
+    return SCALE * 0.5 * 3 * a, SCALE * s60 * a + SCALE * s60 * 2 * b
+
+
+def hexagon(ca, cb, r):
+    return {(ca + a, cb + b) for a in range(-r, r + 1) for b in range(-r, r + 1) if abs(a + b) <= r}
+
+
+def file_name(a, b):
+    w = max(len(str(a)), len(str(b)))
+    part = lambda v: ("-" + str(-v).zfill(w - 1)) if v < 0 else str(v).zfill(w)
+    return part(a) + part(b)
+
+
+class Session:
+    """One run of the program in a fresh folder holding res/ and an empty world/."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="playing-")
+        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        os.mkdir(os.path.join(self.dir, "world"))
+        self.w = VizWin(PROGRAM, workdir=self.dir, window_timeout=180)
+
+    def __enter__(self):
+        self.w.__enter__()
+        self.w.wait_trace("gLoop()", timeout=180 * SLOW)
+        time.sleep(1.0 * SLOW)  # the unit starts 1.0 above the ground and lands within a few tics
+        return self
+
+    def __exit__(self, *exc):
+        self.w.__exit__(*exc)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False
+
+    def unit(self):
+        """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
+        before it has then been handled (events are dispatched in order)."""
+        start = len(self.w.trace())
+        self.w.key("l")
+        deadline = time.monotonic() + 30 * SLOW
+        while time.monotonic() < deadline:
+            m = UNIT.search(self.w.trace(), start)
+            if m:
+                pos = [float(s) for s in m.group(1).split(",") if s.strip()]
+                chunk = [int(s) for s in m.group(2).split(",")]
+                return pos, chunk, float(m.group(3))
+            time.sleep(0.05)
+        raise TimeoutError("no unit lines after L:\n" + self.w.trace()[-3000:])
+
+    def world_pos(self):
+        pos, chunk, yaw = self.unit()
+        ox, oz = chunk_offset(*chunk)
+        return (pos[0] + ox, pos[1], pos[2] + oz), chunk, yaw
+
+    def walk_to_next_chunk(self, timeout=40):
+        """Holds W until the unit's chunk changes (the tic rate under Xvfb varies with the machine's load)."""
+        _, first, _ = self.unit()
+        self.w.keydown("w")
+        try:
+            deadline = time.monotonic() + timeout * SLOW
+            while time.monotonic() < deadline:
+                time.sleep(0.2)
+                _, chunk, _ = self.unit()
+                if chunk != first:
+                    return chunk
+        finally:
+            self.w.keyup("w")
+        raise TimeoutError("the unit never left chunk %s" % first)
+
+    def files(self):
+        folder = os.path.join(self.dir, "world")
+        out = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as f:
+                out[name] = f.read()
+        return out
+
+    def count(self, text):
+        return self.w.trace().count(text)
+
+
+def well_formed(test, name, data):
+    nv, nf, a, b = struct.unpack("<4i", data[:16])
+    test.assertEqual(len(data), 16 + 20 * nv + 12 * nf, name)
+    test.assertEqual(file_name(a, b), name)
+
+
+class MovingTest(unittest.TestCase):
+    def test_walk_turn_jump_and_reset(self):
+        with Session() as s:
+            (x0, y0, z0), chunk, yaw = s.world_pos()
+            self.assertEqual(chunk, [0, 0])
+            self.assertAlmostEqual(y0, 0.501, delta=0.01, msg="the unit stands on the flat ground")
+            self.assertEqual(yaw, 0.0)
+
+            s.w.hold("w", 1.0)
+            (x1, y1, z1), chunk, _ = s.world_pos()
+            self.assertGreater(z1 - z0, 1.0, "W for a second walks forward along +Z at heading 0")
+            self.assertLess(abs(x1 - x0), 0.5)
+            self.assertAlmostEqual(y1, 0.501, delta=0.01)
+
+            s.w.hold("a", 0.5)
+            _, _, yaw = s.world_pos()
+            turns = -yaw / (math.pi / 20)
+            self.assertGreater(turns, 2.5, "A turns to negative headings")
+            self.assertAlmostEqual(turns, round(turns), delta=1e-3, msg="in steps of pi/20")
+
+            s.w.keydown("space")
+            time.sleep(0.15)
+            (_, y_air, _), _, _ = s.world_pos()
+            s.w.keyup("space")
+            self.assertGreater(y_air, 1.2, "Space jumps")
+            time.sleep(1.0)
+            (_, y_land, _), _, _ = s.world_pos()
+            self.assertAlmostEqual(y_land, 0.501, delta=0.01, msg="and the unit lands again")
+
+            s.w.key("r")
+            pos, chunk, _ = s.unit()
+            self.assertEqual(chunk, [0, 0])
+            self.assertAlmostEqual(pos[0], 0.4, delta=1e-4)
+            self.assertAlmostEqual(pos[2], 0.4, delta=1e-4)
+            self.assertAlmostEqual(pos[1], 0.5, delta=0.01)
+            self.assertNotIn("BUG", s.w.trace())
+            self.assertEqual(s.files(), {}, "walking with saving off writes nothing")
+            self.assertEqual(s.w.close(), 0)
+
+
+class WorldTest(unittest.TestCase):
+    def test_save_push_and_reload(self):
+        with Session() as s:
+            s.w.key("c")
+            s.unit()
+            flat = s.files()
+            self.assertEqual(set(flat), {file_name(a, b) for a, b in hexagon(0, 0, HEX_RADIUS)})
+            for name, data in flat.items():
+                well_formed(self, name, data)
+                self.assertEqual(len(data), FLAT_CHUNK_BYTES, name)
+
+            # "Push" is the terrain-brush bar's first entry, selected at start; the ground in front of the unit.
+            # The press uses the pointer position read at the start of its tic: move there first.
+            s.w.move(300, 260)
+            time.sleep(0.3 * SLOW)
+            start = len(s.w.trace())
+            s.w.click(300, 260, button=3)
+            s.w.wait_trace("\tterEditList() OVER", start=start, timeout=30 * SLOW)
+            self.assertIn("lowFace: ", s.w.trace()[start:])
+            s.w.key("c")
+            s.unit()
+            edited = s.files()
+            self.assertNotEqual(edited["00"], flat["00"], "the pushed chunk is saved with its edit")
+            for name, data in edited.items():
+                well_formed(self, name, data)
+
+            start = len(s.w.trace())
+            s.w.key("v")
+            s.w.wait_trace("worldLoaded", start=start, timeout=30 * SLOW)
+            t = s.w.trace()[start:]
+            self.assertLess(t.index("World Freed"), t.index("reinit"))
+            self.assertLess(t.index("reinit"), t.index("worldLoaded"))
+            _, chunk, _ = s.unit()
+            self.assertEqual(chunk, [0, 0])
+            s.w.key("c")
+            s.unit()
+            self.assertEqual(s.files(), edited, "V brings back the same chunks with their edits")
+            self.assertNotIn("BUG", s.w.trace())
+            self.assertEqual(s.w.close(), 0)
+
+    def test_saving_on_writes_the_chunks_dropped_by_walking(self):
+        with Session() as s:
+            s.w.key("p")
+            chunk = s.walk_to_next_chunk()
+            time.sleep(0.2)
+            _, chunk, _ = s.unit()
+            dropped = hexagon(0, 0, HEX_RADIUS) - hexagon(chunk[0], chunk[1], HEX_RADIUS)
+            files = s.files()
+            self.assertTrue(dropped)
+            for a, b in dropped:
+                self.assertIn(file_name(a, b), files)
+            for name, data in files.items():
+                well_formed(self, name, data)
+                self.assertEqual(len(data), FLAT_CHUNK_BYTES)
+            # Off again: walking on drops chunks without writing them.
+            s.w.key("p")
+            before = set(files)
+            s.walk_to_next_chunk()
+            self.assertEqual(set(s.files()), before)
+            self.assertEqual(s.w.close(), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
