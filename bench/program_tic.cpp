@@ -6,14 +6,22 @@
 #include <SDL2/SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "initGL.h"
 #include "main.h"
+#include "plimbUi.h"
+#include "renderScene.h"
 #include "renderWorld.h"
+#include "trel.h"
+#include "unitControl.h"
 #include "settings.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
@@ -44,13 +52,19 @@ static int startXvfb(void) {
   return 1;
 }
 
-// A folder of our own holding only a link to res/, so nothing lands in the source tree.
+// A folder of our own holding only a link to res/, so nothing lands in the source tree; removed at the end.
+static char benchFolder[] = "/tmp/bench-program-XXXXXX";
 static void enterWorkFolder(void) {
-  char tmpl[] = "/tmp/bench-program-XXXXXX";
-  char *dir = mkdtemp(tmpl);
-  if (dir == nullptr || chdir(dir) != 0 || symlink(VIZ_SOURCE_DIR "/res", "res") != 0) {
+  if (mkdtemp(benchFolder) == nullptr || chdir(benchFolder) != 0 || symlink(VIZ_SOURCE_DIR "/res", "res") != 0) {
     fprintf(stderr, "bench_program: cannot prepare a work folder\n");
     exit(1);
+  }
+}
+static void leaveWorkFolder(void) {
+  if (chdir("/tmp") == 0) {
+    std::string link = std::string(benchFolder) + "/res";
+    unlink(link.c_str());
+    rmdir(benchFolder);
   }
 }
 
@@ -63,6 +77,7 @@ static void ticPass(void) {
   while (SDL_PollEvent(&event)) {
   }
   tic();
+  renderUI2();
   SDL_GL_SwapWindow(gWindow);
   glFinish();
 }
@@ -82,26 +97,118 @@ static void remeshChunks(int edge) {
   benchEdge = edge;
 }
 
-// Arguments: draw shape (1 = 3 vertices x F instances, 0 = 3F vertices x 1 instance), chunk edge.
+// Arguments: draw shape (1 = 3 vertices x F instances, 0 = 3F vertices x 1 instance), chunk edge,
+// memory barrier before each chunk's draw.
 static void BM_TicPass(benchmark::State &state) {
   terDrawPerFace = (int)state.range(0);
+  terMemoryBarrier = (int)state.range(2);
   remeshChunks((int)state.range(1));
   for (auto _ : state) {
     ticPass();
   }
+  terMemoryBarrier = 1;
   state.counters["faces"] = (double)((trelTerrain *)arrayListGetPointer(teras, 0))->numFaces;
-  state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TicPass)
-    ->ArgNames({"perFace", "edge"})
-    ->Args({0, 6})
-    ->Args({1, 6})
-    ->Args({0, 10})
-    ->Args({1, 10})
+    ->ArgNames({"perFace", "edge", "barrier"})
+    ->Args({0, 6, 1})
+    ->Args({1, 6, 1})
+    ->Args({0, 10, 1})
+    ->Args({1, 10, 1})
+    ->Args({0, 6, 0})
+    ->Args({0, 10, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The parts of the pass on their own, to see where a slow pass spends its time.
+static void BM_PassPart(benchmark::State &state) {
+  terDrawPerFace = 0;
+  remeshChunks((int)state.range(1));
+  int part = (int)state.range(0);
+  terMemoryBarrier = 1;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    makeProjMatrix(myCam);
+    if (part == 0) renderAllChunks();
+    if (part == 1) renderAllEntities();
+    if (part == 1) renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+    if (part == 2) renderUI2();
+    if (part == 3) {
+      constructMoveVect(gMem);
+      gravMoveStart(gMem, teras);
+    }
+    glFinish();
+  }
+}
+BENCHMARK(BM_PassPart)
+    ->ArgNames({"chunks0_scene1_panels2_move3", "edge"})
+    ->Args({0, 6})
+    ->Args({0, 10})
+    ->Args({1, 6})
+    ->Args({2, 6})
+    ->Args({3, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Start-up as the player sees it: from fork and exec of a fresh process (this program in child mode) to
+// its first frame shown, swapped and finished. The child reports through a pipe and exits.
+static char benchSelf[4096] = {0};
+static void BM_StartupToFirstFrame(benchmark::State &state) {
+  for (auto _ : state) {
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe");
+      return;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      setenv("VIZ_BENCH_STARTUP_FD", fd.c_str(), 1);
+      int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      execl(benchSelf, benchSelf, (char *)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char c = 0;
+    ssize_t got = read(fds[0], &c, 1);
+    auto t1 = std::chrono::steady_clock::now();
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != 1) {
+      state.SkipWithError("the child did not draw its first frame");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Child mode of BM_StartupToFirstFrame: start up, show one frame, report, shut down.
+static int startupChild(int fd) {
+  enterWorkFolder();
+  screenDims[0] = regDims[0];
+  screenDims[1] = regDims[1];
+  if (init() != 1) return 1;
+  ticPass();
+  char c = 'F';
+  ssize_t put = write(fd, &c, 1);
+  close(fd);
+  closing();
+  leaveWorkFolder();
+  return put == 1 ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
+  if (getenv("VIZ_BENCH_STARTUP_FD") != nullptr) {
+    return startupChild(atoi(getenv("VIZ_BENCH_STARTUP_FD")));
+  }
+  ssize_t selfLen = readlink("/proc/self/exe", benchSelf, sizeof(benchSelf) - 1);
+  if (selfLen > 0) benchSelf[selfLen] = '\0';
   if (getenv("DISPLAY") == nullptr && !startXvfb()) {
     fprintf(stderr, "bench_program: no DISPLAY and Xvfb did not start\n");
     return 1;
@@ -109,20 +216,18 @@ int main(int argc, char **argv) {
   enterWorkFolder();
   screenDims[0] = regDims[0];
   screenDims[1] = regDims[1];
-  unsigned int t0 = 0;
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) t0 = SDL_GetTicks();
   if (init() != 1) {
     fprintf(stderr, "bench_program: start-up failed\n");
     return 1;
   }
   ticPass();
-  fprintf(stderr, "bench_program: start-up to first frame %u ms (after SDL start)\n", SDL_GetTicks() - t0);
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   closing();
+  leaveWorkFolder();
   if (benchXvfb > 0) {
     kill(benchXvfb, SIGTERM);
     waitpid(benchXvfb, nullptr, 0);

@@ -9,6 +9,7 @@
 #include "trel/kolt.h"
 
 int terDrawPerFace = 0;
+int terMemoryBarrier = 1;
 
 // Sample triangle inside the atlas's top-left cell (v = 1 is the image's top).
 static const float terUVexamp[6] = {0.02f, 0.98f, 0.31f, 0.98f, 0.15f, 0.68f};
@@ -63,7 +64,9 @@ void renderTerList(trelTerrain *ter, trelCamera *cam, const int chunkCoords[2]) 
   glBindTexture(GL_TEXTURE_2D, tex0);
   glUniform1i(SSBOTexID, 0);
 
-  glMemoryBarrier(GL_ALL_BARRIER_BITS);
+  if (terMemoryBarrier) {
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+  }
   if (terWireframe) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   }

@@ -8,6 +8,9 @@
 // Draw-call shape of a chunk of F faces, set once for the run (a benchmark may switch it):
 // 1 = 3 vertices in each of F instances, 0 = 3F vertices in one instance. The shader serves both.
 extern int terDrawPerFace;
+// 1 = a memory barrier over all bits before each chunk's draw. Uploads need none to be seen by the draw,
+// and on a software renderer each barrier waits for every earlier draw to finish (see bench_program).
+extern int terMemoryBarrier;
 
 // Draws every chunk of teras, in list order, relative to the unit's chunk.
 void renderAllChunks(void);

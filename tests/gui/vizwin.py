@@ -59,6 +59,7 @@ Shot: .path, .width, .height, .pixel(x, y) -> (r, g, b), .region(x, y, w, h) -> 
 
 import ctypes
 import ctypes.util
+import glob
 import os
 import re
 import shutil
@@ -147,6 +148,27 @@ def send_wm_delete(display, wid):
         x11.XCloseDisplay(dpy)
 
 
+def _sanitizer_preload(program, env):
+    """For a sanitizer build: keep Mesa's software driver loaded to the end of the process.
+
+    SDL's shut-down closes the X display and Mesa then unloads its driver; the leak check at exit runs
+    after that and can neither see the driver's globals (so its live objects look leaked) nor name the
+    unloaded code (so no suppression matches). Preloading the driver behind the sanitizer runtime keeps it
+    mapped, and the suppressions in tests/lsan.supp apply to it by name.
+    """
+    if "LD_PRELOAD" in env:
+        return {}
+    try:
+        out = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.SubprocessError):
+        return {}
+    m = re.search(r"libasan\.so\S*\s+=>\s+(\S+)", out)
+    drivers = sorted(glob.glob("/usr/lib/*/dri/swrast_dri.so"))
+    if not m or not drivers:
+        return {}
+    return {"LD_PRELOAD": m.group(1) + " " + drivers[0]}
+
+
 class VizWin:
     def __init__(self, program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=90,
                  keep=False, wait_window=True):
@@ -189,6 +211,9 @@ class VizWin:
         env = dict(os.environ)
         env.update(self.extra_env)
         env["DISPLAY"] = self.display
+        # stdbuf works through LD_PRELOAD, which a sanitizer build would otherwise refuse to start with.
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if o)
+        env.update(_sanitizer_preload(self.program, env))
         self._out = open(self.trace_path, "wb")
         self._err = open(self.err_path, "wb")
         self.started_at = time.monotonic()
