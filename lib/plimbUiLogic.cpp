@@ -65,6 +65,7 @@ static void initHotScroll(hotScrollUi *bar, int id, int x, ArrayList *data) {
 
 void initUI(void) {
   int H = screenDims[1];
+  if (myInv == nullptr) initInv();  // the inventory panel and the item bar show the bag
   for (int i = 0; i < numMinimized; i++) myUis.minimized[i] = 0;
   myUis.minimized[minCreate] = -1;
   myUis.minimized[minInv] = -1;
