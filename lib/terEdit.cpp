@@ -85,18 +85,24 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
   int len = arrayListGetLength(vertList);
   for (int e = 0; e < len; e++) {
     editVert *ev = (editVert *)arrayListDataPointer(vertList, e);
+    trelTerrain *first = terArray[ev->chunkIs[0]];
+    if (!first) {
+      continue;
+    }
+    // One vector for every copy, taken from the first: computed per copy, the rounding differences of the
+    // frames grow with each stroke (by about L/|W| each time) until the copies part and the border cracks.
     float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
+    float ox = 0.0f, oz = 0.0f;
+    terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
+    float *p0 = getTerVertLoc(first, ev->vertIs[0]);
+    float w[3] = {p0[0] + ox - centre[0], p0[1] - centre[1], p0[2] + oz - centre[2]};
+    vectScaleTo(w, l, 3);
     for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
       trelTerrain *ter = terArray[ev->chunkIs[c]];
-      if (!ter) {
-        continue;
+      if (ter) {
+        float *p = getTerVertLoc(ter, ev->vertIs[c]);
+        vectAdd(p, w, p, 3);
       }
-      float ox = 0.0f, oz = 0.0f;
-      terEditSlotDelta(ev->chunkIs[c], 0, &ox, &oz);
-      float *p = getTerVertLoc(ter, ev->vertIs[c]);
-      float w[3] = {p[0] + ox - centre[0], p[1] - centre[1], p[2] + oz - centre[2]};
-      vectScaleTo(w, l, 3);
-      vectAdd(p, w, p, 3);
     }
   }
 }

@@ -70,6 +70,21 @@ int checkDoneList(ArrayList *doneList, int chunk, int face) {
   return 0;
 }
 
+// Index of (chunk, face) in a done list or move queue, or -1.
+static int doneListIndex(ArrayList *doneList, int chunk, int face) {
+  int base = 0;
+  for (ArrayList *b = doneList; b; b = b->next) {
+    doneFace *ds = (doneFace *)arrayListData(b);
+    for (int i = 0; i < b->curEles; i++) {
+      if (ds[i].c == chunk && ds[i].f == face) {
+        return base + i;
+      }
+    }
+    base += b->curEles;
+  }
+  return -1;
+}
+
 static void markFound(const editVert *ev, int slot, int *found) {
   for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
     if (ev->chunkIs[k] == slot) {
@@ -98,7 +113,8 @@ static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
 }
 
 // Builds face f of slot s again in slot t from t's vertices at the same positions, making the missing ones.
-static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, int f, int t, ArrayList *moveQueue) {
+static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, int f, int t, ArrayList *moveQueue,
+                          ArrayList *moveTargets) {
   trelTerrain *src = terArray[s];
   trelTerrain *dst = terArray[t];
   float x = 0.0f, z = 0.0f;
@@ -133,13 +149,14 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   dst->numFaces++;
   doneFace d = {s, f};
   arrayListAddEnd(moveQueue, &d);
+  arrayListAddEnd(moveTargets, &t);
   printf("tf: (%d, %d)\n", s, f);
   printf("deleteEle (c, f) (%d, %d)\n", s, f);
 }
 
 // Examines the faces of one entry; returns 1 when one of them was rebuilt elsewhere.
 static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArray, ArrayList *doneList,
-                       ArrayList *moveQueue, int *found) {
+                       ArrayList *moveQueue, ArrayList *moveTargets, int *found) {
   int moved = 0;
   int n = arrayListGetLength(ev->faceList);
   for (int i = 0; i < n; i++) {
@@ -149,7 +166,13 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
       markFound(ev, s, found);
       continue;
     }
-    if (checkDoneList(moveQueue, s, tf.face) || !terArray[s]) {
+    int q = doneListIndex(moveQueue, s, tf.face);
+    if (q >= 0) {
+      // Rebuilt by an earlier entry: the copy in the new chunk holds it, and must not be retired below.
+      markFound(ev, *(int *)arrayListDataPointer(moveTargets, q), found);
+      continue;
+    }
+    if (!terArray[s]) {
       continue;
     }
     float *g[3] = {nullptr, nullptr, nullptr};
@@ -163,7 +186,7 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
       sayIntArray("oldIndexes", getTerFace(terArray[s], tf.face), 3);
       int t = rehomeTarget(terArray, s, cx, cz);
       if (t >= 0) {
-        rebuildInSlot(eVertList, terArray, s, tf.face, t, moveQueue);
+        rebuildInSlot(eVertList, terArray, s, tf.face, t, moveQueue, moveTargets);
         markFound(ev, t, found);
         moved = 1;
         continue;
@@ -176,10 +199,35 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
   return moved;
 }
 
+// Copies left without faces are retired, and leave the entry: a split later in the stroke may reuse the
+// record for a midpoint, which the relaxation would otherwise move along with this vertex.
+static void retireUnfound(editVert *ev, trelTerrain **terArray, const int *found) {
+  int keepC[3] = {-1, -1, -1}, keepV[3] = {-1, -1, -1};
+  int kept = 0;
+  for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
+    if (!found[k] && terArray[ev->chunkIs[k]]) {
+      printf("delete vt: %d\n", ev->vertIs[k]);
+      getTerVert(terArray[ev->chunkIs[k]], ev->vertIs[k])->exists = 0;
+      continue;
+    }
+    keepC[kept] = ev->chunkIs[k];
+    keepV[kept] = ev->vertIs[k];
+    kept++;
+  }
+  if (kept == 0) {
+    return;  // never happens (the face went somewhere); keep the entry whole rather than empty
+  }
+  for (int k = 0; k < 3; k++) {
+    ev->chunkIs[k] = keepC[k];
+    ev->vertIs[k] = keepV[k];
+  }
+}
+
 void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem) {
   printf("simpleChunkChanging2()\n");
   ArrayList *doneList = initArrayList(10, sizeof(doneFace), 10);
   ArrayList *moveQueue = initArrayList(10, sizeof(doneFace), 10);
+  ArrayList *moveTargets = initArrayList(10, sizeof(int), 10);  // slot each queued face was rebuilt in
   int len = arrayListGetLength(eVertList);
   for (int e = 0; e < len; e++) {
     editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
@@ -187,15 +235,10 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
       continue;
     }
     int found[3] = {0, 0, 0};
-    if (!rehomeEntry(ev, eVertList, terArray, doneList, moveQueue, found)) {
+    if (!rehomeEntry(ev, eVertList, terArray, doneList, moveQueue, moveTargets, found)) {
       continue;
     }
-    for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
-      if (!found[k] && terArray[ev->chunkIs[k]]) {
-        printf("delete vt: %d\n", ev->vertIs[k]);
-        getTerVert(terArray[ev->chunkIs[k]], ev->vertIs[k])->exists = 0;
-      }
-    }
+    retireUnfound(ev, terArray, found);
   }
   int n = arrayListGetLength(moveQueue);
   for (int q = 0; q < n; q++) {
@@ -216,6 +259,7 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
   printf("simpleChunkChanging() over\n");
   freeArrayList(doneList);
   freeArrayList(moveQueue);
+  freeArrayList(moveTargets);
 }
 
 int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1) {

@@ -36,6 +36,9 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
     for (ArrayList *b = ter->verts; b && hit < 0 && base < ter->numVerts; b = b->next) {
       vertTex *vs = (vertTex *)arrayListData(b);
       for (int i = 0; i < b->curEles && base + i < ter->numVerts; i++) {
+        if (vs[i].exists == 0) {
+          continue;  // a retired record is free for reuse, so it must not pass for a copy
+        }
         float d[3] = {vs[i].loc[0] - p[0] + x, vs[i].loc[1] - p[1], vs[i].loc[2] - p[2] + z};
         if (vectNorm(d, 3) < terEdit_SMALL_NUM) {
           hit = base + i;
