@@ -81,6 +81,22 @@ class Session:
         ox, oz = chunk_offset(*chunk)
         return (pos[0] + ox, pos[1], pos[2] + oz), chunk, yaw
 
+    def hold_until(self, key, done, timeout=40):
+        """Holds key (None: no key) until done((world position, chunk, heading)) holds; returns that state."""
+        if key:
+            self.w.keydown(key)
+        try:
+            deadline = time.monotonic() + timeout * SLOW
+            while time.monotonic() < deadline:
+                state = self.world_pos()
+                if done(state):
+                    return state
+                time.sleep(0.05)
+        finally:
+            if key:
+                self.w.keyup(key)
+        raise TimeoutError("holding %s never reached the wanted state:\n%s" % (key, self.w.trace()[-2000:]))
+
     def walk_to_next_chunk(self, timeout=40):
         """Holds W until the unit's chunk changes (the tic rate under Xvfb varies with the machine's load)."""
         _, first, _ = self.unit()
@@ -122,25 +138,20 @@ class MovingTest(unittest.TestCase):
             self.assertAlmostEqual(y0, 0.501, delta=0.01, msg="the unit stands on the flat ground")
             self.assertEqual(yaw, 0.0)
 
+            # Keys are held until their effect shows: the tic rate under Xvfb varies with the machine's load.
             s.w.hold("w", 1.0)
-            (x1, y1, z1), chunk, _ = s.world_pos()
-            self.assertGreater(z1 - z0, 1.0, "W for a second walks forward along +Z at heading 0")
-            self.assertLess(abs(x1 - x0), 0.5)
+            (x1, y1, z1), _, _ = s.world_pos()
+            self.assertGreater(z1 - z0, 0.5, "W for a second walks forward along +Z at heading 0")
+            (x1, y1, z1), _, _ = s.hold_until("w", lambda p: p[0][2] - z0 > 3.0)
+            self.assertLess(abs(x1 - x0), 0.05)
             self.assertAlmostEqual(y1, 0.501, delta=0.01)
 
-            s.w.hold("a", 0.5)
-            _, _, yaw = s.world_pos()
+            _, _, yaw = s.hold_until("a", lambda p: p[2] < -0.4)
             turns = -yaw / (math.pi / 20)
-            self.assertGreater(turns, 2.5, "A turns to negative headings")
-            self.assertAlmostEqual(turns, round(turns), delta=1e-3, msg="in steps of pi/20")
+            self.assertAlmostEqual(turns, round(turns), delta=1e-3, msg="A turns in steps of pi/20")
 
-            s.w.keydown("space")
-            time.sleep(0.15)
-            (_, y_air, _), _, _ = s.world_pos()
-            s.w.keyup("space")
-            self.assertGreater(y_air, 1.2, "Space jumps")
-            time.sleep(1.0)
-            (_, y_land, _), _, _ = s.world_pos()
+            s.hold_until("space", lambda p: p[0][1] > 1.2)  # Space jumps
+            (_, y_land, _), _, _ = s.hold_until(None, lambda p: abs(p[0][1] - 0.501) < 0.002)
             self.assertAlmostEqual(y_land, 0.501, delta=0.01, msg="and the unit lands again")
 
             s.w.key("r")
