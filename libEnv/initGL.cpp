@@ -49,27 +49,24 @@ static const unsigned int texLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y 
                                          SOIL_FLAG_NTSC_SAFE_RGB;
 static_assert(texLoadFlags == 178, "image load flags");
 
-int checkGLFeatures(void) {
-  const char *missing = nullptr;
+const char *missingGLFeature(void) {
   if (!(GLEW_VERSION_4_3 || GLEW_ARB_shader_storage_buffer_object) || glBindBufferBase == nullptr) {
-    missing = "shader storage buffers (OpenGL 4.3 or GL_ARB_shader_storage_buffer_object)";
-  } else if (!(GLEW_VERSION_4_2 || GLEW_ARB_shader_image_load_store) || glMemoryBarrier == nullptr) {
-    missing = "memory barriers (OpenGL 4.2 or GL_ARB_shader_image_load_store)";
-  } else if (!(GLEW_VERSION_4_2 || GLEW_ARB_base_instance) || glDrawArraysInstancedBaseInstance == nullptr) {
-    missing = "instanced draws with a base instance (OpenGL 4.2 or GL_ARB_base_instance)";
-  } else if (!GLEW_VERSION_4_3) {
-    missing = "GLSL 4.30 shaders (OpenGL 4.3)";
-  } else if (glGetString(GL_EXTENSIONS) == nullptr) {
+    return "shader storage buffers (OpenGL 4.3), which the terrain drawing needs";
+  }
+  if (!(GLEW_VERSION_4_2 || GLEW_ARB_shader_image_load_store) || glMemoryBarrier == nullptr) {
+    return "memory barriers (OpenGL 4.2), which the terrain drawing needs";
+  }
+  if (!(GLEW_VERSION_4_2 || GLEW_ARB_base_instance) || glDrawArraysInstancedBaseInstance == nullptr) {
+    return "instanced draws with a base instance (OpenGL 4.2), which the terrain drawing needs";
+  }
+  if (!GLEW_VERSION_4_3) {
+    return "GLSL 4.30 shaders (OpenGL 4.3), which the terrain drawing needs";
+  }
+  if (glGetString(GL_EXTENSIONS) == nullptr) {
     // The image loader scans this string and crashes on null, which a pure core profile gives.
-    missing = "glGetString(GL_EXTENSIONS) (a compatibility context), which the image loader reads";
+    return "the extension string of a compatibility context, which the image loader reads";
   }
-  if (missing == nullptr) {
-    return 1;
-  }
-  const GLubyte *version = glGetString(GL_VERSION);
-  printf("The OpenGL context (version %s) lacks %s, which the terrain drawing needs.\n",
-         version != nullptr ? (const char *)version : "unknown", missing);
-  return 0;
+  return nullptr;
 }
 
 void checkSDLError(void) {

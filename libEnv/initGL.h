@@ -39,9 +39,9 @@ extern GLuint furnaceTex;
 // 1 once initGL has run, so shut-down touches GL only when it was set up.
 extern int glResourcesMade;
 
-// 1 when the current context offers what the storage-buffer programs need; otherwise prints the first
-// missing feature and gives 0.
-int checkGLFeatures(void);
+// Null when the current context offers what the storage-buffer programs and the image loader need;
+// otherwise the first missing feature, in words.
+const char *missingGLFeature(void);
 
 void initGL(void);
 void initUniformLocations(void);

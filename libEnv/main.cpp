@@ -41,6 +41,22 @@ static int initFailed(const char *message) {
   return 0;
 }
 
+static void startGlew(void) {
+  glewExperimental = GL_TRUE;
+  GLenum glewError = glewInit();
+  if (glewError != GLEW_OK) {
+    printf("Error initializing GLEW! %s\n", glewGetErrorString(glewError));
+  }
+  // GLEW may leave a stale error flag behind on a core context; it is not ours to report.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+static const char *glVersionText(void) {
+  const GLubyte *version = glGetString(GL_VERSION);
+  return version != nullptr ? (const char *)version : "unknown";
+}
+
 int init(void) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     return initFailed("SDL could not initialize! SDL Error: %s\n");
@@ -64,15 +80,26 @@ int init(void) {
   if (gContext == nullptr) {
     return initFailed("OpenGL context could not be created! SDL Error: %s\n");
   }
-  glewExperimental = GL_TRUE;
-  GLenum glewError = glewInit();
-  if (glewError != GLEW_OK) {
-    printf("Error initializing GLEW! %s\n", glewGetErrorString(glewError));
+  startGlew();
+  const char *missing = missingGLFeature();
+  if (missing != nullptr) {
+    // Under X the request above yields a compatibility context of the highest version; elsewhere (EGL)
+    // it may yield a true core profile. Ask once more, for a compatibility context of any version.
+    printf("The OpenGL context (version %s) lacks %s; asking for a compatibility context\n", glVersionText(),
+           missing);
+    SDL_GL_DeleteContext(gContext);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    gContext = SDL_GL_CreateContext(gWindow);
+    if (gContext == nullptr) {
+      return initFailed("OpenGL context could not be created! SDL Error: %s\n");
+    }
+    startGlew();
+    missing = missingGLFeature();
   }
-  // GLEW may leave a stale error flag behind on a core context; it is not ours to report.
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  if (!checkGLFeatures()) {
+  if (missing != nullptr) {
+    printf("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
     glFeaturesMissing = 1;
     return 0;
   }
