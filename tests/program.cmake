@@ -15,3 +15,6 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
                          ENVIRONMENT "VIZWIN_SLOW=${VIZ_GUI_SLOW}")
   endforeach()
 endif()
+
+viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp
+         ${CMAKE_SOURCE_DIR}/lib/reader.cpp MODULES base)

@@ -88,14 +88,18 @@ class ModesTest(unittest.TestCase):
             self.assertEqual(w.close(), 0)
 
 
-def res_copy(drop=(), empty=()):
-    """A res/ folder with the shaders only, less the dropped ones and with the emptied ones truncated."""
+def res_copy(drop=(), empty=(), broken=()):
+    """A res/ folder with the shaders only, less the dropped ones, the emptied ones truncated and the broken
+    ones replaced by a source that does not compile."""
     root = tempfile.mkdtemp(prefix="program-res-")
     shutil.copytree(os.path.join(REPO, "res", "shader"), os.path.join(root, "res", "shader"))
     for name in drop:
         os.remove(os.path.join(root, "res", "shader", name))
     for name in empty:
         open(os.path.join(root, "res", "shader", name), "w").close()
+    for name in broken:
+        with open(os.path.join(root, "res", "shader", name), "w") as f:
+            f.write("#version 430 core\nvoid main() { this is not a shader; }\n")
     font = os.path.join(REPO, "res", "UbuntuMono-R.ttf")
     if os.path.exists(font):
         shutil.copy(font, os.path.join(root, "res"))
@@ -104,7 +108,7 @@ def res_copy(drop=(), empty=()):
 
 class MissingResourcesTest(unittest.TestCase):
     def test_missing_images_models_and_shaders_are_reported(self):
-        root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"])
+        root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"], broken=["SSBO0.fs"])
         try:
             with VizWin(PROGRAM, res=os.path.join(root, "res"), window_timeout=180) as w:
                 settle(w, 0.5)
@@ -119,6 +123,10 @@ class MissingResourcesTest(unittest.TestCase):
         self.assertEqual(out.count("SOIL loading error: '"), 1)
         self.assertIn("cannot read shader source 'res/shader/model.fs'", out)
         self.assertIn("cannot read shader source 'res/shader/SSBO1.vs'", out)
+        # A compile error comes with the compiler's own log, and its program is refused.
+        self.assertIn("compiling 'res/shader/SSBO0.fs' failed:", out)
+        self.assertRegex(out, r"compiling 'res/shader/SSBO0.fs' failed:\n.*error", "the compile log")
+        self.assertIn("the program of 'res/shader/SSBO0.vs' and 'res/shader/SSBO0.fs' is not usable", out)
         self.assertEqual(out.count("Compiling shader : "), 14)
         self.assertEqual(out.count("Linking program"), 7)
 
