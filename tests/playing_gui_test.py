@@ -176,14 +176,15 @@ class WorldTest(unittest.TestCase):
                 well_formed(self, name, data)
                 self.assertEqual(len(data), FLAT_CHUNK_BYTES, name)
 
-            # "Push" is the terrain-brush bar's first entry, selected at start; the ground in front of the unit.
+            # "Push" is the terrain-brush bar's first entry, selected at start. Pixel (300, 215) looks at the
+            # ground about 2 units in front of the unit (its feet are drawn near y 240).
             # The press uses the pointer position read at the start of its tic: move there first.
-            s.w.move(300, 260)
+            s.w.move(300, 215)
             time.sleep(0.3 * SLOW)
             start = len(s.w.trace())
-            s.w.click(300, 260, button=3)
+            s.w.click(300, 215, button=3)
             s.w.wait_trace("\tterEditList() OVER", start=start, timeout=30 * SLOW)
-            self.assertIn("lowFace: ", s.w.trace()[start:])
+            self.assertIn("(lowChunk: 0)", s.w.trace()[start:])
             s.w.key("c")
             s.unit()
             edited = s.files()
