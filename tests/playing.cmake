@@ -18,7 +18,8 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
     set(PLAYING_GUI_SLOW 4)
   endif()
   foreach(t MovingTest.test_walk_turn_jump_and_reset WorldTest.test_save_push_and_reload
-            WorldTest.test_saving_on_writes_the_chunks_dropped_by_walking)
+            WorldTest.test_saving_on_writes_the_chunks_dropped_by_walking
+            StructureTest.test_a_confirmed_structure_item_is_placed_with_the_right_button)
     add_test(NAME playing_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/playing_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     set_tests_properties(playing_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${PLAYING_GUI_SLOW}")

@@ -1,5 +1,5 @@
 """playing_gui_test: playing the real program under Xvfb with xdotool: walking, turning, jumping, reset, saving,
-a Push stroke with the right button, reload, and the saving of chunks dropped while walking.
+a Push stroke with the right button, reload, the saving of chunks dropped while walking, and placing a structure.
 
 Run: python3 tests/playing_gui_test.py PROGRAM [unittest names...]
 """
@@ -225,6 +225,37 @@ class WorldTest(unittest.TestCase):
             before = set(files)
             s.walk_to_next_chunk()
             self.assertEqual(set(s.files()), before)
+            self.assertEqual(s.w.close(), 0)
+
+
+class StructureTest(unittest.TestCase):
+    def test_a_confirmed_structure_item_is_placed_with_the_right_button(self):
+        with Session() as s:
+            s.w.key("z")  # the help panel out of the way
+            s.w.move(300, 215)
+            time.sleep(0.5 * SLOW)
+            plain = s.w.screenshot()
+            start = len(s.w.trace())
+            s.w.key("g")
+            s.w.move(560, 350)
+            time.sleep(0.3 * SLOW)
+            s.w.click(560, 350)  # the form's Confirm bar: a "Furnace" structure item into the bag
+            s.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
+            s.w.key("g")
+            s.w.combo(["shift", "1"])  # the item bar
+            s.w.move(300, 215)
+            time.sleep(0.5 * SLOW)
+            preview = s.w.screenshot()
+            self.assertGreater(preview.diff(plain, 250, 150, 100, 100), 0.01, "no wireframe preview")
+            start = len(s.w.trace())
+            s.w.click(300, 215, button=3)
+            s.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
+            self.assertIn("mouseRelease: 1", s.w.trace()[start:])
+            # Pointer over the sky: no preview, the placed furnace stays where it was put.
+            s.w.move(300, 5)
+            time.sleep(0.5 * SLOW)
+            placed = s.w.screenshot()
+            self.assertGreater(placed.diff(plain, 250, 150, 100, 100), 0.05, "no furnace placed")
             self.assertEqual(s.w.close(), 0)
 
 
