@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -305,4 +306,24 @@ TEST_F(PlayingCommands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
   CaptureStdout();
   mouseRelease(1);
   EXPECT_EQ(GetCapturedStdout().find("placeStruture()"), std::string::npos);
+}
+
+TEST_F(PlayingCommands, ReloadWithOnlyTheUnitsChunkStoredKeepsTheUnitOnIt) {
+  saveTerrainFiles(playingChunk(0, 0), "world/");
+  keyPress('v');
+  ASSERT_EQ(arrayListGetLength(teras), 1);
+  for (int i = 1; i < 7; i++) EXPECT_EQ(gMem->terArray[i], nullptr);
+  ASSERT_NE(gMem->typeIndex, 7);
+  // Walking at the border of the missing neighbours: no read of an empty slot, no fall into the void.
+  keyPress('w');
+  for (int t = 0; t < 60; t++) {
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+    ASSERT_TRUE(std::isfinite(gMem->position[0]) && std::isfinite(gMem->position[2]));
+    ASSERT_GT(gMem->position[1], -1.0f) << "tic " << t;
+  }
+  keyRelease('w');
+  EXPECT_EQ(gMem->chunkCoords[0], 0);
+  EXPECT_EQ(gMem->chunkCoords[1], 0);
+  EXPECT_LT(gMem->position[2], 16.0f);  // held at the border until the neighbour streams in
 }
