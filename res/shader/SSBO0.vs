@@ -38,14 +38,21 @@ void main() {
     shade = 0.0;
     return;
   }
-  int vi = corner == 0 ? i0 : (corner == 1 ? i1 : i2);
   vec3 p0 = cornerLoc(i0);
-  vec3 n = cross(cornerLoc(i1) - p0, cornerLoc(i2) - p0);
+  vec3 p1 = cornerLoc(i1);
+  vec3 p2 = cornerLoc(i2);
+  vec3 n = cross(p1 - p0, p2 - p0);
   float len = length(n);
   shade = len > 0.0 ? 0.45 + 0.55 * max(dot(n / len, toLight), 0.0) : 1.0;
+  vec3 p = corner == 0 ? p0 : (corner == 1 ? p1 : p2);
 
+  // One tile per face, the one most of its corners carry (corner 0's when all differ): coordinates
+  // interpolated between two cells would smear the atlas cells between them across the face.
+  int t0 = verts[i0].texi;
+  int t1 = verts[i1].texi;
+  int t2 = verts[i2].texi;
+  int tile = ((((t1 == t2) ? t1 : t0) % 9) + 9) % 9;
   // Tile k lives in cell (k mod 3, k div 3) counted from the atlas's top-left; cells are a third wide.
-  int tile = ((verts[vi].texi % 9) + 9) % 9;
   UV = UVexamp[corner] + vec2(float(tile % 3), -float(tile / 3)) / 3.0;
-  gl_Position = MVP * vec4(cornerLoc(vi), 1.0);
+  gl_Position = MVP * vec4(p, 1.0);
 }
