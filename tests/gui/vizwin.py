@@ -27,15 +27,19 @@ VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_
     keep      keep the temporary folder (its path is w.workdir) for inspection.
     wait_window  False: start() returns once the program runs, without waiting for its window (for a
               program expected to stop during start-up; then use wait()).
+Sanitizer builds (found with ldd) run with Mesa's software driver preloaded behind the sanitizer runtime,
+    so the leak check at exit can see and name it (tests/lsan.supp); stdbuf's preload is allowed for.
 SLOW: a factor (from the environment variable VIZWIN_SLOW, default 1) for waits that depend on the
     program's speed; sanitizer builds set it. window_timeout is multiplied by it.
-Attributes: w.display (":N"), w.wid (X window id, int), w.proc (subprocess.Popen), w.workdir,
+Attributes: w.display (":N"), w.wid (X window id, int), w.proc (subprocess.Popen, the program itself:
+    stdbuf execs it), w.workdir (the program's working folder: its world/ lands there),
     w.trace_path (the program's standard output, line-buffered), w.err_path (standard error).
 Methods:
     start()                        called by __enter__: Xvfb, program, window, focus.
     geometry() -> (x, y, w, h)     the window's position on the screen and its size (xwininfo).
     title() -> str                 the window's name.
-    trace() -> str                 everything the program has printed so far.
+    trace() -> str                 everything the program has printed so far (standard output).
+    errors() -> str                its standard error so far (sanitizer reports land here).
     wait_trace(text, timeout=60, start=0) -> int
                                    waits until text appears in the trace at or after offset start and
                                    returns the offset just after it; raises TimeoutError (with the trace).
