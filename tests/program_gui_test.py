@@ -37,7 +37,8 @@ class WindowTest(unittest.TestCase):
             settle(w)
             shot = w.screenshot()
             # The lower half looks at the ground in front of the unit: lit, textured, never flat black.
-            ground = shot.stats(0, 200, 600, 200)
+            # (Right of the character and left of the hot bars, where no panel is drawn.)
+            ground = shot.stats(330, 200, 220, 200)
             self.assertLess(ground["dark"], 0.05, "ground is black")
             self.assertGreater(ground["distinct"], 200, "ground is one flat colour")
             # The character stands in the middle of the lower half: its pixels differ from the ground's
