@@ -57,25 +57,8 @@ static const char *glVersionText(void) {
   return version != nullptr ? (const char *)version : "unknown";
 }
 
-int init(void) {
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    return initFailed("SDL could not initialize! SDL Error: %s\n");
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-
-  gWindow = SDL_CreateWindow("Ogl (VizEzuz)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screenDims[0],
-                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-  if (gWindow == nullptr) {
-    return initFailed("Window could not be created! SDL Error: %s\n");
-  }
-  if (fullScreen == 1) {
-    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
-  } else {
-    SDL_SetWindowPosition(gWindow, 65, 24);
-  }
-
+// Creates the GL context and starts GLEW; 0 (with the message printed) when no usable context comes.
+static int makeGLContext(void) {
   gContext = SDL_GL_CreateContext(gWindow);
   if (gContext == nullptr) {
     return initFailed("OpenGL context could not be created! SDL Error: %s\n");
@@ -101,6 +84,31 @@ int init(void) {
   if (missing != nullptr) {
     printf("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
     glFeaturesMissing = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int init(void) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    return initFailed("SDL could not initialize! SDL Error: %s\n");
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+
+  gWindow = SDL_CreateWindow("Ogl (VizEzuz)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screenDims[0],
+                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (gWindow == nullptr) {
+    return initFailed("Window could not be created! SDL Error: %s\n");
+  }
+  if (fullScreen == 1) {
+    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
+  } else {
+    SDL_SetWindowPosition(gWindow, 65, 24);
+  }
+
+  if (!makeGLContext()) {
     return 0;
   }
   if (SDL_GL_SetSwapInterval(1) < 0) {

@@ -140,7 +140,8 @@ class ContextTest(unittest.TestCase):
             status = w.wait(timeout=120 * SLOW)
             out = w.trace()
         self.assertNotEqual(status, 0)
-        self.assertRegex(out, r"The OpenGL context \(version .*\) lacks .*, which the terrain drawing needs")
+        self.assertIn("; asking for a compatibility context", out)  # the second request lacks it too
+        self.assertRegex(out, r"The OpenGL context \(version .*\) lacks .*, which the terrain drawing needs\.\n")
         self.assertIn("Failed to initialize!", out)
         self.assertNotIn("gLoop()", out)
 
