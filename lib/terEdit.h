@@ -48,17 +48,20 @@ struct doneFace {
   int f;
 };
 
-// Settings: built-in values; terEditTerScale is set once at start-up, the debug switches by developers.
+// Module state.
+// Chunk geometry: owned by the shell, set once at start-up (trelTerEditSetTerScale), never reset.
 extern float terEditTerScale;
+// Fixed for the whole run: the slot table, the match distance, the brush and the edge thresholds.
 extern int terEditChunkArrayCoords[7][2];
 extern float terEdit_SMALL_NUM;
 extern float editBrushSize;
 extern float rangeRatio;
 extern float splitEdge;
 extern float shrinkEdge;
+// Trace switches: owned by developers, 0 at start, never reset by the program.
 extern int terEditDebugMode;
 extern int lengthDebug;
-// No other state: every list of a stroke is made and released inside grandBrush.
+// Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush.
 
 void trelTerEditSetTerScale(float terScale);
 void setTerEditDebugMode(int debugMode);

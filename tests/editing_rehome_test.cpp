@@ -140,3 +140,22 @@ TEST_F(EditingRehome, CentroidOnTheChunkRadiusStays) {
     EXPECT_EQ(c0->numFaces, c.moves ? 215 : 216);
   }
 }
+
+// The corner vertex 0 already has its three copies: a fourth is refused with a trace, the arrays untouched.
+TEST_F(EditingRehome, NoFourthCopy) {
+  editVert ev = edEntry(unit.terArray, 0, 0, 0.0f);
+  ASSERT_EQ(editVertNumCopies(&ev), 3);
+  arrayListAddEnd(list, &ev);
+  float ox = 0, oz = 0;
+  terEditSlotDelta(6, 0, &ox, &oz);
+  EdPos p = edVert(c0, 0);
+  float there[3] = {p[0] - ox, p[1], p[2] - oz};
+  testing::internal::CaptureStdout();
+  newVertEVertList(6, 999, there, list, unit.terArray);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\tBUG\n");
+  editVert *e = (editVert *)arrayListDataPointer(list, 0);
+  EXPECT_EQ(e->chunkIs[0], 0);
+  EXPECT_EQ(e->chunkIs[1], 1);
+  EXPECT_EQ(e->chunkIs[2], 2);
+  EXPECT_NE(e->vertIs[2], 999);
+}

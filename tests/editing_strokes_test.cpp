@@ -204,4 +204,5 @@ INSTANTIATE_TEST_SUITE_P(
                     StrokeRun{5, {2.0f, 0.5f, 12.0f}, {{0, 0, 15.588f}, {4, 0, 15.588f}}, 0.3f, 0.25f, 1.0f},
                     StrokeRun{6, {14.0f, 0.5f, -2.0f}, {{17, 0, -1}, {15, 0, 1}}, 0.4f, 0.5f, 1.0f},
                     StrokeRun{7, {14.0f, 0.5f, -2.0f}, {{17, 0, -1}, {15, 0, 1}}, 1.0f, 0.25f, 2.2f},
-                    StrokeRun{8, {-5.0f, 0.5f, 11.0f}, {{-9, 0, 15.588f}}, 0.5f, 0.25f, 2.2f}));
+                    StrokeRun{8, {-5.0f, 0.5f, 11.0f}, {{-9, 0, 15.588f}}, 0.5f, 0.25f, 2.2f}),
+    [](const testing::TestParamInfo<StrokeRun> &info) { return "seed" + std::to_string(info.param.seed); });
