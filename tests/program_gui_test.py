@@ -18,6 +18,11 @@ from vizwin import REPO, SLOW, VizWin  # noqa: E402
 PROGRAM = None
 
 
+SHADER_ORDER = ["flatColor.vs", "flatColor.fs", "flatImg.vs", "flatImg.fs", "bmpColor.vs", "bmpColor.fs",
+                "model.vs", "model.fs", "mod1.vertexshader", "mod1.fragmentshader", "SSBO0.vs", "SSBO0.fs",
+                "SSBO1.vs", "SSBO1.fs"]
+
+
 def settle(w, seconds=1.0):
     """Waits for the loop to run and then a little more, so a few frames are shown."""
     w.wait_trace("gLoop()", timeout=180 * SLOW)
@@ -51,7 +56,13 @@ class WindowTest(unittest.TestCase):
             self.assertGreater(far(body, right), 12, "no character right of centre? %s %s" % (body, right))
             self.assertEqual(w.close(), 0)
             self.assertEqual(world_files(w), [], "closing must not save the world")
-            self.assertIn("gLoop()", w.trace())
+            out = w.trace()
+            # Every program is built once at start-up, the 2D ones first, and the atlas loads.
+            compiled = [l[len("Compiling shader : "):] for l in out.splitlines() if l.startswith("Compiling shader : ")]
+            self.assertEqual(compiled, ["res/shader/" + n for n in SHADER_ORDER])
+            self.assertEqual(out.count("Linking program"), 7)
+            self.assertNotIn("SOIL loading error", out)
+            self.assertNotIn("loadShaders:", out)
 
     def test_sigterm_ends_with_status_0(self):
         with VizWin(PROGRAM, window_timeout=180) as w:
