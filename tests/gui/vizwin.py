@@ -290,13 +290,15 @@ class VizWin:
         return self.wait(timeout)
 
     def cleanup(self):
-        for p in (self.proc, self.xvfb):
+        # The program is killed outright; Xvfb is asked to stop so it removes its socket and lock file.
+        for p, sig in ((self.proc, signal.SIGKILL), (self.xvfb, signal.SIGTERM)):
             if p is not None and p.poll() is None:
-                p.kill()
+                p.send_signal(sig)
                 try:
                     p.wait(timeout=10)
                 except subprocess.TimeoutExpired:
-                    pass
+                    p.kill()
+                    p.wait(timeout=10)
         for f in ("_out", "_err"):
             if hasattr(self, f):
                 getattr(self, f).close()
