@@ -6,6 +6,7 @@ Run: python3 tests/program_gui_test.py PROGRAM [unittest names...]
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -155,6 +156,21 @@ class ContextTest(unittest.TestCase):
         self.assertRegex(out, r"The OpenGL context \(version .*\) lacks .*, which the terrain drawing needs\.\n")
         self.assertIn("Failed to initialize!", out)
         self.assertNotIn("gLoop()", out)
+
+
+class NoVideoTest(unittest.TestCase):
+    def test_video_that_cannot_start_ends_start_up_cleanly(self):
+        work = tempfile.mkdtemp(prefix="program-novideo-")
+        try:
+            os.symlink(os.path.join(REPO, "res"), os.path.join(work, "res"))
+            env = dict(os.environ, SDL_VIDEODRIVER="no-such-driver")
+            r = subprocess.run([PROGRAM], cwd=work, env=env, capture_output=True, text=True, timeout=120 * SLOW)
+            made = sorted(os.listdir(work))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        self.assertEqual(r.returncode, 0, r.stderr[-3000:])
+        self.assertRegex(r.stdout, r"^SDL could not initialize! SDL Error: .+\nFailed to initialize!\n$")
+        self.assertEqual(made, ["res"])
 
 
 if __name__ == "__main__":
