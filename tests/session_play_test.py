@@ -1,0 +1,289 @@
+"""session_play_test: one whole play session of the real program under Xvfb, driven only through its window.
+
+Walks across chunk borders and back, turns, strafes and jumps, pushes, pulls, smooths and paints the ground,
+makes a structure item and places it, walks away with chunk saving on, saves, quits through the pause menu,
+starts again in the same folder and reloads: the edits and the saved chunks come back.
+
+Run: python3 tests/session_play_test.py PROGRAM SCREENSHOT [unittest names...]
+SCREENSHOT is where a picture of the running program is written (for the README); its path is printed.
+SESSION_SHOTS (environment), when set, names a folder that keeps the pictures of every stage.
+"""
+
+import math
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session_util import (REPO, SLOW, TURN, Run, bug_lines, chunk_file_problem, file_name,  # noqa: E402
+                          hexagon)
+
+PROGRAM = None
+SCREENSHOT = None
+GROUND_Y = 0.501  # the unit's centre standing on flat ground
+FLAT_CHUNK_BYTES = 16 + 127 * 20 + 216 * 12
+TAN = (242, 217, 173)
+
+# Picture regions, in window pixels of the 600 x 400 window.
+SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
+GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
+SAVING_TEXT = (400, 8, 200, 20)
+
+
+def count(text, what):
+    return text.count(what)
+
+
+class PlaySession(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="session-")
+        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        # SESSION_SHOTS names a folder that keeps the pictures of each stage for inspection.
+        self.shots = os.environ.get("SESSION_SHOTS") or os.path.join(self.dir, "shots")
+        os.makedirs(self.shots, exist_ok=True)
+
+    def shot(self, run, name):
+        run.settle()
+        return run.w.screenshot(os.path.join(self.shots, name + ".png"))
+
+    def assertDiffers(self, a, b, region, least, what):
+        d = a.diff(b, *region)
+        self.assertGreater(d, least, "%s: only %.4f of the pixels changed" % (what, d))
+
+    def assertSame(self, a, b, region, most, what):
+        d = a.diff(b, *region)
+        self.assertLess(d, most, "%s: %.4f of the pixels differ" % (what, d))
+
+    def assertStep(self, run, start, *texts):
+        t = run.since(start)
+        for text in texts:
+            self.assertIn(text, t, "trace of the step")
+
+    def assertOnGround(self, y, what):
+        self.assertAlmostEqual(y, GROUND_Y, delta=0.01, msg=what)
+
+    def assertWellFormed(self, files):
+        for name, data in sorted(files.items()):
+            self.assertIsNone(chunk_file_problem(name, data))
+
+    # -- the stages ---------------------------------------------------------------------------------
+    def walk_there_and_back(self, s):
+        """W across three chunk borders along +Z, then S back to chunk (0, 0); every chunk that comes into
+        the hexagon is generated (nothing is saved yet)."""
+        start = s.mark()
+        path = s.walk_chunks("w", 3)
+        s.settle()
+        _, end, _ = s.unit()
+        far = end[1]
+        self.assertEqual(path + [end] if end != path[-1] else path, [(0, k) for k in range(far + 1)],
+                         "heading 0 walks along +Z, through chunks (0, 1), (0, 2), ...")
+        self.assertGreaterEqual(far, 3)
+        self.assertEqual(count(s.since(start), "ter: "), 11 * far, "each border brings 11 new chunks")
+        far_shot = self.shot(s, "walked_away")
+        back = s.mark()
+        path = s.walk_chunks("s", far)
+        s.settle()
+        (_, y, _), chunk, _ = s.world_pos()
+        self.assertEqual(chunk, (0, 0), "S walks back to the start chunk (passing %s)" % path)
+        self.assertEqual(count(s.since(back), "ter: "), 11 * far)
+        self.assertOnGround(y, "walking on flat ground keeps the unit on it")
+        self.assertEqual(s.world_files(), {}, "walking with saving off writes nothing")
+        return far_shot
+
+    def turn_strafe_jump(self, s):
+        (x0, _, z0), _, yaw0 = s.world_pos()
+        self.assertEqual(yaw0, 0.0)
+        s.w.hold("a", 0.5)
+        _, _, yaw = s.world_pos()
+        turns = yaw / TURN
+        self.assertLessEqual(turns, -3, "A held half a second turns left by several tics")
+        self.assertAlmostEqual(turns, round(turns), delta=1e-3, msg="in steps of pi/20")
+        (x1, _, z1), _, _ = s.world_pos()
+        s.w.hold("q", 0.6)
+        s.settle()
+        (x2, y2, z2), _, _ = s.world_pos()
+        dx, dz = x2 - x1, z2 - z1
+        length = (dx * dx + dz * dz) ** 0.5
+        self.assertGreater(length, 3.0, "Q strafes")
+        want = (-math.cos(yaw), math.sin(yaw))
+        self.assertGreater((dx * want[0] + dz * want[1]) / length, 0.99, "Q moves towards (-cos, sin) of the heading")
+        self.assertOnGround(y2, "strafing keeps the unit on the ground")
+        s.turn_to(0)
+        s.w.keydown("space")
+        time.sleep(0.15)
+        (_, y_air, _), _, _ = s.world_pos()
+        s.w.keyup("space")
+        self.assertGreater(y_air, GROUND_Y + 0.7, "Space jumps")
+        s.settle(1.5)
+        (_, y_land, _), _, _ = s.world_pos()
+        self.assertOnGround(y_land, "and the unit lands again")
+        self.assertLess(abs(x0 - x2) + abs(z0 - z2), 50)
+
+    def edit_ground(self, s):
+        """Back at the start place: push, pull, smooth and paint the ground in front of the unit."""
+        s.w.key("r")
+        pos, chunk, yaw = s.unit()
+        self.assertEqual(chunk, (0, 0))
+        self.assertEqual(yaw, 0.0)
+        s.w.key("z")  # the help panel out of the way of the pictures
+        flat = self.shot(s, "before_edits")
+        again = self.shot(s, "before_edits_again")
+        self.assertSame(flat, again, GROUND, 0.01, "the standing scene is steady")
+
+        s.w.combo(["shift", "3"])  # terrain brushes: Push, Pull, Smooth, ...
+        steps = [("1", (300, 285), "Push"), ("2", (200, 285), "Pull"), ("3", (300, 285), "Smooth")]
+        shot = flat
+        for digit, (x, y), name in steps:
+            s.w.key(digit)
+            for _ in range(3):
+                start = s.mark()
+                s.right_click(x, y)
+                s.w.wait_trace("mouseRelease: 1", start=s.w.wait_trace("\tterEditList() OVER", start=start,
+                                                                      timeout=60 * SLOW), timeout=30 * SLOW)
+                self.assertStep(s, start, "grandBrush()", "lowFace: ")
+            after = self.shot(s, "after_" + name.lower())
+            self.assertDiffers(after, shot, GROUND, 0.005, name + " changes the ground's picture")
+            shot = after
+        pushed_pulled = shot
+
+        s.w.combo(["shift", "2"])  # texture brushes: Grass, Dirt, Stone, Snow, Iron
+        s.w.key("4")
+        start = s.mark()
+        s.right_click(400, 285)
+        s.w.wait_trace("\tterEditList() OVER", start=start, timeout=60 * SLOW)
+        self.assertStep(s, start, "Texture Brush: 3")
+        painted = self.shot(s, "after_paint")
+        self.assertDiffers(painted, pushed_pulled, GROUND, 0.005, "Snow paints the ground")
+        self.assertDiffers(painted, flat, GROUND, 0.02, "the edits show")
+        return flat, painted
+
+    def make_and_place_structure(self, s, before):
+        s.w.key("g")
+        s.settle()
+        start = s.mark()
+        s.left_click(540, 350)  # the form's Confirm bar (the form starts at 520, 40 as a Furnace structure)
+        s.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
+        self.assertStep(s, start, "CONFIRM", "addItemInv: 'Furnace' (id 6)")
+        s.w.key("g")
+        s.w.combo(["shift", "1"])
+        start = s.mark()
+        s.w.key("1")
+        s.unit()
+        self.assertStep(s, start, "len: 1", "myUis.itemScroll.index: 0")
+        start = s.mark()
+        s.right_click(250, 270)
+        s.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
+        self.assertStep(s, start, "mouseRelease: 1")
+        s.w.combo(["shift", "3"])  # the preview goes with the item bar; the placed furnace stays
+        s.w.move(590, 10)
+        placed = self.shot(s, "structure_placed")
+        self.assertDiffers(placed, before, (170, 180, 160, 110), 0.02, "the furnace stands where it was placed")
+        return placed
+
+    def saving_on_walk_away_and_save(self, s):
+        quiet = self.shot(s, "saving_off")
+        s.w.key("p")
+        s.w.key("z")  # the help panel back, for the picture of the whole program
+        loud = self.shot(s, "saving_on")
+        if quiet.stats(*SAVING_TEXT)["dark"] < 0.5:  # black text shows only where the scene behind is not dark
+            self.assertDiffers(loud, quiet, SAVING_TEXT, 0.05, "'Saving Unloaded Chunks' shows")
+        if SCREENSHOT:
+            os.makedirs(os.path.dirname(os.path.abspath(SCREENSHOT)), exist_ok=True)
+            shutil.copyfile(loud.path, SCREENSHOT)
+            print("screenshot of the running program: %s" % os.path.abspath(SCREENSHOT))
+        start = s.mark()
+        s.walk_chunks("w", 3)
+        s.settle()
+        _, end, _ = s.unit()
+        far = end[1]
+        dropped = hexagon(0, 0) - hexagon(0, far)
+        files = s.world_files()
+        self.assertEqual(set(files), {file_name(a, b) for a, b in dropped},
+                         "with saving on, exactly the dropped chunks are written")
+        self.assertEqual(count(s.since(start), "saveTerrainFiles()"), len(dropped))
+        self.assertWellFormed(files)
+        start = s.mark()
+        s.w.key("c")
+        s.unit()
+        self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91, "C saves every loaded chunk")
+        files = s.world_files()
+        self.assertEqual(set(files), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
+        self.assertWellFormed(files)
+        flat_body = files[file_name(0, far + 5)][16:]
+        self.assertEqual(len(flat_body) + 16, FLAT_CHUNK_BYTES)
+        edited = sorted(n for n, d in files.items() if d[16:] != flat_body)
+        self.assertTrue(edited, "the edited chunks are saved with their edits")
+        for name in edited:
+            self.assertIn(name, {file_name(a, b) for a, b in hexagon(0, 0, 1)}, "edits near the start place only")
+        return far, files, edited
+
+    def quit_through_pause_menu(self, s):
+        s.w.key("Escape")
+        menu = self.shot(s, "pause_menu")
+        self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(245, 85), TAN)), "the pause menu shows")
+        s.w.move(300, 215)  # inside the Quit button
+        s.settle(0.15)
+        s.w.press(1)  # the window goes away on the press itself
+        status = s.w.wait(60 * SLOW)
+        s.w._x("xdotool", "mouseup", "1", check=False)
+        self.assertEqual(status, 0, "quitting through the pause menu ends with status 0")
+
+    # -- the session --------------------------------------------------------------------------------
+    def test_play_save_quit_restart_reload(self):
+        with Run(PROGRAM, self.dir) as s:
+            start_shot = self.shot(s, "start")
+            (_, y, _), chunk, yaw = s.world_pos()
+            self.assertEqual((chunk, yaw), ((0, 0), 0.0))
+            self.assertOnGround(y, "the unit lands on the start-up ground")
+            self.assertIn("initTers()", s.trace())
+            far_shot = self.walk_there_and_back(s)
+            self.assertDiffers(far_shot, start_shot, SCENE, 0.02, "the scene changes as the unit walks away")
+            self.turn_strafe_jump(s)
+            flat, edited = self.edit_ground(s)
+            self.make_and_place_structure(s, edited)
+            far, saved, edited_names = self.saving_on_walk_away_and_save(s)
+            self.quit_through_pause_menu(s)
+            first_trace = s.trace()
+        self.assertEqual(bug_lines(first_trace), [], "no BUG on intact ground")
+        self.assertEqual(s.world_files(), saved, "nothing is saved at shut-down")
+
+        with Run(PROGRAM, self.dir) as s:
+            s.w.key("r")
+            s.w.key("z")
+            pos, chunk, yaw = s.unit()
+            self.assertEqual((chunk, yaw), ((0, 0), 0.0))
+            fresh = self.shot(s, "restart")
+            self.assertSame(fresh, flat, GROUND, 0.02, "a start generates the flat ground; world/ is not read")
+            start = s.mark()
+            s.w.key("v")
+            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            t = s.since(start)
+            self.assertLess(t.index("World Freed"), t.index("reinit"))
+            self.assertLess(t.index("reinit"), t.index("worldLoaded"))
+            self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
+            reloaded = self.shot(s, "reloaded")
+            self.assertDiffers(reloaded, fresh, GROUND, 0.02, "V brings the edits back")
+            # The unit settles again on the edited ground, so the camera may stand a little apart.
+            self.assertSame(reloaded, edited, GROUND, 0.15, "as they were made")
+            start = s.mark()
+            path = s.walk_chunks("w", far)
+            self.assertNotIn("ter: ", s.since(start), "walking back, the saved chunks are loaded, not generated")
+            self.assertEqual(path[-1], (0, far))
+            start = s.mark()
+            s.w.key("c")
+            s.unit()
+            self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91)
+            self.assertEqual(s.world_files(), saved, "the loaded chunks are the saved ones, byte for byte")
+            self.assertEqual(bug_lines(s.trace()), [])
+            self.assertEqual(s.w.close(60 * SLOW), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 and not sys.argv[2].startswith("Play") else None
+    rest = sys.argv[3:] if SCREENSHOT else sys.argv[2:]
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)

@@ -1,0 +1,174 @@
+"""session_util: shared helpers of the whole-session tests: a run of the program in a given folder, the unit's
+state read back through the L key, walking until the chunk changes, and checks of chunk files in world/.
+
+Only the python3 standard library and tests/gui/vizwin.py (xdotool, xwininfo, ImageMagick).
+"""
+
+import math
+import os
+import re
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from vizwin import REPO, SLOW, VizWin  # noqa: E402,F401
+
+SCALE = 18.0
+HEX_RADIUS = 5  # the loaded hexagon: terrainViewRadius 6 keeps the chunks closer than 6
+TURN = math.pi / 20  # one tic of A or D
+
+UNIT = re.compile(r"gMem->Position \(([^}]*)\}\s*gMem->chunkCoords \{([^}]*)\}\s*gMem->yAngle: (-?[\d.]+)\n")
+
+
+def chunk_offset(a, b):
+    """World offset (x, z) of chunk (a, b)'s frame, as terToWorldNew gives it."""
+    s60 = math.sin(math.pi / 3)
+    return SCALE * 1.5 * a, SCALE * s60 * a + SCALE * s60 * 2 * b
+
+
+def hexagon(ca, cb, r=HEX_RADIUS):
+    return {(ca + a, cb + b) for a in range(-r, r + 1) for b in range(-r, r + 1) if abs(a + b) <= r}
+
+
+def file_name(a, b):
+    """The chunk file name of chunk (a, b): both coordinates signed and zero-padded to one width."""
+    w = max(len(str(a)), len(str(b)))
+    part = lambda v: ("-" + str(-v).zfill(w - 1)) if v < 0 else str(v).zfill(w)
+    return part(a) + part(b)
+
+
+def chunk_file_problem(name, data):
+    """None for a well-formed chunk file called name, else what is wrong with it."""
+    if len(data) < 16:
+        return "%s: %d bytes, shorter than a header" % (name, len(data))
+    nv, nf, a, b = struct.unpack("<4i", data[:16])
+    if nv < 0 or nf < 0 or len(data) != 16 + 20 * nv + 12 * nf:
+        return "%s: %d bytes, header says %d vertices and %d faces" % (name, len(data), nv, nf)
+    if file_name(a, b) != name:
+        return "%s: header names chunk (%d, %d)" % (name, a, b)
+    faces = struct.unpack("<%di" % (3 * nf), data[16 + 20 * nv:])
+    bad = [v for v in faces if v < 0 or v >= nv]
+    if bad:
+        return "%s: face vertex %d outside 0 to %d" % (name, bad[0], nv - 1)
+    return None
+
+
+def bug_lines(text):
+    """Trace lines that report a state that should not happen."""
+    return [l for l in text.splitlines() if l.lstrip().startswith(("BUG", "Bug"))]
+
+
+class Run:
+    """One run of the program in folder (which holds res/ and whatever world/ it has)."""
+
+    def __init__(self, program, folder):
+        self.folder = folder
+        self.w = VizWin(program, workdir=folder, window_timeout=180)
+
+    def __enter__(self):
+        self.w.__enter__()
+        self.w.wait_trace("gLoop()", timeout=180 * SLOW)
+        time.sleep(1.0 * SLOW)  # the unit starts above the ground and lands within a few tics
+        return self
+
+    def __exit__(self, *exc):
+        self.w.__exit__(*exc)
+        return False
+
+    def trace(self):
+        return self.w.trace()
+
+    def mark(self):
+        return len(self.w.trace())
+
+    def since(self, start):
+        return self.w.trace()[start:]
+
+    def unit(self):
+        """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
+        before it has then been handled (events are dispatched in order)."""
+        start = self.mark()
+        self.w.key("l")
+        deadline = time.monotonic() + 30 * SLOW
+        while time.monotonic() < deadline:
+            m = UNIT.search(self.w.trace(), start)
+            if m:
+                pos = [float(s) for s in m.group(1).split(",") if s.strip()]
+                chunk = tuple(int(s) for s in m.group(2).split(","))
+                return pos, chunk, float(m.group(3))
+            if not self.w.alive():
+                break
+            time.sleep(0.05)
+        raise TimeoutError("no unit lines after L:\n" + self.w.trace()[-3000:])
+
+    def world_pos(self):
+        pos, chunk, yaw = self.unit()
+        ox, oz = chunk_offset(*chunk)
+        return (pos[0] + ox, pos[1], pos[2] + oz), chunk, yaw
+
+    def settle(self, seconds=0.4):
+        time.sleep(seconds * SLOW)  # a few tics: the events, then a drawn and swapped frame
+
+    def walk_chunks(self, key, n, timeout=60):
+        """Holds key until the unit has changed chunk n times; returns the chunks passed, first the start."""
+        _, chunk, _ = self.unit()
+        seen = [chunk]
+        self.w.keydown(key)
+        try:
+            deadline = time.monotonic() + timeout * SLOW
+            while len(seen) <= n:
+                if time.monotonic() > deadline:
+                    raise TimeoutError("%s held: the unit went through %s only" % (key, seen))
+                time.sleep(0.15)
+                _, chunk, _ = self.unit()
+                if chunk != seen[-1]:
+                    seen.append(chunk)
+        finally:
+            self.w.keyup(key)
+        return seen
+
+    def walk_for(self, key, seconds, poll=0.3):
+        """Holds key for about seconds, reading the unit's state every poll seconds; returns the states."""
+        states = []
+        self.w.keydown(key)
+        try:
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                time.sleep(poll)
+                states.append(self.world_pos())
+        finally:
+            self.w.keyup(key)
+        return states
+
+    def turn_to(self, steps):
+        """Turns the unit with short taps of A and D until its heading is steps turns of pi/20. A tap shorter
+        than a tic spans at most one tic start, so it never overshoots."""
+        for _ in range(200):
+            _, _, yaw = self.unit()
+            now = yaw / TURN
+            left = steps - now
+            if abs(left) < 0.01:
+                return yaw
+            self.w.key("d" if left > 0 else "a", hold=0.03)
+        raise AssertionError("the heading did not reach %d turns (at %f)" % (steps, now))
+
+    def right_click(self, x, y):
+        # A press uses the pointer position read at the start of its tic: the pointer gets there first.
+        self.w.move(x, y)
+        self.settle(0.15)
+        self.w.click(x, y, button=3)
+
+    def left_click(self, x, y):
+        self.w.move(x, y)
+        self.settle(0.15)
+        self.w.click(x, y)
+
+    def world_files(self):
+        folder = os.path.join(self.folder, "world")
+        out = {}
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                with open(os.path.join(folder, name), "rb") as f:
+                    out[name] = f.read()
+        return out
