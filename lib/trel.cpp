@@ -19,11 +19,6 @@ float *projMatrix = nullptr;
 // A camera built before the shell points it at the unit reads the origin instead of null.
 static const float camNoFollow[3] = {0.0f, 0.0f, 0.0f};
 
-static void identity4(float *m) {
-  memset(m, 0, 16 * sizeof(float));
-  m[0] = m[5] = m[10] = m[15] = 1.0f;
-}
-
 trelCamera *initCam(trelCharacter *character) {
   (void)character;
   trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
@@ -48,7 +43,7 @@ void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans) {
   float b = (float)(d * sin((double)cam->rots[0]));
   float c = (float)(sin((double)cam->rots[1]) * a);
   float e = (float)(cos((double)cam->rots[1]) * a);
-  identity4(matTrans);
+  identityMatrix4(matTrans);
   matTrans[3] = c - fv[0] - cam->position[0];
   matTrans[7] = b - fv[1] - cam->position[1];
   matTrans[11] = e - fv[2] - cam->position[2];
@@ -67,7 +62,7 @@ void genCamTransVect3rd(const trelCamera *cam, float *vect) {
   for (int i = 0; i < 3; i++) vect[i] = vect[i] + cam->position[i];
 }
 
-// Focal length 1, x scaled by the aspect ratio; the depth row is the system's own (see the camera notes).
+// Focal length 1, x scaled by the aspect ratio; depth is z * 2/(far - near) - (far + near)/(far - near), w = z.
 void makeProjMatrix(const trelCamera *cam) {
   if (!projMatrix) projMatrix = (float *)calloc(16, sizeof(float));
   float *p = projMatrix;
@@ -77,7 +72,7 @@ void makeProjMatrix(const trelCamera *cam) {
   p[10] = 2.0f / (far - near);
   p[11] = -(far + near) / (far - near);
   p[14] = 1.0f;
-  float tmp[16];
+  float tmp[16] = {};
   xRotMatrix4(tmp, -cam->rots[0]);
   matMatMult(p, tmp);
   yRotMatrix4(tmp, cam->rots[1]);

@@ -22,13 +22,8 @@ static const float boneLocs[numBones][3] = {
     {0.337628f, 2.150771f, -0.029943f}, {-0.289486f, 2.220693f, -0.029288f},
     {-0.745905f, 1.74538f, -0.068883f}, {0.748504f, 1.699105f, -0.115619f}};
 
-static void identity4(float *m) {
-  memset(m, 0, 16 * sizeof(float));
-  m[0] = m[5] = m[10] = m[15] = 1.0f;
-}
-
 static void translate4(float *m, float x, float y, float z) {
-  identity4(m);
+  identityMatrix4(m);
   m[3] = x;
   m[7] = y;
   m[11] = z;
@@ -73,8 +68,8 @@ void indexOrderer(void) {
 }
 
 void xyzRotMat(float *mat, float x, float y, float z) {
-  float r[16];
-  identity4(mat);
+  float r[16] = {};
+  identityMatrix4(mat);
   xRotMatrix4(r, x);
   matMatMult(mat, r);
   yRotMatrix4(r, y);
@@ -101,7 +96,7 @@ void initBonesWith(const int *table, int tableInts) {
 
   free(animMats);
   animMats = (float *)calloc(16 * numBones, sizeof(float));
-  for (int b = 0; b < numBones; b++) identity4(animMats + 16 * b);
+  for (int b = 0; b < numBones; b++) identityMatrix4(animMats + 16 * b);
 
   trelModel *m = myCharacter ? myCharacter->model : nullptr;
   charBoneVerts = m ? m->numVerts : 0;
@@ -116,7 +111,7 @@ void initBonesWith(const int *table, int tableInts) {
 // now: the millisecond clock. Writes the matrices the next character draw uses.
 void animBonesAt(unsigned int now) {
   if (!animMats) return;
-  for (int b = 0; b < numBones; b++) identity4(animMats + 16 * b);
+  for (int b = 0; b < numBones; b++) identityMatrix4(animMats + 16 * b);
   if (startTime == 0) return;
   if (animLength == 0) {
     startTime = 0;
@@ -139,7 +134,8 @@ void animBonesAt(unsigned int now) {
       for (int i = 0; i < 3; i++) d[i] = (r1[i] - r0[i]) * frac;
     }
     const float *p = bs[b]->loc;
-    float m[16], step[16];
+    float m[16] = {};
+    float step[16] = {};
     translate4(m, p[0], p[1], p[2]);
     xyzRotMat(step, r0[0], r0[1], r0[2]);
     matMatMult(m, step);

@@ -153,19 +153,37 @@ void matMatMult(float *mat1, const float *mat2) {
   }
 }
 
-void matVectMult(const float *mat, const float *vect, float *newVect) {
-  float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (int r = 0; r < 4; r++) {
+// out = the top-left n x n of mat (rows stride floats apart) times vect; out must not alias vect.
+static void matVectProduct(const float *mat, int stride, int n, const float *vect, float *out) {
+  for (int r = 0; r < n; r++) {
     float sum = 0.0f;
-    for (int c = 0; c < 4; c++) {
-      sum += mat[4 * r + c] * vect[c];
+    for (int c = 0; c < n; c++) {
+      sum += mat[stride * r + c] * vect[c];
     }
     out[r] = sum;
   }
+}
+
+// out = a * b for n x n matrices; out must alias neither.
+static void matProduct(const float *a, const float *b, float *out, int n) {
+  for (int r = 0; r < n; r++) {
+    for (int c = 0; c < n; c++) {
+      float sum = 0.0f;
+      for (int k = 0; k < n; k++) {
+        sum += a[n * r + k] * b[n * k + c];
+      }
+      out[n * r + c] = sum;
+    }
+  }
+}
+
+void matVectMult(const float *mat, const float *vect, float *newVect) {
+  float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  matVectProduct(mat, 4, 4, vect, out);
   memcpy(newVect, out, sizeof out);
 }
 
-static void identity4(float *mat) {
+void identityMatrix4(float *mat) {
   for (int i = 0; i < 16; i++) {
     mat[i] = (i % 5 == 0) ? 1.0f : 0.0f;
   }
@@ -175,7 +193,7 @@ static void identity4(float *mat) {
 void xRotMatrix4(float *mat, float thea) {
   float c = (float)cos((double)thea);
   float s = (float)sin((double)thea);
-  identity4(mat);
+  identityMatrix4(mat);
   mat[5] = c;
   mat[6] = s;
   mat[9] = -s;
@@ -185,7 +203,7 @@ void xRotMatrix4(float *mat, float thea) {
 void yRotMatrix4(float *mat, float thea) {
   float c = (float)cos((double)thea);
   float s = (float)sin((double)thea);
-  identity4(mat);
+  identityMatrix4(mat);
   mat[0] = c;
   mat[2] = -s;
   mat[8] = s;
@@ -195,7 +213,7 @@ void yRotMatrix4(float *mat, float thea) {
 void zRotMatrix4(float *mat, float thea) {
   float c = (float)cos((double)thea);
   float s = (float)sin((double)thea);
-  identity4(mat);
+  identityMatrix4(mat);
   mat[0] = c;
   mat[1] = s;
   mat[4] = -s;
@@ -206,15 +224,7 @@ void zRotMatrix4(float *mat, float thea) {
 
 void matSquare(float *mat) {
   float out[16] = {0.0f};
-  for (int r = 0; r < 4; r++) {
-    for (int c = 0; c < 4; c++) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; k++) {
-        sum += mat[4 * r + k] * mat[4 * k + c];
-      }
-      out[4 * r + c] = sum;
-    }
-  }
+  matProduct(mat, mat, out, 4);
   memcpy(mat, out, sizeof out);
 }
 
@@ -233,28 +243,14 @@ void matSquareVar(float *mat, int length) {
     return;
   }
   float *out = scratchFloats(length * length, "matSquareVar()");
-  for (int r = 0; r < length; r++) {
-    for (int c = 0; c < length; c++) {
-      float sum = 0.0f;
-      for (int k = 0; k < length; k++) {
-        sum += mat[length * r + k] * mat[length * k + c];
-      }
-      out[length * r + c] = sum;
-    }
-  }
+  matProduct(mat, mat, out, length);
   memcpy(mat, out, sizeof(float) * (size_t)(length * length));
   free(out);
 }
 
 void matVect3Mult(const float *mat, const float *vect, float *newVect) {
   float out[3] = {0.0f, 0.0f, 0.0f};
-  for (int r = 0; r < 3; r++) {
-    float sum = 0.0f;
-    for (int c = 0; c < 3; c++) {
-      sum += mat[4 * r + c] * vect[c];
-    }
-    out[r] = sum;
-  }
+  matVectProduct(mat, 4, 3, vect, out);
   memcpy(newVect, out, sizeof out);
 }
 
@@ -263,13 +259,7 @@ void matVectMultVar(const float *mat, const float *vect, float *newVect, int wid
     return;
   }
   float *out = scratchFloats(width, "matVectMultVar()");
-  for (int r = 0; r < width; r++) {
-    float sum = 0.0f;
-    for (int c = 0; c < width; c++) {
-      sum += mat[width * r + c] * vect[c];
-    }
-    out[r] = sum;
-  }
+  matVectProduct(mat, width, width, vect, out);
   memcpy(newVect, out, sizeof(float) * (size_t)width);
   free(out);
 }

@@ -20,6 +20,7 @@ int lowestGreatZeroFloat3(float f0, float f1, float f2);
 
 void matMatMult(float *mat1, const float *mat2);
 void matVectMult(const float *mat, const float *vect, float *newVect);
+void identityMatrix4(float *mat);
 void xRotMatrix4(float *mat, float thea);
 void yRotMatrix4(float *mat, float thea);
 void zRotMatrix4(float *mat, float thea);
