@@ -5,11 +5,12 @@
 #include "trel.h"
 #include "trelTerrain.h"
 
-// Draw-call shape of a chunk of F faces, set once for the run (a benchmark may switch it):
-// 1 = 3 vertices in each of F instances, 0 = 3F vertices in one instance. The shader serves both.
+// Module settings: fixed for the whole run; only bench_program switches them, to measure their cost.
+// terDrawPerFace: the draw of a chunk of F faces: 0 = 3F vertices in one instance (measured faster),
+// 1 = 3 vertices in each of F instances. The shader serves both.
 extern int terDrawPerFace;
-// 1 = a memory barrier over all bits before each chunk's draw. Uploads need none to be seen by the draw,
-// and on a software renderer each barrier waits for every earlier draw to finish (see bench_program).
+// terMemoryBarrier: 1 = a memory barrier over all bits before each chunk's draw. Uploads need none to be
+// seen by the draw, and on a software renderer each barrier waits for every earlier draw to finish.
 extern int terMemoryBarrier;
 
 // Draws every chunk of teras, in list order, relative to the unit's chunk.
