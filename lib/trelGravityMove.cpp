@@ -32,6 +32,22 @@ static void gravLift(trelGravity *gravMem, const float *f0, const float *f1, con
   }
 }
 
+// Face f of slot 0 with its edge vectors v = f1 - f0, u = f2 - f0; the move is projected onto the face,
+// made unit length and written as the pair moveBarys.
+static void gravFaceMove(trelGravity *gravMem, int f, float **f0, float **f1, float **f2, float *norm, float *v,
+                         float *u, float *moveBarys) {
+  gravFace(gravMem, 0, f, f0, f1, f2, norm);
+  vectSub(*f1, *f0, v, 3);
+  vectSub(*f2, *f0, u, 3);
+  float *mv = gravMem->curMoveVec;
+  float along = dotProd(mv, norm, 3);
+  for (int i = 0; i < 3; i++) {
+    mv[i] -= norm[i] * along;
+  }
+  vectNormalize(mv, 3);
+  baryFaceSolve(v, u, mv, moveBarys);
+}
+
 // Slot whose table entry is (da, db), or -1.
 static int gravSlotOf(int da, int db) {
   for (int i = 0; i < 7; i++) {
@@ -46,6 +62,16 @@ static void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
   gravMem->chunkCoords[0] += trelGravChunkArrayCoords[slot][0];
   gravMem->chunkCoords[1] += trelGravChunkArrayCoords[slot][1];
   fillTerArray(gravMem, terList);
+}
+
+// The unit's position read in the frame of the chunk in slot, which becomes the unit's chunk.
+static void gravShiftToSlot(trelGravity *gravMem, int slot, ArrayList *terList) {
+  float pos[3] = {0.0f, 0.0f, 0.0f};
+  gravSlotFrame(gravMem->position, slot, pos);
+  for (int i = 0; i < 3; i++) {
+    gravMem->position[i] = pos[i];
+  }
+  gravMoveChunk(gravMem, slot, terList);
 }
 
 // Pass guard: 1 when this pass may run; at the limit the unit goes back to the spawn point.
@@ -98,12 +124,7 @@ void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList) {
     }
   }
   if (bestSlot > 0) {
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    gravSlotFrame(memObj->position, bestSlot, pos);
-    for (int i = 0; i < 3; i++) {
-      memObj->position[i] = pos[i];
-    }
-    gravMoveChunk(memObj, bestSlot, terList);
+    gravShiftToSlot(memObj, bestSlot, terList);
   }
 }
 
@@ -182,10 +203,7 @@ void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn) 
     gMem->position[1] -= dist;
     if (slot != 0) {
       // Met in a neighbour (chunk (0, 0) holed or missing): the face index belongs to that chunk.
-      float pos[3] = {0.0f, 0.0f, 0.0f};
-      gravSlotFrame(gMem->position, slot, pos);
-      for (int i = 0; i < 3; i++) gMem->position[i] = pos[i];
-      gravMoveChunk(gMem, slot, terList);
+      gravShiftToSlot(gMem, slot, terList);
     }
   }
   gMem->curMoveSpeed = 0.0f;
@@ -313,17 +331,8 @@ void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
   float norm[3] = {0.0f, 0.0f, 0.0f};
   float v[3] = {0.0f, 0.0f, 0.0f};
   float u[3] = {0.0f, 0.0f, 0.0f};
-  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, norm);
-  vectSub(f1, f0, v, 3);
-  vectSub(f2, f0, u, 3);
-  float *mv = gravMem->curMoveVec;
-  float along = dotProd(mv, norm, 3);
-  for (int i = 0; i < 3; i++) {
-    mv[i] -= norm[i] * along;
-  }
-  vectNormalize(mv, 3);
   float moveBarys[2] = {0.0f, 0.0f};
-  baryFaceSolve(v, u, mv, moveBarys);
+  gravFaceMove(gravMem, gravMem->faceIndex, &f0, &f1, &f2, norm, v, u, moveBarys);
   float m0 = moveBarys[0];
   float m1 = moveBarys[1];
   int type = gravMem->typeIndex;
@@ -517,18 +526,9 @@ void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
   float n[3] = {0.0f, 0.0f, 0.0f};
   float v[3] = {0.0f, 0.0f, 0.0f};
   float u[3] = {0.0f, 0.0f, 0.0f};
-  gravFace(gravMem, 0, face, &f0, &f1, &f2, n);
-  vectSub(f1, f0, v, 3);
-  vectSub(f2, f0, u, 3);
-  // The move runs on the chosen face: projected like the face handler's, so the stretch reaches the far edge.
-  float *mv = gravMem->curMoveVec;
-  float along = dotProd(mv, n, 3);
-  for (int i = 0; i < 3; i++) {
-    mv[i] -= n[i] * along;
-  }
-  vectNormalize(mv, 3);
   float moveBarys[2] = {0.0f, 0.0f};
-  baryFaceSolve(v, u, mv, moveBarys);
+  // The move runs on the chosen face: projected like the face handler's, so the stretch reaches the far edge.
+  gravFaceMove(gravMem, face, &f0, &f1, &f2, n, v, u, moveBarys);
   gravMem->barys[0] = bestPosBarys[0];
   gravMem->barys[1] = bestPosBarys[1];
   gravLift(gravMem, f0, f1, f2, n, radius);
