@@ -28,6 +28,15 @@ int baryFaceSolve(const float *v, const float *u, const float *w, float *retBary
   return 1;
 }
 
+// Length of b0*v + b1*u - w: from w (relative to f0) to the point of the face's plane at the pair (b0, b1).
+static float rayPlaneGap(const float *v, const float *u, const float *w, float b0, float b1) {
+  float p[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    p[i] = b0 * v[i] + b1 * u[i] - w[i];
+  }
+  return vectNorm(p, 3);
+}
+
 void baryFacePoint(float *point, const float *f0, const float *f1, const float *f2, const float *barys) {
   float b0 = barys[0];
   float b1 = barys[1];
@@ -166,11 +175,7 @@ float newerCircRayFaceScalar(const float *rPoint, const float *rVect, float radi
   if (!baryFaceSolve(v, u, w, b)) {
     return -1.0f;  // a face without area is never met
   }
-  float p[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < 3; i++) {
-    p[i] = b[0] * v[i] + b[1] * u[i] - w[i];
-  }
-  float dist = vectNorm(p, 3) - radius;
+  float dist = rayPlaneGap(v, u, w, b[0], b[1]) - radius;
   float n[3] = {0.0f, 0.0f, 0.0f};
   crossProd3(v, u, n);
   vectNormalize(n, 3);
@@ -292,11 +297,7 @@ void newPointFaceDist(const float *unitLoc, const float *f0, const float *f1, co
   float s3 = dotProd(e, w3, 3) / dotProd(e, e, 3);
   int ct = 0;
   if (b0 >= 0.0f && b1 >= 0.0f && b0 + b1 <= 1.0f) {
-    float p[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 3; i++) {
-      p[i] = b0 * v[i] + b1 * u[i] - w[i];
-    }
-    *retDist = vectNorm(p, 3);
+    *retDist = rayPlaneGap(v, u, w, b0, b1);
     *retType = 0;
   } else if (b0 >= 0.0f && b1 >= 0.0f) {
     checkEdgeBary(s3, w3, f1, f2, e, retDist, &ct);
@@ -387,11 +388,7 @@ float pointFaceDist(const float *point, const float *vert0, const float *vert1, 
     return best < d2 ? best : d2;
   }
   if (b[0] >= 0.0f && b[1] >= 0.0f && 1.0f > b[0] + b[1]) {
-    float p[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 3; i++) {
-      p[i] = b[0] * v[i] + b[1] * u[i] - w[i];
-    }
-    return vectNorm(p, 3);
+    return rayPlaneGap(v, u, w, b[0], b[1]);
   }
   if (b[0] < 0.0f) {
     return pointSegDist(point, vert0, vert2);
