@@ -86,18 +86,7 @@ void secondsToTimeFile(int seconds, FILE *file) {
   }
   int minute = (int)(s / 60);
   int second = (int)(s - minute * 60);
-  fprintf(file, "%04d", year);
-  fprintf(file, "-");
-  fprintf(file, "%02d", month);
-  fprintf(file, "-");
-  fprintf(file, "%02d", day);
-  fprintf(file, " ");
-  fprintf(file, "%02d", hour);
-  fprintf(file, ":");
-  fprintf(file, "%02d", minute);
-  fprintf(file, ":");
-  fprintf(file, "%02d", second);
-  fprintf(file, "\n\n");
+  fprintf(file, "%04d-%02d-%02d %02d:%02d:%02d\n\n", year, month, day, hour, minute, second);
 }
 
 // ---- starting logs ----
@@ -126,7 +115,7 @@ int logToFileInit(const char *path) {
 int logToFileInitIterate(const char *filePrefix, const char *dirStr) {
   int number = fileNameIterator(filePrefix, dirStr);
   printf("number: %d\n", number);
-  char name[sizeof logtoFileFileDir];
+  char name[sizeof logtoFileFileDir] = "";
   int len = snprintf(name, sizeof name, "%s%02d", filePrefix, number);
   if (len < 0 || len >= (int)sizeof name) {
     printf("logToFileInitIterate(): log name for prefix %s is too long\n", filePrefix);
@@ -179,7 +168,7 @@ int fileNameIterator(const char *strPrefix, const char *dirStr) {
 }
 
 int isDirectory(const char *path) {
-  struct stat st;
+  struct stat st = {};
   if (stat(path, &st) != 0) {
     return 0;
   }
