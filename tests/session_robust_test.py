@@ -1,0 +1,151 @@
+"""session_robust_test: the real program over a world/ holding damaged chunk files, driven through its window.
+
+A first run saves a sound world; four of its chunks around the walk are then replaced by a truncated file, a
+file with absurd counts, a file with a face index out of range and a file that is not a chunk at all. A
+second run reloads (V), walks into those chunks with saving on, reloads again and saves: it keeps running,
+names each bad file once per reload, and leaves every bad file byte for byte as it was.
+
+Run: python3 tests/session_robust_test.py PROGRAM [unittest names...]
+"""
+
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from session_util import (REPO, SLOW, Run, bug_lines, chunk_file_problem, chunk_offset, file_name,  # noqa: E402
+                          hexagon)
+
+PROGRAM = None
+GROUND_Y = 0.501
+VERTS, FACES = 127, 216  # a generated chunk
+
+
+def damaged_files(good):
+    """The four bad files, by chunk, made from good (chunk name -> bytes of a sound chunk file)."""
+    def body(a, b):
+        return good[file_name(a, b)]
+
+    truncated = body(0, 3)[:16 + 20 * VERTS + 12 * 100]  # cut in the middle of the face records
+    absurd = struct.pack("<2i", 0x7FFFFFFF, 0x7FFFFFFF) + body(1, 2)[8:]
+    bad_index = bytearray(body(-1, 3))
+    struct.pack_into("<i", bad_index, 16 + 20 * VERTS + 12 * 37 + 4, VERTS)  # one past the last vertex
+    not_a_chunk = b"Notes for the next walk: the hill past the river, then left at the big tree.\n" * 3
+    return {(0, 3): truncated, (1, 2): absurd, (-1, 3): bytes(bad_index), (0, 7): not_a_chunk}
+
+
+def names_file(line, name):
+    return ("(world/%s)" % name) in line
+
+
+class DamagedWorld(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="session-robust-")
+        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def assertOneMessageEach(self, text, names, what):
+        """text holds exactly one Bug line naming each of names, and no other Bug line about a chunk file."""
+        lines = bug_lines(text)
+        for name in names:
+            about = [l for l in lines if names_file(l, name)]
+            self.assertEqual(len(about), 1, "%s: one message for world/%s, got %s" % (what, name, about))
+        others = [l for l in lines if "world/" in l and not any(names_file(l, n) for n in names)]
+        self.assertEqual(others, [], what + ": no message about another file")
+
+    def walk_into(self, s, steps, seconds, hole):
+        """Turns to steps turns of pi/20 and holds W towards the missing chunk hole, then backs off with S. The
+        unit stays on the sound ground all the way, stops at the edge of the hole and can walk away again.
+        Checked as sub-tests, so that the checks of the files still run when the walk goes wrong."""
+        s.turn_to(steps)
+        states = s.walk_for("w", seconds * SLOW)
+        self.assertTrue(s.w.alive())
+        for (x, y, z), chunk, _ in states:
+            self.assertAlmostEqual(y, GROUND_Y, delta=0.01,
+                                   msg="the unit stays on the sound ground (at %s in %s)" % ((x, y, z), chunk))
+        (x, _, z), chunk, _ = states[-1]
+        cx, cz = chunk_offset(*chunk)
+        hx, hz = chunk_offset(*hole)
+        d = ((hx - cx) ** 2 + (hz - cz) ** 2) ** 0.5
+        reach = ((x - cx) * (hx - cx) + (z - cz) * (hz - cz)) / d  # towards the hole's side of the hexagon
+        with self.subTest("walk up to the edge of the missing chunk %s" % (hole,)):
+            self.assertGreater(reach, d / 2 - 1.5, "the unit stands in %s at %s" % (chunk, (x, z)))
+        s.w.hold("s", 0.5)
+        (x2, _, z2), _, _ = s.world_pos()
+        with self.subTest("walk away from the edge of the missing chunk %s" % (hole,)):
+            self.assertGreater(abs(x2 - x) + abs(z2 - z), 2.0, "S held half a second at %s" % ((x, z),))
+        self.assertTrue(s.w.alive())
+        return states
+
+    def test_reload_and_walk_into_damaged_chunks(self):
+        with Run(PROGRAM, self.dir) as s:
+            s.w.key("c")
+            s.unit()
+            self.assertEqual(s.trace().count("saveTerrainFiles()"), 91)
+            self.assertEqual(s.w.close(60 * SLOW), 0)
+        good = s.world_files()
+        bad = damaged_files(good)
+        world = os.path.join(self.dir, "world")
+        for (a, b), data in bad.items():
+            with open(os.path.join(world, file_name(a, b)), "wb") as f:
+                f.write(data)
+        bad_names = {file_name(a, b): data for (a, b), data in bad.items()}
+        near_start = [file_name(a, b) for a, b in bad if (a, b) in hexagon(0, 0)]
+        self.assertEqual(len(near_start), 3)
+
+        with Run(PROGRAM, self.dir) as s:
+            self.assertEqual(bug_lines(s.trace()), [], "world/ is not read at start-up")
+            s.w.key("p")  # saving on: dropped chunks are written, and must never be written over a bad file
+            start = s.mark()
+            s.w.key("v")
+            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            first = s.since(start)
+            self.assertOneMessageEach(first, near_start, "the reload around (0, 0)")
+            self.assertNotIn("ter: ", first, "the reload does not make stand-ins for the bad files")
+            (_, y, _), chunk, _ = s.world_pos()
+            self.assertEqual(chunk, (0, 0))
+            self.assertAlmostEqual(y, GROUND_Y, delta=0.01)
+
+            # Straight on (+Z) through (0, 1) and (0, 2) to the edge of (0, 3); then towards (1, 2), then (-1, 3).
+            states = self.walk_into(s, 0, 5.0, (0, 3))
+            self.assertIn((0, 2), [c for _, c, _ in states], "the walk reaches the chunk beside the bad ones")
+            self.walk_into(s, 7, 2.0, (1, 2))
+            self.walk_into(s, -7, 2.0, (-1, 3))
+            _, chunk, _ = s.world_pos()
+            walked = s.since(start)
+            for name in bad_names:
+                self.assertTrue(any(names_file(l, name) for l in bug_lines(walked)), "world/%s is reported" % name)
+
+            stored = set(s.world_files())
+            start = s.mark()
+            s.w.key("v")
+            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            sound = {file_name(a, b) for a, b in hexagon(*chunk)} & stored - set(bad_names)
+            around = [file_name(a, b) for a, b in bad if (a, b) in hexagon(*chunk)]
+            self.assertOneMessageEach(s.since(start), around, "the reload around %s" % (chunk,))
+            start = s.mark()
+            s.w.key("c")
+            s.unit()
+            saved = s.since(start).count("saveTerrainFiles()")
+            self.assertEqual(saved, len(sound), "C saves the reloaded chunks; the bad files are not loaded")
+            (_, y, _), _, _ = s.world_pos()
+            self.assertAlmostEqual(y, GROUND_Y, delta=0.01)
+            self.assertEqual(s.w.close(60 * SLOW), 0, "the program ends normally")
+            trace = s.trace()
+        files = s.world_files()
+        for name, data in bad_names.items():
+            self.assertEqual(files.get(name), data, "world/%s is left byte for byte as it was" % name)
+        for name, data in sorted(files.items()):
+            if name not in bad_names:
+                self.assertIsNone(chunk_file_problem(name, data))
+        counts = {name: sum(1 for l in bug_lines(trace) if names_file(l, name)) for name in bad_names}
+        others = [l for l in bug_lines(trace) if not any(names_file(l, n) for n in bad_names)]
+        print("messages per bad file: %s; other BUG lines: %s" % (counts, sorted(set(others))))
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])
