@@ -133,44 +133,8 @@ static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b,
   }
 }
 
-void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
-                      ArrayList *eVertList) {
-  printf("shrinkEndHandle2()\n");
-  int s = tFace->chunk;
-  int f = tFace->face;
-  int *idx = getTerFace(terArray[s], f);
-  int bIndex = idx[(tFace->vert + 1) % 3];
-  int cIndex = idx[(tFace->vert + 2) % 3];
-  float h[3] = {tFace->vec[0] * 0.5f, tFace->vec[1] * 0.5f, tFace->vec[2] * 0.5f};
-  int tVert = tFace->vert;
-
-  deleteFaceFromEVert(eVertList, s, f, cIndex);
-  editVert temp;
-  editVert *b = findEntryWithCopy(eVertList, s, bIndex);
-  int bReal = b != nullptr && b != eVert;
-  if (bReal) {
-    deleteFaceFromFaceList(b->faceList, s, f);
-  } else {
-    temp.distance = 0.0f;
-    temp.chunkIs[0] = s;
-    temp.vertIs[0] = bIndex;
-    temp.chunkIs[1] = temp.chunkIs[2] = -1;
-    temp.vertIs[1] = temp.vertIs[2] = -1;
-    temp.faceList = nullptr;
-    fillEditVert(terArray, &temp);
-    b = &temp;
-  }
-  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
-  sayIntArray("newEVert->vertIs", b->vertIs, 3);
-  int n = editVertNumCopies(b);
-
-  mergeCopies(terArray, eVert, b);
-
-  sayFloatArray("halfEdge", h, 3);
-  printf("tf->vert: %d\n", tVert);
-  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
-  sayIntArray("newEVert->vertIs", b->vertIs, 3);
-  printf("newEVertCombine: %d\n", n);
+// Step 7 of a collapse: B's own first n copies come back by h, the adopted ones go on by h.
+static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, const float *h) {
   for (int j = 0; j < 3 && b->chunkIs[j] != -1; j++) {
     if (!terArray[b->chunkIs[j]]) {
       continue;
@@ -184,24 +148,63 @@ void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVe
     }
     sayFloatArray("vertB", p, 3);
   }
+}
 
-  repointFaces(terArray, eVert, b, bReal, deleteList, eVertList);
-
-  if (!bReal) {
-    freeArrayList(eVert->faceList);
-    eVert->faceList = nullptr;
-    return;
-  }
-  deleteFaceFromFaceList(eVert->faceList, s, f);
+// Step 9 of a collapse: B's entry takes over every face of A.
+static void joinFaceLists(editVert *a, editVert *b, int s, int f) {
+  deleteFaceFromFaceList(a->faceList, s, f);
   if (!b->faceList) {
     b->faceList = initArrayList(10, sizeof(touchingFace), 10);
   }
-  int len = arrayListGetLength(eVert->faceList);
+  int len = arrayListGetLength(a->faceList);
   for (int i = 0; i < len; i++) {
-    arrayListAddEnd(b->faceList, arrayListDataPointer(eVert->faceList, i));
+    arrayListAddEnd(b->faceList, arrayListDataPointer(a->faceList, i));
   }
-  freeArrayList(eVert->faceList);
-  eVert->faceList = nullptr;
+  freeArrayList(a->faceList);
+  a->faceList = nullptr;
+}
+
+void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
+                      ArrayList *eVertList) {
+  printf("shrinkEndHandle2()\n");
+  int s = tFace->chunk;
+  int f = tFace->face;
+  int *idx = getTerFace(terArray[s], f);
+  int bIndex = idx[(tFace->vert + 1) % 3];
+  int cIndex = idx[(tFace->vert + 2) % 3];
+  float h[3] = {tFace->vec[0] * 0.5f, tFace->vec[1] * 0.5f, tFace->vec[2] * 0.5f};
+
+  deleteFaceFromEVert(eVertList, s, f, cIndex);
+  editVert temp = {0.0f, {s, -1, -1}, {bIndex, -1, -1}, nullptr};
+  editVert *b = findEntryWithCopy(eVertList, s, bIndex);
+  int bReal = b != nullptr && b != eVert;
+  if (bReal) {
+    deleteFaceFromFaceList(b->faceList, s, f);
+  } else {
+    fillEditVert(terArray, &temp);  // B is not selected: a stand-in entry, not part of the list
+    b = &temp;
+  }
+  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
+  sayIntArray("newEVert->vertIs", b->vertIs, 3);
+  int n = editVertNumCopies(b);
+
+  mergeCopies(terArray, eVert, b);
+
+  sayFloatArray("halfEdge", h, 3);
+  printf("tf->vert: %d\n", tFace->vert);
+  sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
+  sayIntArray("newEVert->vertIs", b->vertIs, 3);
+  printf("newEVertCombine: %d\n", n);
+  moveToMidpoint(terArray, b, n, h);
+
+  repointFaces(terArray, eVert, b, bReal, deleteList, eVertList);
+
+  if (bReal) {
+    joinFaceLists(eVert, b, s, f);
+  } else {
+    freeArrayList(eVert->faceList);
+    eVert->faceList = nullptr;
+  }
 }
 
 // 1 when the collapse pass found a short edge leaving the entry and merged it.
