@@ -72,7 +72,7 @@ static int objFail(objReader *r, const char *what, const char *tok) {
 }
 
 static void objCount(objReader *r, objScratch *s) {
-  char tok[OBJ_TOKEN_CHARS + 1];
+  char tok[OBJ_TOKEN_CHARS + 1] = "";
   while (objToken(r, tok)) {
     objKind k = objClassify(tok);
     if (k == OBJ_FACE) s->numFaces++;
@@ -84,7 +84,7 @@ static void objCount(objReader *r, objScratch *s) {
 
 // A finite float filling the whole token.
 static int objReadFloat(objReader *r, float *out) {
-  char tok[OBJ_TOKEN_CHARS + 1];
+  char tok[OBJ_TOKEN_CHARS + 1] = "";
   if (!objToken(r, tok)) return objFail(r, "the file ends inside a number list", nullptr);
   char *end = nullptr;
   float v = strtof(tok, &end);
@@ -126,7 +126,7 @@ static int objParseCorner(objReader *r, const char *tok, const objScratch *s, in
 
 static int objReadFace(objReader *r, objScratch *s, unsigned int dims) {
   if (s->gotFaces >= s->numFaces) return objFail(r, "face beyond the counted faces", nullptr);
-  char tok[OBJ_TOKEN_CHARS + 1];
+  char tok[OBJ_TOKEN_CHARS + 1] = "";
   int firstForm = 0;
   for (int c = 0; c < 3; c++) {
     if (!objToken(r, tok)) return objFail(r, "the file ends inside a face", nullptr);
@@ -145,7 +145,7 @@ static int objReadFace(objReader *r, objScratch *s, unsigned int dims) {
 }
 
 static int objReadAll(objReader *r, objScratch *s, unsigned int dims) {
-  char tok[OBJ_TOKEN_CHARS + 1];
+  char tok[OBJ_TOKEN_CHARS + 1] = "";
   while (objToken(r, tok)) {
     objKind k = objClassify(tok);
     if (k == OBJ_POS) {
@@ -232,8 +232,7 @@ int trelReadModel(const char *filename, trelModel *model) {
     return 0;
   }
   objReader r = {f, filename, 1, 1};
-  objScratch s;
-  memset(&s, 0, sizeof s);
+  objScratch s = {};
   objCount(&r, &s);
   unsigned int dims = s.numTex > 0 ? 2 : 1;
   // +1 keeps every allocation non-empty; the counts bound every store below.

@@ -85,7 +85,7 @@ static void ensureFolder(const char *relFolder) {
   while (len > 1 && dir[len - 1] == '/') {
     dir[--len] = '\0';
   }
-  struct stat st;
+  struct stat st = {};
   if (len == 0 || stat(dir, &st) == 0) {
     return;
   }
@@ -227,7 +227,7 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
 // Reads one chunk file whose name says chunk (a, b). Returns the chunk, or null with a message naming
 // the file when it is not a sound chunk file; the file itself is only read.
 static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
-  struct stat st;
+  struct stat st = {};
   if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return nullptr;
