@@ -144,31 +144,34 @@ TEST(KoltPickers, LowestGreatZeroLastOfEqualAndZeroNeverCounts) {
 }
 
 TEST(KoltMatrices, MultIsInPlaceAndComposesLeftToRight) {
-  float m[16];
+  float m[16] = {};
   for (int i = 0; i < 16; i++) m[i] = (float)(i * i - 7);
   const float keep[16] = {m[0], m[1], m[2],  m[3],  m[4],  m[5],  m[6],  m[7],
                           m[8], m[9], m[10], m[11], m[12], m[13], m[14], m[15]};
-  float id[16];
+  float id[16] = {};
   xRotMatrix4(id, 0.0f);
   matMatMult(m, id);
   for (int i = 0; i < 16; i++) EXPECT_EQ(m[i], keep[i]);
-  float id2[16];
+  float id2[16] = {};
   xRotMatrix4(id2, 0.0f);
   matMatMult(id2, m);
   for (int i = 0; i < 16; i++) EXPECT_EQ(id2[i], keep[i]);
 
   // M·A·B applied to v equals M·(A·(B·v)).
-  float a[16], b[16], mm[16];
+  float a[16] = {};
+  float b[16] = {};
+  float mm[16] = {};
   yRotMatrix4(a, 0.3f);
   zRotMatrix4(b, -1.1f);
   xRotMatrix4(mm, 0.7f);
   mm[3] = 2.0f;  // a translation in column 3
-  float composed[16];
+  float composed[16] = {};
   for (int i = 0; i < 16; i++) composed[i] = mm[i];
   matMatMult(composed, a);
   matMatMult(composed, b);
   const float v[4] = {1, -2, 3, 1};
-  float once[4], step[4];
+  float once[4] = {};
+  float step[4] = {};
   matVectMult(composed, v, once);
   matVectMult(b, v, step);
   matVectMult(a, step, step);
@@ -176,11 +179,12 @@ TEST(KoltMatrices, MultIsInPlaceAndComposesLeftToRight) {
   for (int i = 0; i < 4; i++) EXPECT_NEAR(once[i], step[i], 1e-5f);
   EXPECT_NEAR(once[0], step[0], 1e-5f);
 
-  float sq[16], sqVar[16];
+  float sq[16] = {};
+  float sqVar[16] = {};
   for (int i = 0; i < 16; i++) sq[i] = sqVar[i] = composed[i];
   matSquare(sq);
   matSquareVar(sqVar, 4);
-  float twice[16];
+  float twice[16] = {};
   for (int i = 0; i < 16; i++) twice[i] = composed[i];
   matMatMult(twice, composed);
   for (int i = 0; i < 16; i++) {
@@ -201,15 +205,15 @@ TEST(KoltMatrices, RotationsTurnByMinusTheAngle) {
       {zRotMatrix4, {1, 0, 0, 1}, {0, -1, 0, 1}},
   };
   for (const Case &c : cases) {
-    float m[16];
+    float m[16] = {};
     for (float &e : m) e = 99.0f;  // every element must be overwritten
     c.rot(m, h);
-    float got[4];
+    float got[4] = {};
     matVectMult(m, c.in, got);
     for (int i = 0; i < 4; i++) EXPECT_NEAR(got[i], c.out[i], 1e-6f);
     EXPECT_EQ(m[15], 1.0f);
   }
-  float m[16];
+  float m[16] = {};
   xRotMatrix4(m, 0.25f);
   EXPECT_EQ(m[5], (float)cos(0.25));
   EXPECT_EQ(m[6], (float)sin(0.25));

@@ -246,7 +246,7 @@ TEST(ListPrint, StringBuilderPrintsBlockByBlock) {
   testing::internal::CaptureStdout();
   printStringBuilder("greeting", chars);
   std::string out = testing::internal::GetCapturedStdout();
-  char head[64];
+  char head[64] = "";
   snprintf(head, sizeof head, "printStringBuilder(%p) greeting\n", (void *)chars);
   EXPECT_EQ(out, std::string(head) + "[04]: hell\n[04]: o, y\n[02]: ou\n");
   freeArrayList(chars);

@@ -87,7 +87,7 @@ TEST(LogCalendar, AgreesWithGregorianFrom1970To2099) {
   const int lastDay = 47481;  // 2099-12-31
   for (int d = 0; d <= lastDay; d++) {
     time_t t = (time_t)d * 86400;
-    struct tm tm;
+    struct tm tm = {};
     gmtime_r(&t, &tm);
     int y = -1, m = -1, dd = -1;
     produceCalendar(d, &y, &m, &dd);
@@ -172,7 +172,7 @@ TEST_F(LogFolder, StartStampsAndAppendsAddNoSeparators) {
   std::string text = contents(p);
   std::string stamp = text.substr(0, text.find('\n'));
   EXPECT_TRUE(stamp == stampOf((int)before) || stamp == stampOf((int)after)) << stamp;
-  char ptr[32];
+  char ptr[32] = "";
   snprintf(ptr, sizeof ptr, "%p", (void *)nullptr);
   EXPECT_EQ(text, stamp + "\n\n" + "a, -3,\n1.500000" + ptr);
 
@@ -212,13 +212,13 @@ TEST_F(LogFolder, NumberedLogsCountUpInTheWorkingFolder) {
   EXPECT_STREQ(logtoFileFileDir, "trace05");
   EXPECT_NE(out.find("number: 4\n"), std::string::npos);
   EXPECT_NE(out.find("sprintf: trace04\n"), std::string::npos);
-  struct stat st;
+  struct stat st = {};
   EXPECT_EQ(stat((dir + "/trace04").c_str(), &st), 0);
   EXPECT_EQ(stat((dir + "/trace05").c_str(), &st), 0);
 }
 
 TEST(LogHelpers, CopyCountLeavesNoTerminator) {
-  char des[8];
+  char des[8] = "";
   memset(des, '#', sizeof des);
   EXPECT_EQ(copyCount("abc", des), 3);
   EXPECT_EQ(std::string(des, 4), "abc#");

@@ -69,7 +69,11 @@ class ResourcesAtlas : public ::testing::Test {
 };
 
 TEST_F(ResourcesAtlas, BrushTilesLookLikeTheirNames) {
-  double grass[3], dirt[3], stone[3], snow[3], iron[3];
+  double grass[3] = {};
+  double dirt[3] = {};
+  double stone[3] = {};
+  double snow[3] = {};
+  double iron[3] = {};
   mean(0, grass);
   mean(1, dirt);
   mean(2, stone);
@@ -92,7 +96,7 @@ TEST_F(ResourcesAtlas, BrushTilesLookLikeTheirNames) {
   EXPECT_GT(rusty, n / 50);
   EXPECT_LT(rusty, n / 2);
   // and no two of the nine cells look alike on average
-  double all[9][3];
+  double all[9][3] = {};
   for (int k = 0; k < 9; k++) mean(k, all[k]);
   for (int a = 0; a < 9; a++)
     for (int b = a + 1; b < 9; b++) {

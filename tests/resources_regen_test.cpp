@@ -15,7 +15,7 @@ std::string slurp(const std::string &path, bool *ok) {
   FILE *f = fopen(path.c_str(), "rb");
   *ok = f != nullptr;
   if (!f) return out;
-  char buf[65536];
+  char buf[65536] = "";
   size_t n = 0;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   fclose(f);

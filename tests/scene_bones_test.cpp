@@ -33,7 +33,7 @@ void pivotXRotation(const float *p, double a, double *m) {
 }
 
 void expectBone(int b, double angle) {
-  double want[16];
+  double want[16] = {};
   pivotXRotation(kPivots[b], angle, want);
   for (int i = 0; i < 16; i++) EXPECT_NEAR(animMats[16 * b + i], want[i], 2e-6) << "bone " << b << " element " << i;
 }
@@ -95,7 +95,7 @@ TEST_F(BoneFixture, PairsAreSizedToTheModelAndOrderedInnerFirst) {
 }
 
 TEST(BoneMath, XyzRotMatComposesXThenYThenZ) {
-  float m[16];
+  float m[16] = {};
   xyzRotMat(m, 0.0f, 0.0f, 0.0f);
   for (int i = 0; i < 16; i++) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f);
   // Rx(a) Ry(b) applied to the z axis: Ry first turns it to (-sin b, 0, cos b), then Rx.

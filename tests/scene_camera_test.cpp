@@ -43,7 +43,7 @@ TEST_F(CamFixture, InitialCameraSitsAboveAndBehindTheTarget) {
   EXPECT_EQ(cam->position[0], 0.0f);
   EXPECT_EQ(cam->position[1], 3.0f);
   EXPECT_EQ(cam->position[2], 0.0f);
-  float eye[3];
+  float eye[3] = {};
   genCamTransVect3rd(cam, eye);
   EXPECT_NEAR(eye[0], 0.0f, 1e-6);
   EXPECT_NEAR(eye[1], 3.0f + 7.0710678f, 1e-5);
@@ -62,7 +62,8 @@ TEST_F(CamFixture, EyeIsTheNegatedViewTranslation) {
     unit[0] = o[3];
     unit[1] = 1.5f;
     unit[2] = o[4];
-    float m[16], eye[3];
+    float m[16] = {};
+    float eye[3] = {};
     genCamTransMatrix3rd(cam, m);
     genCamTransVect3rd(cam, eye);
     EXPECT_FLOAT_EQ(eye[0], -m[3]);
@@ -89,7 +90,7 @@ TEST_F(CamFixture, ProjectionRowsAreExact) {
 TEST_F(CamFixture, TargetProjectsToTheScreenCentreAtDepthTen) {
   makeProjMatrix(cam);
   const float target[3] = {0.0f, 3.0f, 0.0f};
-  float clip[4];
+  float clip[4] = {};
   project(target, clip);
   EXPECT_NEAR(clip[0], 0.0f, 1e-5);
   EXPECT_NEAR(clip[1], 0.0f, 1e-5);
@@ -108,11 +109,12 @@ TEST_F(CamFixture, TargetProjectsToTheScreenCentreAtDepthTen) {
 TEST_F(CamFixture, NearPointsAreClippedFarPointsAreNot) {
   cam->rots[1] = 0.6f;
   makeProjMatrix(cam);
-  float eye[3];
+  float eye[3] = {};
   genCamTransVect3rd(cam, eye);
   const float target[3] = {0.0f, 3.0f, 0.0f};
   for (float k : {1.0f, 1000.0f}) {
-    float p[3], clip[4];
+    float p[3] = {};
+    float clip[4] = {};
     for (int i = 0; i < 3; i++) p[i] = eye[i] + (target[i] - eye[i]) * (k / 10.0f);
     project(p, clip);
     EXPECT_NEAR(clip[3], k, k * 1e-4);
@@ -169,7 +171,7 @@ TEST(SceneRecords, EntityAndCharacterCopyTheirArguments) {
 TEST(SceneRecords, InitialSceneWithoutResourceFiles) {
   char tmpl[] = "/tmp/scene_init_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  char old[4096];
+  char old[4096] = "";
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(tmpl), 0);
   testing::internal::CaptureStdout();
@@ -184,7 +186,7 @@ TEST(SceneRecords, InitialSceneWithoutResourceFiles) {
     EXPECT_NE(out.find(std::string("cannot open 'res/model/") + f + "'"), std::string::npos) << out;
   ASSERT_EQ(arrayListGetLength(models), 6);
   const unsigned int texs[6] = {TREL_NO_TEX, 11u, 12u, 13u, TREL_NO_TEX, 15u};
-  trelModel *ms[6];
+  trelModel *ms[6] = {};
   for (int i = 0; i < 6; i++) {
     ms[i] = (trelModel *)arrayListGetPointer(models, i);
     EXPECT_EQ(ms[i]->tex, texs[i]);

@@ -83,7 +83,7 @@ TEST_F(ObjFiles, CubeWithTextureCoordinatesMergesDistinctPairs) {
   for (int i = 0; i < 14; i++) {
     float t[2] = {i / 14.0f, (13 - i) / 14.0f};
     uv.insert(uv.end(), t, t + 2);
-    char line[64];
+    char line[64] = "";
     snprintf(line, sizeof line, "vt %.9g %.9g\n", t[0], t[1]);
     text += line;
     uv[2 * i] = strtof(strchr(line, ' ') + 1, nullptr);

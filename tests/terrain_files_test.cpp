@@ -290,7 +290,7 @@ TEST_F(TerrainFiles, FailedSavesKeepTheOldFile) {
   getTerVert(ter, 63)->loc[1] = 9.0f;
 
   // Short write: the file size limit cuts the write after 1000 bytes.
-  struct rlimit saved;
+  struct rlimit saved = {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;

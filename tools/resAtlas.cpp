@@ -140,7 +140,7 @@ resImage resAtlasMake(void) {
 
 std::string resAtlasReadme(void) {
   std::string out;
-  char line[512];
+  char line[512] = "";
   snprintf(line, sizeof line,
            "Terrain atlas res/Terrain/atlas4.png: %d x %d pixels, 3 x 3 cells of a third each.\n"
            "A vertex's tile index texi k sits in column k mod 3 and row k div 3 counted from the image's top;\n"

@@ -84,7 +84,7 @@ static void cross3(const float *a, const float *b, float *out) {
 static void ringFrame(const std::vector<resRing> &rings, size_t k, float *back, float *side) {
   const resRing &prev = rings[k > 0 ? k - 1 : k];
   const resRing &next = rings[k + 1 < rings.size() ? k + 1 : k];
-  float axis[3];
+  float axis[3] = {};
   sub3(next.c, prev.c, axis);
   if (axis[0] == 0 && axis[1] == 0 && axis[2] == 0) axis[1] = 1;
   norm3(axis);
@@ -104,7 +104,8 @@ void resMeshLoft(resMesh &m, const std::vector<resRing> &rings, int segs, resUvR
   size_t n = rings.size();
   std::vector<int> posIdx(n * segs, 0), uvIdx(n * (segs + 1), 0);
   for (size_t k = 0; k < n; k++) {
-    float back[3], side[3];
+    float back[3] = {};
+    float side[3] = {};
     ringFrame(rings, k, back, side);
     const resRing &r = rings[k];
     for (int s = 0; s < segs; s++) {
@@ -157,7 +158,7 @@ std::string resMeshObj(const resMesh &m, const char *comment) {
   std::string out = "# ";
   out += comment;
   out += "\n";
-  char line[160];
+  char line[160] = "";
   for (size_t i = 0; i < m.pos.size(); i += 3) {
     snprintf(line, sizeof line, "v %.5f %.5f %.5f\n", m.pos[i], m.pos[i + 1], m.pos[i + 2]);
     out += line;

@@ -104,16 +104,17 @@ static void characterLeg(resMesh &m, int hip, int knee, resUvRect pants, resUvRe
 // One arm through its shoulder and elbow pivots: the upper arm follows the shoulder bone, the forearm and hand both.
 static void characterArm(resMesh &m, int shoulder, int elbow, resUvRect sleeve, resUvRect skin) {
   const float *S = resBonePivots[shoulder], *E = resBonePivots[elbow];
-  float up[3], fore[3];
+  float up[3] = {};
+  float fore[3] = {};
   unit(S, E, up);
   float side = E[0] > 0 ? 1.0f : -1.0f;
   float foreDir[3] = {0.3f * side, -1.0f, 0.1f};
-  float W[3];
+  float W[3] = {};
   float fl = std::sqrt(foreDir[0] * foreDir[0] + foreDir[1] * foreDir[1] + foreDir[2] * foreDir[2]);
   for (int i = 0; i < 3; i++) fore[i] = foreDir[i] / fl;
   addv(E, fore, 0.55f, W);
 
-  float upper[4][3];
+  float upper[4][3] = {};
   addv(S, up, -0.08f, upper[0]);
   addv(S, up, 0.0f, upper[1]);
   addv(S, up, 0.3f, upper[2]);
@@ -122,7 +123,7 @@ static void characterArm(resMesh &m, int shoulder, int elbow, resUvRect sleeve, 
   resMeshBones(m, shoulder, -1);
   resLimb(m, upper, upperR, 4, 10, sleeve, true, false);
 
-  float forearm[4][3];
+  float forearm[4][3] = {};
   addv(E, up, -0.05f, forearm[0]);
   addv(E, fore, 0.0f, forearm[1]);
   addv(E, fore, 0.3f, forearm[2]);
@@ -130,7 +131,7 @@ static void characterArm(resMesh &m, int shoulder, int elbow, resUvRect sleeve, 
   float foreR[4] = {0.09f, 0.09f, 0.08f, 0.062f};
   resMeshBones(m, shoulder, elbow);
   resLimb(m, forearm, foreR, 4, 10, sleeve, false, true);
-  float hand[4][3];
+  float hand[4][3] = {};
   addv(W, fore, -0.02f, hand[0]);
   addv(W, fore, 0.07f, hand[1]);
   addv(W, fore, 0.16f, hand[2]);

@@ -128,7 +128,7 @@ bool resObjRead(const char *path, resObjModel &out, std::string &err) {
     return false;
   }
   std::string text;
-  char buf[4096];
+  char buf[4096] = "";
   size_t n = 0;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   fclose(f);
