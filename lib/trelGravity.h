@@ -24,18 +24,21 @@ struct trelGravity {
   int ignoreFace;
 };
 
-// Module settings: copied from the shell's settings at start-up (trelGravSetTerScale/Edge), then fixed.
+// ---- state ----
+// Settings, owned by this module. trelGravTerScale and trelGravTerEdge are copied from the shell's settings at
+// start-up (trelGravSetTerScale/Edge) and never reset; the tolerance and the slot table are constants.
 extern float trelGravTerScale;
 extern int trelGravTerEdge;
 extern float trelGrav_SMALL_NUM;
 extern int trelGravChunkArrayCoords[7][2];
 
-// Pass guard: loopBreaker is reset to 0 at the start of every tic by gravMoveStart.
+// Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
+// start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed.
 extern int loopBreaker;
 extern int loopBreakerOn;
 extern int loopLimit;
 
-// Trace switches, off unless a developer turns them on.
+// Trace switches, owned by the developer: off at start, never reset; they change no result.
 extern int gravDebug;
 extern int gravDebug1;
 extern int gravDebug2;

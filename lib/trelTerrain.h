@@ -26,11 +26,13 @@ struct trelTerrain {
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
 };
 
-// Block size of a chunk's vertex and face lists. Fixed for the whole run.
+// ---- state ----
+// Setting, owned by this module: block size of a chunk's vertex and face lists; fixed for the whole run.
 extern int terArrayListSize;
 
-// The loaded chunks: pointers to trelTerrain, owned by this list. Made by initTers at start-up,
-// rebuilt by the reload command, kept full around the unit by walkOverEdge.
+// World, owned by this module (the list owns its chunks): the loaded chunks as pointers to trelTerrain.
+// Made by initTers at start-up, freed and rebuilt by the reload command and the pause menu's Load, kept full
+// around the unit by walkOverEdge.
 extern ArrayList *teras;
 
 // Generation and the hexagonal grid (trelTerrain.cpp).
