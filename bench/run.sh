@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./setup.sh
-dir=build-bench
+dir="$(pwd)/build-bench"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVIZ_BENCH=ON -DVIZ_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" >/dev/null
 reps=${BENCH_REPETITIONS:-7}
@@ -14,7 +14,7 @@ for exe in "$dir"/bench/bench_*; do
   out="$dir/$name.json"
   if ! "$exe" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
        --benchmark_out="$out" --benchmark_out_format=json >"$dir/$name.log" 2>&1; then
-    echo "$name: FAILED (see $dir/$name.log)"
+    echo "$name: FAILED (see build-bench/$name.log)"
     status=1
     continue
   fi
