@@ -28,6 +28,9 @@ const modelCase kModels[] = {
     {"furnaceUv.obj", 2, 96, 48, 1.0f, 2.0f, 3.0f, true},
 };
 
+// Shown in test listings instead of the record's bytes.
+void PrintTo(const modelCase &c, std::ostream *os) { *os << c.file; }
+
 std::string modelPath(const char *file) { return std::string(VIZ_SOURCE_DIR) + "/res/model/" + file; }
 
 class ResourcesModel : public ::testing::TestWithParam<modelCase> {};
