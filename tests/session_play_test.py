@@ -227,10 +227,12 @@ class PlaySession(unittest.TestCase):
         self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(245, 85), TAN)), "the pause menu shows")
         s.w.move(300, 215)  # inside the Quit button
         s.settle(0.15)
+        start = s.mark()
         s.w.press(1)  # the window goes away on the press itself
         status = s.w.wait(60 * SLOW)
         s.w._x("xdotool", "mouseup", "1", check=False)
-        self.assertEqual(status, 0, "quitting through the pause menu ends with status 0")
+        self.assertIn("buttonIndex: 3", s.since(start), "the press lands on the Quit button")
+        self.assertEqual(status, 0, "quitting through the pause menu ends with status 0:\n" + s.w.errors()[-4000:])
 
     # -- the session --------------------------------------------------------------------------------
     def test_play_save_quit_restart_reload(self):
@@ -279,7 +281,8 @@ class PlaySession(unittest.TestCase):
             self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91)
             self.assertEqual(s.world_files(), saved, "the loaded chunks are the saved ones, byte for byte")
             self.assertEqual(bug_lines(s.trace()), [])
-            self.assertEqual(s.w.close(60 * SLOW), 0)
+            status = s.w.close(60 * SLOW)
+            self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])
 
 
 if __name__ == "__main__":

@@ -150,7 +150,7 @@ class Run:
             left = steps - now
             if abs(left) < 0.01:
                 return yaw
-            self.w.key("d" if left > 0 else "a", hold=0.03)
+            self.w.key("d" if left > 0 else "a", hold=0.04)
         raise AssertionError("the heading did not reach %d turns (at %f)" % (steps, now))
 
     def right_click(self, x, y):
