@@ -13,12 +13,13 @@
 
 #include "trelTerrain.h"
 
-// Each test works in its own fresh folder, so parallel runs never share a world/.
+// Each test works in its own fresh folder, so parallel runs never share a world/; teras is freed at the end.
 class TerrainTempDir : public ::testing::Test {
  protected:
+  explicit TerrainTempDir(const char *prefix = "terrain_test") : prefix_(prefix) {}
   void SetUp() override {
-    char tmpl[] = "/tmp/terrain_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = "/tmp/" + prefix_ + "_XXXXXX";
+    ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
     dir_ = tmpl;
     char *old = getcwd(nullptr, 0);
     ASSERT_NE(old, nullptr);
@@ -35,6 +36,7 @@ class TerrainTempDir : public ::testing::Test {
     std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
   }
+  std::string prefix_;
   std::string dir_;
   std::string oldCwd_;
 };

@@ -98,7 +98,7 @@ TEST_F(FanChunk, OpenEdgeWithNoNeighbourFails) {
 // Every edge of chunk (0, 0), at parameter 0.3: the unit keeps its world point, and leaves the chunk exactly
 // when the edge is on the border, into the neighbour on that side.
 TEST_F(WalkWorld, EveryEdgeOfAChunkKeepsTheWorldPoint) {
-  trelTerrain *home = chunkAt(teras, 0, 0);
+  trelTerrain *home = findChunk(teras, 0, 0);
   std::set<std::pair<int, int>> sides;
   int border = 0;
   for (int f = 0; f < home->numFaces; f++) {
@@ -129,7 +129,7 @@ TEST_F(WalkWorld, EveryEdgeOfAChunkKeepsTheWorldPoint) {
       worldToTer(before[0] * 1.001f, before[2] * 1.001f, &a, &b, terrainScale);
       EXPECT_EQ(unit.chunkCoords[0], a) << "face " << f << " edge " << t;
       EXPECT_EQ(unit.chunkCoords[1], b) << "face " << f << " edge " << t;
-      EXPECT_EQ(unit.terArray[0], chunkAt(teras, a, b));
+      EXPECT_EQ(unit.terArray[0], findChunk(teras, a, b));
       sides.insert({a, b});
     }
   }
@@ -159,10 +159,10 @@ int edgeTowardsSlot3(trelTerrain *home, int *typeOut) {
 
 TEST_F(WalkWorld, BorderCrossingSkipsAMissingNeighbourAndAFacelessOne) {
   int t = 0;
-  int f = edgeTowardsSlot3(chunkAt(teras, 0, 0), &t);
+  int f = edgeTowardsSlot3(findChunk(teras, 0, 0), &t);
   ASSERT_GE(f, 0);
   // Chunk (1, 0) still has the vertices but no face on that edge: the other candidates are tried.
-  trelTerrain *east = chunkAt(teras, 1, 0);
+  trelTerrain *east = findChunk(teras, 1, 0);
   fillTerArray(&unit, teras);
   onEdge(&unit, f, t, 0.3f);
   for (int g = 0; g < east->numFaces; g++) {
@@ -191,7 +191,7 @@ TEST_F(WalkWorld, BorderCrossingSkipsAMissingNeighbourAndAFacelessOne) {
 
 TEST_F(WalkWorld, BorderCrossingTowardsSlot3) {
   int t = 0;
-  int f = edgeTowardsSlot3(chunkAt(teras, 0, 0), &t);
+  int f = edgeTowardsSlot3(findChunk(teras, 0, 0), &t);
   ASSERT_GE(f, 0);
   fillTerArray(&unit, teras);
   onEdge(&unit, f, t, 0.5f);
@@ -200,8 +200,8 @@ TEST_F(WalkWorld, BorderCrossingTowardsSlot3) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(unit.chunkCoords[0], 1);
   EXPECT_EQ(unit.chunkCoords[1], 0);
-  EXPECT_EQ(unit.terArray[0], chunkAt(teras, 1, 0));
-  EXPECT_EQ(unit.terArray[6], chunkAt(teras, 0, 0));
+  EXPECT_EQ(unit.terArray[0], findChunk(teras, 1, 0));
+  EXPECT_EQ(unit.terArray[6], findChunk(teras, 0, 0));
   EXPECT_NE(out.find("retVert {"), std::string::npos);
 }
 
@@ -248,7 +248,7 @@ int faceWithVert(trelTerrain *ter, int vi, int *type) {
 }
 
 TEST_F(WalkWorld, CornerFans) {
-  trelTerrain *home = chunkAt(teras, 0, 0);
+  trelTerrain *home = findChunk(teras, 0, 0);
   struct Case {
     const char *name;
     float at[3];

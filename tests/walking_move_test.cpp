@@ -65,7 +65,7 @@ TEST_F(WalkWorld, PlacedOverANeighbourMovesIntoItsFrame) {
   EXPECT_EQ(unit.chunkCoords[0], 0);
   EXPECT_EQ(unit.chunkCoords[1], 1);
   EXPECT_EQ(unit.typeIndex, 0);
-  EXPECT_EQ(unit.terArray[0], chunkAt(teras, 0, 1));
+  EXPECT_EQ(unit.terArray[0], findChunk(teras, 0, 1));
   EXPECT_NEAR(unit.position[2], 15.7f - 31.176914f, 1e-4);
   EXPECT_FLOAT_EQ(unit.position[1], 0.3f);
 }
@@ -119,7 +119,7 @@ TEST_F(WalkWorld, ResetRecentresTheWorldAndLands) {
   testing::internal::CaptureStdout();
   walkOverEdge(away, 6, teras, 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(chunkAt(teras, -5, 5), nullptr);
+  EXPECT_EQ(findChunk(teras, -5, 5), nullptr);
   unit.chunkCoords[0] = 3;
   unit.typeIndex = 0;
   unit.curMoveSpeed = 0.7f;
@@ -127,7 +127,7 @@ TEST_F(WalkWorld, ResetRecentresTheWorldAndLands) {
   resetUnit(&unit, teras, 6, 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(arrayListGetLength(teras), 91);
-  EXPECT_NE(chunkAt(teras, -5, 5), nullptr);
+  EXPECT_NE(findChunk(teras, -5, 5), nullptr);
   EXPECT_EQ(unit.chunkCoords[0], 0);
   EXPECT_EQ(unit.chunkCoords[1], 0);
   EXPECT_EQ(unit.typeIndex, 0);

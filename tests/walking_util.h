@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
+#include "terrain_util.h"
 #include "trelTerrain.h"
 
 using Vec3 = std::array<float, 3>;
@@ -61,18 +62,6 @@ inline void setMove(trelGravity *g, float x, float y, float z, float speed) {
   g->curMoveVec[2] = z / len;
   g->curMoveSpeed = speed;
   g->midMoveSpeed = speed;
-}
-
-inline trelTerrain *chunkAt(ArrayList *list, int a, int b) {
-  for (ArrayList *block = list; block; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      if (chunks[i]->chunkCoords[0] == a && chunks[i]->chunkCoords[1] == b) {
-        return chunks[i];
-      }
-    }
-  }
-  return nullptr;
 }
 
 // Removes one chunk from the list and frees it.
@@ -126,33 +115,22 @@ inline float dist3(const Vec3 &a, const Vec3 &b) {
   return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
-// A world with the module settings the shell gives it; teras is freed at the end.
-class WalkWorld : public ::testing::Test {
+// A world with the module settings the shell gives it, in a fresh folder (streaming may look for chunk files
+// under world/); teras is freed at the end.
+class WalkWorld : public TerrainTempDir {
  protected:
+  WalkWorld() : TerrainTempDir("walking_test") {}
   void SetUp() override {
-    // Streaming may look for chunk files under world/: work in a fresh folder.
-    char tmpl[] = "/tmp/walking_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char *old = getcwd(nullptr, 0);
-    oldCwd_ = old;
-    free(old);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    TerrainTempDir::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     trelGravSetTerScale(terrainScale);
     trelGravSetTerEdge(terrainEdge);
     testing::internal::CaptureStdout();
     initTers();
     testing::internal::GetCapturedStdout();
     initUnit(&unit, 0.4f, 0.501f, 0.4f);
-  }
-  void TearDown() override {
-    if (teras) {
-      freeWorld(teras);
-      teras = nullptr;
-    }
-    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
   }
   // A world made of hand-made chunks only.
   void useChunks(const std::vector<trelTerrain *> &chunks) {
@@ -163,9 +141,7 @@ class WalkWorld : public ::testing::Test {
     }
     fillTerArray(&unit, teras);
   }
-  trelGravity unit;
-  std::string dir_;
-  std::string oldCwd_;
+  trelGravity unit = trelGravity();
 };
 
 #endif
