@@ -67,9 +67,8 @@ void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int 
   walkDropFar(chunkCoords, radius, terList, saving);
   int r = radius - 1;
   for (int b = r; b >= -r; b--) {
-    int aLow = (-r > -r - b) ? -r : -r - b;
-    int aHigh = (r < r - b) ? r : r - b;
-    for (int a = aLow; a <= aHigh; a++) {
+    int aHigh = hexRowLast(r, b);
+    for (int a = hexRowFirst(r, b); a <= aHigh; a++) {
       checkAndSpawn(terList, chunkCoords[0] + a, chunkCoords[1] + b, trelGravTerScale, trelGravTerEdge);
     }
   }

@@ -30,9 +30,9 @@ void terToWorld(int tx, int ty, float *wx, float *wy, float scale) {
   *wy = (float)(*wy + (double)scale * (terSin30 * (2 * ty)));
 }
 
-// Column range of grid row r in a hexagon of the given radius.
-static int hexRowFirst(int radius, int r) { return (-radius > -radius - r) ? -radius : -radius - r; }
-static int hexRowLast(int radius, int r) { return (radius < radius - r) ? radius : radius - r; }
+int hexRowFirst(int radius, int r) { return (-radius > -radius - r) ? -radius : -radius - r; }
+
+int hexRowLast(int radius, int r) { return (radius < radius - r) ? radius : radius - r; }
 
 void genHexVertsAL(int radius, float scale, ArrayList *verts) {
   for (int r = radius; r >= -radius; r--) {

@@ -40,6 +40,9 @@ trelTerrain *initTerrain(int edge, int x, int y, float scale);
 void initTers(void);
 int numHexVerts(int radius);
 int numHexFaces(int radius);
+// Column range of grid row r in a hexagon of the given radius (vertices of a chunk, chunks around one).
+int hexRowFirst(int radius, int r);
+int hexRowLast(int radius, int r);
 void genHexVertsAL(int radius, float scale, ArrayList *verts);
 void genHexFaceAL(int radius, ArrayList *faces);
 void terToWorld(int tx, int ty, float *wx, float *wy, float scale);
