@@ -113,9 +113,9 @@ class PlaySession(unittest.TestCase):
         self.assertGreater((dx * want[0] + dz * want[1]) / length, 0.99, "Q moves towards (-cos, sin) of the heading")
         self.assertOnGround(y2, "strafing keeps the unit on the ground")
         s.turn_to(0)
-        s.w.keydown("space")
-        time.sleep(0.15)
-        (_, y_air, _), _, _ = s.world_pos()
+        s.w.keydown("space")  # held, the unit jumps again on each landing: a few looks catch it in the air
+        time.sleep(0.1)
+        y_air = max(s.world_pos()[0][1] for _ in range(3))
         s.w.keyup("space")
         self.assertGreater(y_air, GROUND_Y + 0.7, "Space jumps")
         s.settle(1.5)
