@@ -315,13 +315,31 @@ static int inHexagon(int a, int b, const int middle[2], int radius) {
   return abs(da) <= radius && abs(db) <= radius && abs(da + db) <= radius;
 }
 
+// Reads directory + name as chunk (a, b) and appends it: 1 appended, 0 rejected (with a message),
+// -1 the file cannot be opened.
+static int loadChunkNamed(ArrayList *terList, const char *directory, const char *name, int a, int b) {
+  char path[TER_PATH_MAX] = {0};
+  snprintf(path, sizeof(path), "%s%s", directory, name);
+  FILE *file = fopen(path, "rb");
+  if (!file) {
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
+    return -1;
+  }
+  trelTerrain *ter = readChunkFile(file, path, a, b);
+  fclose(file);
+  if (!ter) {
+    return 0;
+  }
+  arrayListAddEndPointer(terList, ter);
+  return 1;
+}
+
 // A file that is found but rejected is skipped: nothing is appended and the file is left alone.
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius) {
   DIR *dir = opendir(directory);
   if (!dir) {
     return;
   }
-  char path[TER_PATH_MAX] = {0};
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
     int len = (int)strlen(ent->d_name);
     int a = 0;
@@ -330,16 +348,8 @@ void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int
         !inHexagon(a, b, middleCoord, radius) || !isCanonicalName(ent->d_name, a, b)) {
       continue;
     }
-    snprintf(path, sizeof(path), "%s%s", directory, ent->d_name);
-    FILE *file = fopen(path, "rb");
-    if (!file) {
-      printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
+    if (loadChunkNamed(terList, directory, ent->d_name, a, b) == -1) {
       break;
-    }
-    trelTerrain *ter = readChunkFile(file, path, a, b);
-    fclose(file);
-    if (ter) {
-      arrayListAddEndPointer(terList, ter);
     }
   }
   closedir(dir);
@@ -353,7 +363,6 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
     return 0;
   }
   int result = 0;
-  char path[TER_PATH_MAX] = {0};
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
     if (!nameIsCandidate(ent->d_name)) {
       continue;
@@ -369,21 +378,7 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
         !isCanonicalName(ent->d_name, a, b)) {
       continue;
     }
-    snprintf(path, sizeof(path), "%s%s", directory, ent->d_name);
-    FILE *file = fopen(path, "rb");
-    if (!file) {
-      printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-      result = -1;
-      break;
-    }
-    trelTerrain *ter = readChunkFile(file, path, a, b);
-    fclose(file);
-    if (ter) {
-      arrayListAddEndPointer(terList, ter);
-      result = 1;
-    } else {
-      result = -1;
-    }
+    result = (loadChunkNamed(terList, directory, ent->d_name, a, b) == 1) ? 1 : -1;
     break;
   }
   closedir(dir);
