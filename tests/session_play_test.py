@@ -39,11 +39,14 @@ def count(text, what):
 
 class PlaySession(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="session-")
+        base = tempfile.mkdtemp(prefix="session-")
+        self.addCleanup(shutil.rmtree, base, True)
+        # The program's working folder holds only res/ (and what the program makes there).
+        self.dir = os.path.join(base, "work")
+        os.mkdir(self.dir)
         os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
-        self.addCleanup(shutil.rmtree, self.dir, True)
         # SESSION_SHOTS names a folder that keeps the pictures of each stage for inspection.
-        self.shots = os.environ.get("SESSION_SHOTS") or os.path.join(self.dir, "shots")
+        self.shots = os.environ.get("SESSION_SHOTS") or os.path.join(base, "shots")
         os.makedirs(self.shots, exist_ok=True)
 
     def shot(self, run, name):
