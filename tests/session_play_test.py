@@ -286,6 +286,9 @@ class PlaySession(unittest.TestCase):
             self.assertEqual(bug_lines(s.trace()), [])
             status = s.w.close(60 * SLOW)
             self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])
+        # Besides world/ the program leaves nothing behind (no log files with the trace switches off);
+        # stdout.txt and stderr.txt are the harness's captures.
+        self.assertEqual(sorted(os.listdir(self.dir)), ["res", "stderr.txt", "stdout.txt", "world"])
 
 
 if __name__ == "__main__":
