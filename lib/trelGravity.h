@@ -64,6 +64,9 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
                       int *bestIndex, float *bestScalar, float *bestPosBarys);
 void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int faceIndex, const float *posBarys);
+// Move lengths from the pair posBarys along the pair moveBarys to edge f0-f2 (first 0), edge f0-f1 (second 0)
+// and edge f1-f2, in that order; the edge the unit stands on (type 1..3) gets -1.
+void gravEdgeScalars(const float *posBarys, const float *moveBarys, int type, float *scalars);
 void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
                   float *retScale);
 void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,

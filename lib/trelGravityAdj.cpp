@@ -227,6 +227,11 @@ void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int fac
     scalars[0] = scalars[1] = scalars[2] = -1.0f;  // a face without area leads nowhere
     return;
   }
+  gravEdgeScalars(posBarys, m, type, scalars);
+}
+
+void gravEdgeScalars(const float *posBarys, const float *moveBarys, int type, float *scalars) {
+  const float *m = moveBarys;
   scalars[0] = -(posBarys[0] / m[0]);
   scalars[1] = -(posBarys[1] / m[1]);
   scalars[2] = (1.0f - (posBarys[1] + posBarys[0])) / (m[1] + m[0]);

@@ -349,16 +349,8 @@ void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
     edgeFromFace(gravMem, terList, radius, norm);
     return;
   }
-  float b0 = gravMem->barys[0];
-  float b1 = gravMem->barys[1];
-  float s[3] = {-(b0 / m0), -(b1 / m1), (1.0f - (b1 + b0)) / (m1 + m0)};
-  if (type == 1) {
-    s[1] = -1.0f;
-  } else if (type == 2) {
-    s[0] = -1.0f;
-  } else if (type == 3) {
-    s[2] = -1.0f;
-  }
+  float s[3] = {0.0f, 0.0f, 0.0f};
+  gravEdgeScalars(gravMem->barys, moveBarys, type, s);
   int k = lowestPosFloat(s, 3);
   if (k == -1) {
     printf("BUG : lowScale == -1, all scalars are negative.\n");
