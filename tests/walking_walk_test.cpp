@@ -1,4 +1,4 @@
-// Scripted walks of 1,000 tics each on flat ground and over a hill: the unit stays on the mesh throughout.
+// Scripted walks of 2,000 tics each on flat ground and over a hill: the unit stays on the mesh throughout.
 #include <algorithm>
 #include <iostream>
 #include <set>
@@ -13,7 +13,7 @@ const double kPi = 3.14159265358979323846;
 
 // Small deterministic generator, so a failing walk can be replayed.
 struct Lcg {
-  unsigned s;
+  unsigned s = 0;
   float next() {
     s = s * 1664525u + 1013904223u;
     return (float)((s >> 8) & 0xffffff) / 16777216.0f;
@@ -24,9 +24,9 @@ struct Lcg {
 enum MoveKind { kForward, kTurn, kStrafe, kFall, kCorner };
 
 struct Walker {
-  trelGravity *g;
-  float heading;
-  float vel[3];  // velocity in the air
+  trelGravity *g = nullptr;
+  float heading = 0.0f;
+  float vel[3] = {0.0f, 0.0f, 0.0f};  // velocity in the air
 
   void groundMove(float dirAngle, float speed) {
     setMove(g, (float)cos(dirAngle), 0.0f, (float)sin(dirAngle), speed);
