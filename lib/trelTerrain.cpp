@@ -16,8 +16,7 @@ static const double terSin30 = 0.49999999999999994;
 static const double terCos60 = 0.5000000000000001;
 static const double terSin60 = 0.8660254037844386;
 
-// Overflow of the vertex and face lists: 0.8 of the block size, truncated.
-static int terOverflow(void) { return (int)(terArrayListSize * 0.8); }
+int terOverflow(void) { return (int)(terArrayListSize * 0.8); }
 
 int numHexVerts(int radius) { return 3 * radius * (radius + 1) + 1; }
 

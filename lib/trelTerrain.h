@@ -21,8 +21,8 @@ struct trelTerrain {
   int numVerts;
   int numFaces;
   int chunkCoords[2];
-  ArrayList *verts;       // of vertTex, blocks of terArrayListSize, overflow 200
-  ArrayList *faces;       // of faceEle, blocks of terArrayListSize, overflow 200
+  ArrayList *verts;       // of vertTex, blocks of terArrayListSize, overflow terOverflow() (200)
+  ArrayList *faces;       // of faceEle, blocks of terArrayListSize, overflow terOverflow() (200)
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
 };
 
@@ -38,6 +38,8 @@ extern ArrayList *teras;
 // Generation and the hexagonal grid (trelTerrain.cpp).
 trelTerrain *initTerrain(int edge, int x, int y, float scale);
 void initTers(void);
+// Overflow of a chunk's vertex and face lists: 0.8 of terArrayListSize, truncated.
+int terOverflow(void);
 int numHexVerts(int radius);
 int numHexFaces(int radius);
 // Column range of grid row r in a hexagon of the given radius (vertices of a chunk, chunks around one).

@@ -218,9 +218,8 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
   ter->numFaces = header[1];
   ter->chunkCoords[0] = header[2];
   ter->chunkCoords[1] = header[3];
-  int overflow = (int)(terArrayListSize * 0.8);
-  ter->verts = initArrayList(terArrayListSize, sizeof(vertTex), overflow);
-  ter->faces = initArrayList(terArrayListSize, sizeof(faceEle), overflow);
+  ter->verts = initArrayList(terArrayListSize, sizeof(vertTex), terOverflow());
+  ter->faces = initArrayList(terArrayListSize, sizeof(faceEle), terOverflow());
   return ter;
 }
 
