@@ -42,6 +42,12 @@ void fillTerArray(trelGravity *memObj, ArrayList *ters) {
   }
 }
 
+void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
+  gravMem->chunkCoords[0] += trelGravChunkArrayCoords[slot][0];
+  gravMem->chunkCoords[1] += trelGravChunkArrayCoords[slot][1];
+  fillTerArray(gravMem, terList);
+}
+
 // Drop pass: removing slot i moves the next chunk into it, so i is examined again.
 static void walkDropFar(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
   for (ArrayList *block = terList; block != nullptr; block = block->next) {

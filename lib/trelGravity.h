@@ -47,6 +47,8 @@ extern int logWrite;
 void trelGravSetTerScale(float terScale);
 void trelGravSetTerEdge(int terEdge);
 void fillTerArray(trelGravity *memObj, ArrayList *ters);
+// The unit's chunk becomes the one in slot (its coordinates only; the position is not touched), slots refilled.
+void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList);
 // Streaming step around chunk c: drops chunks at distance >= radius (saved first when saving is 1),
 // then makes sure every chunk at distance <= radius - 1 is loaded or generated.
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving);

@@ -191,9 +191,7 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
     }
     sayIntArray("retVert", retVert, 2);
     if (adjFaceChunk(gravMem, ter, retVert[0], retVert[1], -1)) {
-      gravMem->chunkCoords[0] += trelGravChunkArrayCoords[c][0];
-      gravMem->chunkCoords[1] += trelGravChunkArrayCoords[c][1];
-      fillTerArray(gravMem, terList);
+      gravMoveChunk(gravMem, c, terList);
       return;
     }
     printf("BUG: adjFace() verts found, face not\n");

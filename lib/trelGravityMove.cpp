@@ -58,12 +58,6 @@ static int gravSlotOf(int da, int db) {
   return -1;
 }
 
-static void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
-  gravMem->chunkCoords[0] += trelGravChunkArrayCoords[slot][0];
-  gravMem->chunkCoords[1] += trelGravChunkArrayCoords[slot][1];
-  fillTerArray(gravMem, terList);
-}
-
 // The unit's position read in the frame of the chunk in slot, which becomes the unit's chunk.
 static void gravShiftToSlot(trelGravity *gravMem, int slot, ArrayList *terList) {
   float pos[3] = {0.0f, 0.0f, 0.0f};
