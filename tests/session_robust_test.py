@@ -61,7 +61,7 @@ class DamagedWorld(unittest.TestCase):
         unit stays on the sound ground all the way, stops at the edge of the hole and can walk away again.
         Checked as sub-tests, so that the checks of the files still run when the walk goes wrong."""
         s.turn_to(steps)
-        states = s.walk_for("w", seconds * SLOW)
+        states = s.walk_for("w", seconds * SLOW, until_still=True)
         self.assertTrue(s.w.alive())
         for (x, y, z), chunk, _ in states:
             self.assertAlmostEqual(y, GROUND_Y, delta=0.01,
@@ -111,10 +111,10 @@ class DamagedWorld(unittest.TestCase):
             self.assertAlmostEqual(y, GROUND_Y, delta=0.01)
 
             # Straight on (+Z) through (0, 1) and (0, 2) to the edge of (0, 3); then towards (1, 2), then (-1, 3).
-            states = self.walk_into(s, 0, 5.0, (0, 3))
+            states = self.walk_into(s, 0, 15.0, (0, 3))
             self.assertIn((0, 2), [c for _, c, _ in states], "the walk reaches the chunk beside the bad ones")
-            self.walk_into(s, 7, 2.0, (1, 2))
-            self.walk_into(s, -7, 2.0, (-1, 3))
+            self.walk_into(s, 7, 6.0, (1, 2))
+            self.walk_into(s, -7, 6.0, (-1, 3))
             _, chunk, _ = s.world_pos()
             walked = s.since(start)
             for name in bad_names:

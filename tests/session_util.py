@@ -128,8 +128,9 @@ class Run:
             self.w.keyup(key)
         return seen
 
-    def walk_for(self, key, seconds, poll=0.3):
-        """Holds key for about seconds, reading the unit's state every poll seconds; returns the states."""
+    def walk_for(self, key, seconds, poll=0.3, until_still=False):
+        """Holds key for about seconds, reading the unit's state every poll seconds; returns the states.
+        until_still: let go early once the unit has not moved over four looks."""
         states = []
         self.w.keydown(key)
         try:
@@ -137,6 +138,8 @@ class Run:
             while time.monotonic() < end:
                 time.sleep(poll)
                 states.append(self.world_pos())
+                if until_still and len(states) >= 4 and all(p == states[-1] for p in states[-4:]):
+                    break
         finally:
             self.w.keyup(key)
         return states
