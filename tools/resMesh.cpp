@@ -180,13 +180,5 @@ std::string resMeshObj(const resMesh &m, const char *comment) {
 }
 
 bool resWriteText(const char *path, const std::string &text) {
-  FILE *f = fopen(path, "wb");
-  if (!f) {
-    printf("resWriteText: cannot open %s for writing\n", path);
-    return false;
-  }
-  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = fclose(f) == 0 && ok;
-  if (!ok) printf("resWriteText: short write to %s\n", path);
-  return ok;
+  return resWriteBytes("resWriteText", path, text.data(), text.size());
 }

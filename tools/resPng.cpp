@@ -100,13 +100,17 @@ bool resPngWrite(const char *path, const resImage &img) {
   putChunk(file, "IDAT", z);
   putChunk(file, "IEND", {});
 
+  return resWriteBytes("resPngWrite", path, file.data(), file.size());
+}
+
+bool resWriteBytes(const char *who, const char *path, const void *data, size_t n) {
   FILE *f = fopen(path, "wb");
   if (!f) {
-    printf("resPngWrite: cannot open %s for writing\n", path);
+    printf("%s: cannot open %s for writing\n", who, path);
     return false;
   }
-  bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
+  bool ok = fwrite(data, 1, n, f) == n;
   ok = fclose(f) == 0 && ok;
-  if (!ok) printf("resPngWrite: short write to %s\n", path);
+  if (!ok) printf("%s: short write to %s\n", who, path);
   return ok;
 }

@@ -2,6 +2,7 @@
 #ifndef RES_PNG_H
 #define RES_PNG_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,5 +19,7 @@ struct resImage {
 resImage resImageMake(int w, int h, int channels);
 // Encodes the image; returns false and prints why when the file cannot be written.
 bool resPngWrite(const char *path, const resImage &img);
+// Writes n bytes as the whole file; false, with a message starting with who, when it cannot be written.
+bool resWriteBytes(const char *who, const char *path, const void *data, size_t n);
 
 #endif
