@@ -52,9 +52,10 @@ const int numBones = 8;
 const int numFrames = 5;
 const unsigned int TREL_NO_TEX = 0xFFFFFFFFu;
 
-// Scene objects: built once at start-up by the shell's myInit (initSceneLists, initSceneModels,
-// initSceneCamera, initBones); the camera, character and entities live to the end of the process,
-// closingScene frees the models, the bones and the bone matrices at shut-down.
+// ---- state ----
+// Scene objects, owned by this module: built once at start-up by the shell's myInit (initSceneLists,
+// initSceneModels, initSceneCamera, initBones); the camera, character and entities live to the end of the
+// process, closingScene frees the models, the bones and the bone matrices at shut-down.
 extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
@@ -62,8 +63,8 @@ extern ArrayList *entities;       // of trelEntity *, owned; structures placed w
 extern float *projMatrix;         // 16 floats: made by initSceneLists, rebuilt every tic by makeProjMatrix,
                                   // freed by the shell's closing
 
-// Bone animation: bs, animMats and charBoneIndexs are made by initBones and freed by closingScene;
-// startTime is set by the Space key and returned to 0 by animBones when the walk cycle is over.
+// Bone animation, owned by this module: bs, animMats and charBoneIndexs are made by initBones and freed by
+// closingScene; startTime is set by the Space key and returned to 0 by animBones when the walk cycle is over.
 extern trelBone *bs[numBones];
 extern float *animMats;           // numBones consecutive 4x4 matrices
 extern int *charBoneIndexs;       // two bones per vertex of the character model (-1 = none)
