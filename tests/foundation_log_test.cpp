@@ -29,12 +29,14 @@ std::string stampOf(int seconds) {
   return s.substr(0, s.find('\n'));
 }
 
+// A moment (seconds since the epoch, UTC) and the stamp it must print.
+struct StampCase {
+  int t;
+  const char *want;
+};
+
 TEST(LogStamp, FixedShiftAndYearlyWindow) {
-  struct Case {
-    int t;
-    const char *want;
-  };
-  const Case cases[] = {
+  const StampCase cases[] = {
       {1582977600, "2020-02-29 08:00:00"},  // inside the window: the fixed shift only
       {1593604800, "2020-07-01 08:00:00"},
       {1579089600, "2020-01-15 07:00:00"},  // January: one hour more
@@ -47,15 +49,11 @@ TEST(LogStamp, FixedShiftAndYearlyWindow) {
       {1604203200, "2020-10-31 23:00:00"},  // 1 November 00:00 moves back into October
       {1609455600, "2020-12-31 18:00:00"},
   };
-  for (const Case &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
+  for (const StampCase &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
 }
 
 TEST(LogStamp, ExtraHourAtMidnightMovesToThePreviousDay) {
-  struct Case {
-    int t;
-    const char *want;
-  };
-  const Case cases[] = {
+  const StampCase cases[] = {
       {1581307200, "2020-02-09 23:00:00"},  // 10 February 00:00, still outside
       {1601872200, "2020-10-04 23:30:00"},  // 5 October 00:30
       {1706760000, "2024-01-31 23:00:00"},  // 1 February 00:00 of a leap year
@@ -65,21 +63,17 @@ TEST(LogStamp, ExtraHourAtMidnightMovesToThePreviousDay) {
       {946695600, "1999-12-31 22:00:00"},
       {1583037000, "2020-03-01 00:30:00"},  // inside the window nothing moves
   };
-  for (const Case &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
+  for (const StampCase &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
 }
 
 TEST(LogStamp, LeapDaysAndRangeEnds) {
-  struct Case {
-    int t;
-    const char *want;
-  };
-  const Case cases[] = {
+  const StampCase cases[] = {
       {1582949400, "2020-02-29 00:10:00"}, {1709251199, "2024-02-29 19:59:59"},
       {1709265599, "2024-02-29 23:59:59"}, {1677672000, "2023-03-01 08:00:00"},
       {951825600, "2000-02-29 08:00:00"},  {2145916799, "2037-12-31 18:59:59"},
       {0, "1969-12-31 19:00:00"},  // before the epoch in local time: still a proper time of day
   };
-  for (const Case &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
+  for (const StampCase &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
 }
 
 // Every day from 1970 to 2099 against the C library's UTC calendar.
