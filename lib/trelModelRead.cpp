@@ -144,22 +144,27 @@ static int objReadFace(objReader *r, objScratch *s, unsigned int dims) {
   return 1;
 }
 
+// Reads the n floats of the next record of a counted table (positions or texture coordinates).
+static int objReadRecord(objReader *r, float *table, int n, unsigned int *got, unsigned int count,
+                         const char *beyond, const char *tok) {
+  if (*got >= count) return objFail(r, beyond, tok);
+  float *v = table + (size_t)n * *got;
+  for (int i = 0; i < n; i++)
+    if (!objReadFloat(r, v + i)) return 0;
+  (*got)++;
+  return 1;
+}
+
 static int objReadAll(objReader *r, objScratch *s, unsigned int dims) {
   char tok[OBJ_TOKEN_CHARS + 1] = "";
   while (objToken(r, tok)) {
     objKind k = objClassify(tok);
     if (k == OBJ_POS) {
-      if (s->gotPos >= s->numPos) return objFail(r, "position beyond the counted positions", tok);
-      float *v = s->pos + 3 * s->gotPos;
-      for (int i = 0; i < 3; i++)
-        if (!objReadFloat(r, v + i)) return 0;
-      s->gotPos++;
+      if (!objReadRecord(r, s->pos, 3, &s->gotPos, s->numPos, "position beyond the counted positions", tok))
+        return 0;
     } else if (k == OBJ_TEX) {
-      if (s->gotTex >= s->numTex) return objFail(r, "texture coordinate beyond the counted ones", tok);
-      float *v = s->tex + 2 * s->gotTex;
-      for (int i = 0; i < 2; i++)
-        if (!objReadFloat(r, v + i)) return 0;
-      s->gotTex++;
+      if (!objReadRecord(r, s->tex, 2, &s->gotTex, s->numTex, "texture coordinate beyond the counted ones", tok))
+        return 0;
     } else if (k == OBJ_FACE) {
       if (!objReadFace(r, s, dims)) return 0;
     } else {
