@@ -80,6 +80,9 @@ struct StrokeRun {
   float shrinkAt;            // shrinkEdge for the run: above 1 it makes collapses common
 };
 
+// Test listings name a run by its seed.
+void PrintTo(const StrokeRun &run, std::ostream *os) { *os << "seed " << run.seed; }
+
 class EditingStrokes : public testing::TestWithParam<StrokeRun> {
  protected:
   void SetUp() override {
