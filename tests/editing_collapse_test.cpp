@@ -3,18 +3,11 @@
 
 namespace {
 
-class EditingCollapse : public testing::Test {
+class EditingCollapse : public EdWorldTest {
  protected:
   void SetUp() override {
-    unit = edMakeUnit(0, 0.5f, 0);
-    testing::internal::CaptureStdout();
-    edStartWorld(&unit);
-    testing::internal::GetCapturedStdout();
+    EdWorldTest::SetUp();
     list = initArrayList(10, sizeof(editVert), 10);
-  }
-  void TearDown() override {
-    edFreeEditList(list);
-    edEndWorld();
   }
   void select(int slot, int vert) {
     editVert ev = edEntry(unit.terArray, slot, vert, 0.0f);
@@ -56,8 +49,6 @@ class EditingCollapse : public testing::Test {
     }
     return out;
   }
-  trelGravity unit;
-  ArrayList *list = nullptr;
 };
 
 }  // namespace

@@ -3,22 +3,15 @@
 
 namespace {
 
-class EditingRehome : public testing::Test {
+class EditingRehome : public EdWorldTest {
  protected:
   void SetUp() override {
-    unit = edMakeUnit(0, 0.5f, 0);
-    testing::internal::CaptureStdout();
-    edStartWorld(&unit);
-    testing::internal::GetCapturedStdout();
+    EdWorldTest::SetUp();
     list = initArrayList(10, sizeof(editVert), 10);
     c0 = unit.terArray[0];
     inner = edFindVert(c0, {13.5f, 0, 2.598076f});
     b1 = edFindVert(c0, {16.5f, 0, 2.598076f});
     b2 = edFindVert(c0, {15.0f, 0, 5.196152f});
-  }
-  void TearDown() override {
-    edFreeEditList(list);
-    edEndWorld();
   }
   // The face of the centre chunk with the inner vertex and the two on the side towards slot 3.
   int borderFace() {
@@ -39,8 +32,6 @@ class EditingRehome : public testing::Test {
     simpleChunkChanging2(list, unit.terArray, &unit);
     return testing::internal::GetCapturedStdout();
   }
-  trelGravity unit;
-  ArrayList *list = nullptr;
   trelTerrain *c0 = nullptr;
   int inner = -1, b1 = -1, b2 = -1;
 };

@@ -7,15 +7,8 @@
 
 namespace {
 
-class EditingSelect : public testing::Test {
+class EditingSelect : public EdWorldTest {
  protected:
-  void SetUp() override {
-    unit = edMakeUnit(0, 0.5f, 0);
-    testing::internal::CaptureStdout();
-    edStartWorld(&unit);
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override { edEndWorld(); }
 
   // The selection grandBrush makes for a ray straight down onto (x, z); hit point in *hit (hit slot's frame).
   ArrayList *selectAt(float x, float z, int *slot, float *hit) {
@@ -78,7 +71,6 @@ class EditingSelect : public testing::Test {
     EXPECT_EQ(got, want);
   }
 
-  trelGravity unit;
 };
 
 }  // namespace

@@ -3,17 +3,7 @@
 
 namespace {
 
-class EditingSmooth : public testing::Test {
- protected:
-  void SetUp() override {
-    unit = edMakeUnit(0, 0.5f, 0);
-    testing::internal::CaptureStdout();
-    edStartWorld(&unit);
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override { edEndWorld(); }
-  trelGravity unit;
-};
+class EditingSmooth : public EdWorldTest {};
 
 }  // namespace
 

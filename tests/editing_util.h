@@ -142,4 +142,23 @@ inline std::string edChunkBytes(trelTerrain *ter) {
   return s;
 }
 
+// A unit at (0, 0.5, 0) over the flat start-up hexagon, its slots filled; the edit list, when a test makes one,
+// is released with the world.
+class EdWorldTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    unit = edMakeUnit(0, 0.5f, 0);
+    testing::internal::CaptureStdout();
+    edStartWorld(&unit);
+    testing::internal::GetCapturedStdout();
+  }
+  void TearDown() override {
+    edFreeEditList(list);
+    list = nullptr;
+    edEndWorld();
+  }
+  trelGravity unit;
+  ArrayList *list = nullptr;
+};
+
 #endif
