@@ -174,12 +174,14 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
   const float *v0 = terVert(ter0, i0);
   const float *v1 = terVert(ter0, i1);
   int slots[3] = {0, 0, 0};
+  int notLoaded = 0;
   gravBorderSlots(v0, slots);
   for (int k = 0; k < 3; k++) {
     int c = slots[k];
     trelTerrain *ter = gravMem->terArray[c];
     if (!ter) {
-      continue;  // not loaded: try the next candidate
+      notLoaded = 1;  // try the next candidate
+      continue;
     }
     float p0[3] = {0.0f, 0.0f, 0.0f};
     float p1[3] = {0.0f, 0.0f, 0.0f};
@@ -195,6 +197,13 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
       return;
     }
     printf("BUG: adjFace() verts found, face not\n");
+  }
+  if (notLoaded) {
+    // The ground beyond may be a chunk that is not loaded (after a reload): stop on the edge, free to walk back.
+    printf("adjFace(): the chunk across this edge is not loaded\n");
+    gravMem->curMoveSpeed = 0.0f;
+    gravMem->midMoveSpeed = 0.0f;
+    return;
   }
   printf("BUG: adj face not found\n");
   gravMem->typeIndex = -1;

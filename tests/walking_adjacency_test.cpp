@@ -86,13 +86,26 @@ TEST_F(FanChunk, EdgeInsideAChunk) {
   EXPECT_FLOAT_EQ(unit.barys[1], 0.25f);
 }
 
-TEST_F(FanChunk, OpenEdgeWithNoNeighbourFails) {
-  onEdge(&unit, 0, 3, 0.5f);  // edge BC has no face beyond, and there are no neighbour chunks
+TEST_F(FanChunk, OpenEdgeStopsOrFails) {
+  // Edge BC has no face beyond. With no neighbour chunk loaded the ground may go on there: the unit stops.
+  onEdge(&unit, 0, 3, 0.5f);
   testing::internal::CaptureStdout();
   adjFace(&unit, teras);
   std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(unit.typeIndex, 3);
+  EXPECT_NE(out.find("adjFace(): the chunk across this edge is not loaded\n"), std::string::npos) << out;
+
+  // With every neighbour loaded (and empty) nothing can lie beyond: a broken crossing.
+  for (int c = 1; c < 7; c++) {
+    arrayListAddEndPointer(teras, makeChunk(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], {}, {}));
+  }
+  fillTerArray(&unit, teras);
+  onEdge(&unit, 0, 3, 0.5f);
+  testing::internal::CaptureStdout();
+  adjFace(&unit, teras);
+  out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(unit.typeIndex, -1);
-  EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos);
+  EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos) << out;
 }
 
 // Every edge of chunk (0, 0), at parameter 0.3: the unit keeps its world point, and leaves the chunk exactly
@@ -177,16 +190,23 @@ TEST_F(WalkWorld, BorderCrossingSkipsAMissingNeighbourAndAFacelessOne) {
   EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos) << out;
   EXPECT_EQ(unit.typeIndex, -1);
 
-  // With the chunk gone altogether, its slot is empty and is passed by without a crash.
+  // With the chunk gone altogether (not loaded), its slot is empty: the unit stops on the edge, still on it,
+  // rather than being frozen as after a broken crossing.
   dropChunk(teras, 1, 0);
   fillTerArray(&unit, teras);
   EXPECT_EQ(unit.terArray[3], nullptr);
   onEdge(&unit, f, t, 0.3f);
+  unit.curMoveSpeed = 1.0f;
+  unit.midMoveSpeed = 1.0f;
   testing::internal::CaptureStdout();
   adjFace(&unit, teras);
   out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(unit.typeIndex, -1);
-  EXPECT_EQ(out.find("verts found"), std::string::npos) << out;
+  EXPECT_EQ(unit.typeIndex, t);
+  EXPECT_EQ(unit.chunkCoords[0], 0);
+  EXPECT_EQ(unit.curMoveSpeed, 0.0f);
+  EXPECT_EQ(unit.midMoveSpeed, 0.0f);
+  EXPECT_NE(out.find("adjFace(): the chunk across this edge is not loaded\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("BUG"), std::string::npos) << out;
 }
 
 TEST_F(WalkWorld, BorderCrossingTowardsSlot3) {

@@ -281,7 +281,12 @@ TEST_F(EdgeStrip, MoveOffTheEdgeCrossesAtOnce) {
 }
 
 TEST_F(EdgeStrip, OpenEdgeStopsTheUnit) {
-  useChunks({makeChunk(0, 0, {{-10, 0, 0}, {2, 0, 10}, {2, 0, -10}}, {{0, 1, 2}})});
+  // The neighbours are loaded but hold nothing: the edge is open ground's end, a broken crossing.
+  std::vector<trelTerrain *> chunks = {makeChunk(0, 0, {{-10, 0, 0}, {2, 0, 10}, {2, 0, -10}}, {{0, 1, 2}})};
+  for (int s = 1; s < 7; s++) {
+    chunks.push_back(makeChunk(trelGravChunkArrayCoords[s][0], trelGravChunkArrayCoords[s][1], {}, {}));
+  }
+  useChunks(chunks);
   standAt(1.6f);
   setMove(&unit, 1, 0, 0, 1.0f);
   std::string out = captureTic(&unit);
@@ -293,6 +298,23 @@ TEST_F(EdgeStrip, OpenEdgeStopsTheUnit) {
   setMove(&unit, 1, 0, 0, 1.0f);
   captureTic(&unit);
   EXPECT_EQ(unit.position[0], x);  // stuck until placed again or jumping
+}
+
+TEST_F(EdgeStrip, EdgeIntoAChunkNotLoadedStopsTheUnitWhichCanWalkBack) {
+  useChunks({makeChunk(0, 0, {{-10, 0, 0}, {2, 0, 10}, {2, 0, -10}}, {{0, 1, 2}})});  // no neighbour loaded
+  standAt(1.6f);
+  setMove(&unit, 1, 0, 0, 1.0f);
+  std::string out = captureTic(&unit);
+  EXPECT_NE(out.find("adjFace(): the chunk across this edge is not loaded\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("BUG"), std::string::npos) << out;
+  EXPECT_GE(unit.typeIndex, 1);
+  EXPECT_LE(unit.typeIndex, 3);
+  EXPECT_NEAR(unit.position[0], 2.0f, 1e-4);
+  setMove(&unit, -1, 0, 0, 1.0f);
+  captureTic(&unit);
+  EXPECT_EQ(unit.typeIndex, 0);
+  EXPECT_NEAR(unit.position[0], 1.0f, 1e-4);  // walked back one unit
+  expectLifted(&unit);
 }
 
 // Four faces round the origin, corners on the axes at distance 4.
