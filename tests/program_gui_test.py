@@ -30,6 +30,25 @@ def settle(w, seconds=1.0):
     time.sleep(seconds * SLOW)
 
 
+def drawn(w, timeout=60):
+    """Waits for the loop, for the ground in front of the unit to be drawn and for the picture to hold still
+    (the unit starts 1.0 above the ground); a loaded machine can take seconds for its first frames.
+    Returns a screenshot of the settled picture."""
+    settle(w)
+    deadline = time.monotonic() + timeout * SLOW
+    shot = w.screenshot()
+    while shot.stats(330, 200, 220, 200)["dark"] >= 0.05 and time.monotonic() < deadline:
+        time.sleep(0.25)
+        shot = w.screenshot()
+    while time.monotonic() < deadline:
+        time.sleep(0.3)
+        later = w.screenshot()
+        if later.diff(shot) < 0.01:
+            return later
+        shot = later
+    return shot
+
+
 def world_files(w):
     folder = os.path.join(w.workdir, "world")
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
@@ -40,8 +59,7 @@ class WindowTest(unittest.TestCase):
         with VizWin(PROGRAM, window_timeout=180) as w:
             self.assertEqual(w.title(), "Ogl (VizEzuz)")
             self.assertEqual(w.geometry(), (65, 24, 600, 400))
-            settle(w)
-            shot = w.screenshot()
+            shot = drawn(w)
             # The lower half looks at the ground in front of the unit: lit, textured, never flat black.
             # (Right of the character and left of the hot bars, where no panel is drawn.)
             ground = shot.stats(330, 200, 220, 200)
@@ -74,8 +92,7 @@ class WindowTest(unittest.TestCase):
 class ModesTest(unittest.TestCase):
     def test_wireframe_and_gap_change_the_picture(self):
         with VizWin(PROGRAM, window_timeout=180) as w:
-            settle(w)
-            plain = w.screenshot()
+            plain = drawn(w)
             w.key("f")
             time.sleep(0.5 * SLOW)
             wire = w.screenshot()
