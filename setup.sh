@@ -8,7 +8,6 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick python3
-  fonts-dejavu-core
 )
 
 missing=()
@@ -26,6 +25,3 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-# The font is not in the repository: fetched once into res/.
-bash "$(dirname "$0")/tools/fetch_font.sh"

@@ -39,22 +39,7 @@ def ink_count(shot, x, y, w, h, bg):
     return sum(1 for p in shot.region(x, y, w, h) if max(abs(a - b) for a, b in zip(p, bg)) > 60)
 
 
-def font_is_ubuntu_mono():
-    """The positions below assume Ubuntu Mono's cells (8 x 14 at 16 pixels); set-up may fall back to another."""
-    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "res", "UbuntuMono-R.ttf")
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return False
-    return b"Ubuntu Mono" in data or "Ubuntu Mono".encode("utf-16-be") in data
-
-
 class PanelCase(unittest.TestCase):
-    def setUp(self):
-        if not font_is_ubuntu_mono():
-            self.skipTest("res/UbuntuMono-R.ttf is not Ubuntu Mono (tools/fetch_font.sh fell back)")
-
     def start(self):
         w = VizWin(program=PROGRAM, screen="1920x1080x24")
         w.__enter__()

@@ -10,5 +10,5 @@ if(SOIL_LIBRARY AND SOIL_INCLUDE_DIR)
   target_include_directories(resources_images_test PRIVATE ${SOIL_INCLUDE_DIR})
 endif()
 viz_test(resources_atlas_test SOURCES resources_atlas_test.cpp MODULES base LIBS resCommon)
-add_test(NAME ResourcesFont.FetchFallsBackAndKeepsExisting
+add_test(NAME ResourcesFont.CommittedUbuntuMono
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/resources_font_test.sh ${CMAKE_SOURCE_DIR})
