@@ -92,6 +92,7 @@ trelTerrain *initTerrain(int edge, int x, int y, float scale) {
   }
   ter->chunkCoords[0] = x;
   ter->chunkCoords[1] = y;
+  ter->unsaved = 0;
   ter->numVerts = numHexVerts(edge);
   ter->numFaces = numHexFaces(edge);
   ter->verts = initArrayList(terArrayListSize, sizeof(vertTex), terOverflow());

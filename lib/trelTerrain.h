@@ -24,6 +24,7 @@ struct trelTerrain {
   ArrayList *verts;       // of vertTex, blocks of terArrayListSize, overflow terOverflow() (200)
   ArrayList *faces;       // of faceEle, blocks of terArrayListSize, overflow terOverflow() (200)
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
+  int unsaved;            // in memory only: 1 while the chunk holds edits that world/ does not have
 };
 
 // ---- state ----

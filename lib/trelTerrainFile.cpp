@@ -214,6 +214,7 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
     exit(EXIT_FAILURE);
   }
   ter->movedVerts = initArrayList(10, sizeof(int), 10);
+  ter->unsaved = 0;
   ter->numVerts = header[0];
   ter->numFaces = header[1];
   ter->chunkCoords[0] = header[2];
