@@ -83,6 +83,21 @@ void genHexFaceAL(int radius, ArrayList *faces) {
   }
 }
 
+// Revisions, owned by this module: the last one handed out; never reset, so no two chunk states share one.
+static unsigned terLastRevision = 0;
+
+unsigned terNextRevision(void) {
+  terLastRevision++;
+  return terLastRevision;
+}
+
+void terTouch(trelTerrain *ter) { ter->revision = terNextRevision(); }
+
+void terMarkEdited(trelTerrain *ter) {
+  ter->unsaved = 1;
+  terTouch(ter);
+}
+
 trelTerrain *initTerrain(int edge, int x, int y, float scale) {
   trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
   if (!ter) {
@@ -93,6 +108,7 @@ trelTerrain *initTerrain(int edge, int x, int y, float scale) {
   ter->chunkCoords[0] = x;
   ter->chunkCoords[1] = y;
   ter->unsaved = 0;
+  ter->revision = terNextRevision();
   ter->numVerts = numHexVerts(edge);
   ter->numFaces = numHexFaces(edge);
   ter->verts = initArrayList(terArrayListSize, sizeof(vertTex), terOverflow());

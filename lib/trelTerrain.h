@@ -25,6 +25,7 @@ struct trelTerrain {
   ArrayList *faces;       // of faceEle, blocks of terArrayListSize, overflow terOverflow() (200)
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
   int unsaved;            // in memory only: 1 while the chunk holds edits that world/ does not have
+  unsigned revision;      // in memory only: unique over the run, renewed by every change to verts or faces
 };
 
 // ---- state ----
@@ -63,6 +64,12 @@ vertTex *getTerVert(trelTerrain *ter, int vertIndex);
 // Counts that read an empty neighbour slot (null) as a chunk with no vertices and no faces.
 int terNumVerts(const trelTerrain *ter);
 int terNumFaces(const trelTerrain *ter);
+
+// Change marks: terTouch renews the revision (drawn copies of the chunk are stale); terMarkEdited also marks
+// the chunk unsaved. Every path that changes a loaded chunk's verts or faces calls one of them.
+unsigned terNextRevision(void);
+void terTouch(trelTerrain *ter);
+void terMarkEdited(trelTerrain *ter);
 
 // The loaded-chunk list: ensuring one chunk, releasing chunks.
 void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge);
