@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "rayFace.h"
+#include "terUndo.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
@@ -159,15 +160,11 @@ static void paintSelection(ArrayList *eVertList, trelTerrain **terArray, int tex
   }
 }
 
-// The unit's face as it stood before the stroke, to tell afterwards whether it still exists.
-struct unitFaceMark {
-  int valid;
-  trelTerrain *ter;
-  int indexes[3];
-};
-
-static unitFaceMark markUnitFace(const trelGravity *gravMem) {
+unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem) {
   unitFaceMark mark = {0, nullptr, {-1, -1, -1}};
+  if (!gravMem) {
+    return mark;
+  }
   trelTerrain *ter = gravMem->terArray[0];
   if (!ter || gravMem->typeIndex < 0 || gravMem->typeIndex > 6) {
     return mark;
@@ -184,10 +181,10 @@ static unitFaceMark markUnitFace(const trelGravity *gravMem) {
   return mark;
 }
 
-// A stroke that deleted or rebuilt the unit's face must not leave it standing on a stale index:
+// A stroke (or its undo) that deleted or rebuilt the unit's face must not leave it standing on a stale index:
 // the unit is placed again from its position, as after a reload.
-static void replaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark) {
-  if (!mark->valid) {
+void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem) {
     return;
   }
   trelTerrain *ter = mark->ter;
@@ -199,7 +196,7 @@ static void replaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark
   if (same) {
     return;
   }
-  printf("grandBrush(): unit's face %d changed, placing the unit again\n", gravMem->faceIndex);
+  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
   if (teras) {
     settrelGravity(gravMem, teras);
   } else {
@@ -253,7 +250,12 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
     return;
   }
 
-  unitFaceMark mark = markUnitFace(gravMem);
+  unitFaceMark mark = terEditMarkUnitFace(gravMem);
+  int changes = editType == 0 || editType == 1 || editType == 3;
+  if (changes) {
+    terUndoStrokeBegin(terArray);  // before anything moves: the copies are what undo restores
+  }
+  terEditIndexBegin(terArray);
   ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
   startEditList(eVertList, terArray, hitChunk, hitFace, hit);
   faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
@@ -278,7 +280,11 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   }
   freeArrayList(eVertList);
   printf("\tterEditList() OVER\n");
-  replaceUnitIfFaceGone(gravMem, &mark);
+  terEditIndexEnd();
+  if (changes) {
+    terUndoStrokeCommit();
+  }
+  terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
 }
 
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {

@@ -70,7 +70,10 @@ ArrayList *faceListFromVertSimple2(editVert *eVert, trelTerrain **terArray) {
     if (!ter) {
       continue;
     }
-    for (int f = 0; f < ter->numFaces; f++) {
+    const int *around = nullptr;
+    int nf = terEditFacesAround(terArray, s, v, &around);
+    for (int i = 0; i < nf; i++) {
+      int f = around ? around[i] : i;
       int *idx = getTerFace(ter, f);
       int corner = (idx[0] == v) ? 0 : (idx[1] == v) ? 1 : (idx[2] == v) ? 2 : -1;
       if (corner < 0) {
