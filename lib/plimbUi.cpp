@@ -12,6 +12,7 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -127,6 +128,7 @@ static void pauseLoadWorld(void) {
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
   loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
 }
 
 void clickUi(int x, int y) {

@@ -216,7 +216,8 @@ struct linkRing {
   int full;
   float p[48][3];
   int count[48];
-  float opp[48][3];  // for an edge seen in one face only: that face's third corner
+  int nLinks;
+  int links[48][2];  // ring entries joined by a face of the vertex: the edges of its link
 };
 
 static int ringFind(const linkRing *r, const float *q) {
@@ -229,27 +230,27 @@ static int ringFind(const linkRing *r, const float *q) {
   return -1;
 }
 
-static void ringAdd(linkRing *r, const float *q, const float *third) {
+static int ringAdd(linkRing *r, const float *q) {
   int i = ringFind(r, q);
   if (i >= 0) {
     r->count[i]++;
-    return;
+    return i;
   }
   if (r->n >= 48) {
     r->full = 1;
-    return;
+    return -1;
   }
   for (int k = 0; k < 3; k++) {
     r->p[r->n][k] = q[k];
-    r->opp[r->n][k] = third[k];
   }
   r->count[r->n] = 1;
-  r->n++;
+  return r->n++;
 }
 
 static void gatherRing(trelTerrain **terArray, const editVert *x, ArrayList *deleteList, linkRing *r) {
   r->n = 0;
   r->full = 0;
+  r->nLinks = 0;
   for (int c = 0; c < 3 && x->chunkIs[c] != -1; c++) {
     int s = x->chunkIs[c];
     trelTerrain *ter = terArray[s];
@@ -274,8 +275,15 @@ static void gatherRing(trelTerrain **terArray, const editVert *x, ArrayList *del
         q[k][1] = p[1];
         q[k][2] = p[2] + oz;
       }
-      ringAdd(r, q[0], q[1]);
-      ringAdd(r, q[1], q[0]);
+      int i0 = ringAdd(r, q[0]);
+      int i1 = ringAdd(r, q[1]);
+      if (i0 >= 0 && i1 >= 0 && r->nLinks < 48) {
+        r->links[r->nLinks][0] = i0;
+        r->links[r->nLinks][1] = i1;
+        r->nLinks++;
+      } else {
+        r->full = 1;
+      }
     }
   }
 }
@@ -312,6 +320,21 @@ static int collapseKeepsManifold(trelTerrain **terArray, const editVert *a, cons
   }
   if (shared != ra.count[edge]) {
     return 0;  // a neighbour of both that no face of the edge explains
+  }
+  // Nor may a face of A and a face of B span the same two neighbours (a tetrahedron's edge): the collapse
+  // would leave those two faces on the same three vertices.
+  for (int i = 0; i < ra.nLinks; i++) {
+    for (int j = 0; j < rb.nLinks; j++) {
+      const float *a0 = ra.p[ra.links[i][0]], *a1 = ra.p[ra.links[i][1]];
+      const float *b0 = rb.p[rb.links[j][0]], *b1 = rb.p[rb.links[j][1]];
+      float d00[3] = {a0[0] - b0[0], a0[1] - b0[1], a0[2] - b0[2]}, d11[3] = {a1[0] - b1[0], a1[1] - b1[1], a1[2] - b1[2]};
+      float d01[3] = {a0[0] - b1[0], a0[1] - b1[1], a0[2] - b1[2]}, d10[3] = {a1[0] - b0[0], a1[1] - b0[1], a1[2] - b0[2]};
+      int same = (vectNorm(d00, 3) < terEdit_SMALL_NUM && vectNorm(d11, 3) < terEdit_SMALL_NUM) ||
+                 (vectNorm(d01, 3) < terEdit_SMALL_NUM && vectNorm(d10, 3) < terEdit_SMALL_NUM);
+      if (same) {
+        return 0;
+      }
+    }
   }
   if (ra.count[edge] == 2 && ringOnRim(&ra) && ringOnRim(&rb)) {
     return 0;  // two rim vertices across the inside: the collapse would pinch the surface

@@ -12,6 +12,7 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
+#include "terUndo.h"
 #include "trelTerrain.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
@@ -104,6 +105,7 @@ void reloadWorld(void) {
   printf("reinit\n");
   loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
   printf("worldLoaded\n");
 }
 
@@ -164,6 +166,14 @@ void keyPress(int key) {
     if (mouseClickEle == 1 && mouseClickSub == 1) {
       oneLineKey(key, myUis.createItem.tempItem.name, &mouseClickCursor, shiftP);
     }
+    return;
+  }
+  // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes; Z toggles the help only without Ctrl.
+  SDL_Keymod mods = SDL_GetModState();
+  if ((mods & KMOD_CTRL) && (key == 'z' || key == 'y')) {
+    if (gMem == nullptr) return;
+    if (key == 'y' || shiftP || (mods & KMOD_SHIFT)) terUndoRedo(gMem);
+    else terUndoUndo(gMem);
     return;
   }
   int *flag = heldFlag(key);

@@ -88,6 +88,18 @@ static int hotBarEntry(hotScrollUi *bar) {
   return *(int *)arrayListDataPointer(bar->data, bar->index);
 }
 
+int mouseEditBrushChosen(void) {
+  if (actionBarSelected == 1) {
+    int i = hotBarEntry(&myUis.globScroll);
+    return i >= 0 && i < numTextures;
+  }
+  if (actionBarSelected == 2) {
+    int k = hotBarEntry(&myUis.cheatScroll);
+    return k >= 0 && k < numCheats && myCheats[k].id >= 0 && myCheats[k].id <= 3;  // not the two info brushes
+  }
+  return 0;
+}
+
 static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
