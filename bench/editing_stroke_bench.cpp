@@ -1,5 +1,6 @@
-// editing_stroke_bench: one push stroke on fresh ground and on ground worked by 3,000 strokes at one spot,
-// and the undo of one stroke; every stroke's trace goes to /dev/null.
+// editing_stroke_bench: one push stroke on fresh ground and on ground worked by 3,000 strokes at one spot, the
+// undo of one stroke, and the pick under the pointer that the brush outline makes every tic; every stroke's trace
+// goes to /dev/null.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -133,6 +135,7 @@ void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);
   workOneSpot(&unit, 3000);
+  terUndoClear();
   WorldCopy worked;
   worked.take(unit);
   float loc[3] = {1.1f, 40.0f, 0.7f}, vec[3] = {0.0f, -1.0f, 0.0f};
@@ -144,6 +147,48 @@ void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
   }
   state.counters["centre_faces"] = (double)((trelTerrain *)arrayListGetPointer(teras, 0))->numFaces;
   worked.release();
+  terUndoClear();
+  freeWorld(teras);
+  teras = nullptr;
+}
+
+// Undo of a push on the three-chunk corner (three chunks restored), on fresh ground.
+void BM_UndoOneStroke(benchmark::State &state) {
+  setScales();
+  QuietStdout quiet;
+  trelGravity unit;
+  freshGround(&unit, 14.0f, 1.0f);
+  terUndoClear();
+  float loc[3] = {17.95f, 20.0f, 0.05f}, vec[3] = {0.0f, -1.0f, 0.0f};
+  for (auto _ : state) {
+    state.PauseTiming();
+    grandBrush(loc, vec, &unit, 1, 0, 0.05f);
+    state.ResumeTiming();
+    if (!terUndoUndo(&unit)) {
+      state.SkipWithError("nothing was undone");
+      break;
+    }
+  }
+  terUndoClear();
+  freeWorld(teras);
+  teras = nullptr;
+}
+
+// The pick under the pointer, as the outline does it every tic, on ground worked by 3,000 strokes.
+void BM_PointerPickAfter3000(benchmark::State &state) {
+  setScales();
+  QuietStdout quiet;
+  trelGravity unit;
+  freshGround(&unit, 1.1f, 0.7f);
+  workOneSpot(&unit, 3000);
+  terUndoClear();
+  float loc[3] = {1.1f, 40.0f, 0.7f}, vec[3] = {0.0f, -1.0f, 0.0f};
+  for (auto _ : state) {
+    int chunk = -1, face = -1;
+    float scale = 0.0f, barys[2] = {0.0f, 0.0f};
+    rayToFace(loc, vec, unit.terArray, &chunk, &face, &scale, barys);
+    benchmark::DoNotOptimize(face);
+  }
   freeWorld(teras);
   teras = nullptr;
 }
@@ -153,4 +198,6 @@ void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
 BENCHMARK(BM_PushStrokeCentre)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PushStrokeThreeChunkCorner)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PushStrokeAfter3000AtOneSpot)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoOneStroke)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PointerPickAfter3000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -35,6 +35,35 @@ void terEditSlotDelta(int a, int b, float *x, float *z) {
   terToWorldNew(d[0], d[1], x, z, terEditTerScale);
 }
 
+// 1 when the sphere swept along the ray cannot touch the face: the ray passes farther from the face's centroid
+// than the face's reach plus the radius, or the face lies wholly behind the start. A cheap, sure reject that keeps
+// the pick under the pointer (every tic, for the brush outline) from running the exact test on every face.
+static int rayMissesFace(const float *start, const float *vec, float radius, const float *f0, const float *f1,
+                         const float *f2) {
+  float c[3], reach2 = 0.0f;
+  for (int i = 0; i < 3; i++) {
+    c[i] = (f0[i] + f1[i] + f2[i]) * (1.0f / 3.0f);
+  }
+  const float *corner[3] = {f0, f1, f2};
+  for (int k = 0; k < 3; k++) {
+    float d[3] = {corner[k][0] - c[0], corner[k][1] - c[1], corner[k][2] - c[2]};
+    float l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    reach2 = l2 > reach2 ? l2 : reach2;
+  }
+  float reach = sqrtf(reach2) + radius + 1e-3f;  // the margin covers the rounding of the sums
+  float w[3] = {c[0] - start[0], c[1] - start[1], c[2] - start[2]};
+  float vv = vec[0] * vec[0] + vec[1] * vec[1] + vec[2] * vec[2];
+  if (!(vv > 0.0f)) {
+    return 0;  // no direction: leave it to the exact test
+  }
+  float t = (w[0] * vec[0] + w[1] * vec[1] + w[2] * vec[2]) / vv;
+  if (t * sqrtf(vv) < -reach) {
+    return 1;
+  }
+  float q[3] = {w[0] - t * vec[0], w[1] - t * vec[1], w[2] - t * vec[2]};
+  return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] > reach * reach;
+}
+
 // The pick shared by grandBrush and rayToFace: the first face the small sphere meets along the ray.
 static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, float radius, int *retFace,
                     float *retScale, float *retBarys) {
@@ -51,6 +80,9 @@ static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, 
     for (int f = 0; f < ter->numFaces; f++) {
       float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
       terFaceVerts(ter, f, &f0, &f1, &f2);
+      if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
+        continue;
+      }
       float barys[2] = {0.0f, 0.0f};
       int type = 0;
       float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
