@@ -22,6 +22,14 @@ int lengthDebug = 0;
 
 void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
 
+int terEditIsNear(const float *d) {
+  float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (s > 4.0f * terEdit_SMALL_NUM * terEdit_SMALL_NUM) {
+    return 0;
+  }
+  return vectNorm(d, 3) < terEdit_SMALL_NUM;
+}
+
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
 void chunkCoordsDelta(int a, int b, int *retCoords) {

@@ -64,6 +64,10 @@ extern int lengthDebug;
 // Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush (the
 // per-stroke face look-up of terEditIndex.cpp keeps only its storage; the undo history lives in terUndo).
 
+// |d| < terEdit_SMALL_NUM exactly as vectNorm decides it; the squared sum settles the far cases without the root
+// (the copy searches compare thousands of positions per stroke).
+int terEditIsNear(const float *d);
+
 void trelTerEditSetTerScale(float terScale);
 void setTerEditDebugMode(int debugMode);
 void chunkCoordsDelta(int a, int b, int *retCoords);

@@ -223,7 +223,7 @@ struct linkRing {
 static int ringFind(const linkRing *r, const float *q) {
   for (int i = 0; i < r->n; i++) {
     float d[3] = {r->p[i][0] - q[0], r->p[i][1] - q[1], r->p[i][2] - q[2]};
-    if (vectNorm(d, 3) < terEdit_SMALL_NUM) {
+    if (terEditIsNear(d)) {
       return i;
     }
   }
@@ -329,8 +329,7 @@ static int collapseKeepsManifold(trelTerrain **terArray, const editVert *a, cons
       const float *b0 = rb.p[rb.links[j][0]], *b1 = rb.p[rb.links[j][1]];
       float d00[3] = {a0[0] - b0[0], a0[1] - b0[1], a0[2] - b0[2]}, d11[3] = {a1[0] - b1[0], a1[1] - b1[1], a1[2] - b1[2]};
       float d01[3] = {a0[0] - b1[0], a0[1] - b1[1], a0[2] - b1[2]}, d10[3] = {a1[0] - b0[0], a1[1] - b0[1], a1[2] - b0[2]};
-      int same = (vectNorm(d00, 3) < terEdit_SMALL_NUM && vectNorm(d11, 3) < terEdit_SMALL_NUM) ||
-                 (vectNorm(d01, 3) < terEdit_SMALL_NUM && vectNorm(d10, 3) < terEdit_SMALL_NUM);
+      int same = (terEditIsNear(d00) && terEditIsNear(d11)) || (terEditIsNear(d01) && terEditIsNear(d10));
       if (same) {
         return 0;
       }

@@ -11,7 +11,7 @@ static const double terEdit2Pi3 = 2.0943951023931953;
 
 static int posNear(const float *a, const float *b) {
   float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return vectNorm(d, 3) < terEdit_SMALL_NUM;
+  return terEditIsNear(d);
 }
 
 int terVertFromLoc(trelTerrain *ter, const float *loc) {
