@@ -299,6 +299,7 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
   startEditList(eVertList, terArray, hitChunk, hitFace, hit);
   faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
+  terEditIndexPositionsMoving();
 
   if (editType == 0) {
     moveSequence(eVertList, terArray, gravMem, hit, hitChunk, hitFace, vec, push);

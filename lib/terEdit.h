@@ -135,6 +135,11 @@ void terEditIndexEnd(void);
 int terEditFacesAround(trelTerrain **terArray, int s, int v, const int **faces);
 void terEditIndexCorners(trelTerrain *ter, int s, int f, const int *before, const int *after);
 void terEditIndexStale(trelTerrain *ter, int s);
+// The copy search of fillEditVert while no vertex has moved yet in the stroke (the selection): the first live
+// record of slot c at p (a point of another slot's frame) moved by (x, z); 0 when the caller must scan.
+int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found);
+// Called before the first vertex moves: from then on the copy search scans.
+void terEditIndexPositionsMoving(void);
 
 // Relaxation (terEditSmooth.cpp).
 void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);

@@ -1,5 +1,8 @@
 // terEditIndex: the faces around each vertex of the seven slots, built once per stroke and kept up to date
 // by the passes that change faces, so a pass looks up a vertex's faces instead of scanning its chunk.
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "terEdit.h"
@@ -11,9 +14,12 @@ struct terEditSlotIndex {
   trelTerrain *ter;
   int stale;
   std::vector<std::vector<int>> faces;  // per vertex index: the faces holding it, ascending
+  int byXBuilt;
+  std::vector<std::pair<float, int>> byX;  // live vertices by x, for the copy search while nothing moves
 };
 static terEditSlotIndex terEditIdx[7];
 static int terEditIdxActive = 0;
+static int terEditIdxPositionsFixed = 0;  // 1 from the stroke's start until the first vertex moves
 
 static void rebuildSlot(terEditSlotIndex *x) {
   x->stale = 0;
@@ -43,12 +49,15 @@ void terEditIndexBegin(trelTerrain **terArray) {
   for (int s = 0; s < 7; s++) {
     terEditIdx[s].ter = terArray[s];
     terEditIdx[s].stale = 1;
+    terEditIdx[s].byXBuilt = 0;
   }
   terEditIdxActive = 1;
+  terEditIdxPositionsFixed = 1;
 }
 
 void terEditIndexEnd(void) {
   terEditIdxActive = 0;
+  terEditIdxPositionsFixed = 0;
   for (int s = 0; s < 7; s++) {
     terEditIdx[s].ter = nullptr;
   }
@@ -133,4 +142,46 @@ void terEditIndexStale(trelTerrain *ter, int s) {
   if (terEditIdxActive && s >= 0 && s <= 6 && ter && terEditIdx[s].ter == ter) {
     terEditIdx[s].stale = 1;
   }
+}
+
+void terEditIndexPositionsMoving(void) { terEditIdxPositionsFixed = 0; }
+
+int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found) {
+  if (!terEditIdxPositionsFixed) {
+    return 0;
+  }
+  terEditSlotIndex *x0 = slotIndex(terArray, c);
+  if (!x0) {
+    return 0;
+  }
+  trelTerrain *ter = x0->ter;
+  if (!x0->byXBuilt) {
+    x0->byXBuilt = 1;
+    x0->byX.clear();
+    int base = 0;
+    for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
+      vertTex *vs = (vertTex *)arrayListData(b);
+      for (int i = 0; i < b->curEles && base + i < ter->numVerts; i++) {
+        if (vs[i].exists != 0 && std::isfinite(vs[i].loc[0])) {  // a non-finite position matches nothing
+          x0->byX.push_back(std::make_pair(vs[i].loc[0], base + i));
+        }
+      }
+      base += b->curEles;
+    }
+    std::sort(x0->byX.begin(), x0->byX.end());
+  }
+  // The same test as the scan, on the few records whose x can pass it; the lowest index wins, as in the scan.
+  float want = p[0] - x;
+  float margin = 2.0f * terEdit_SMALL_NUM;
+  auto it = std::lower_bound(x0->byX.begin(), x0->byX.end(), std::make_pair(want - margin, -1));
+  int best = -1;
+  for (; it != x0->byX.end() && it->first <= want + margin; ++it) {
+    float *q = getTerVertLoc(ter, it->second);
+    float d[3] = {q[0] - p[0] + x, q[1] - p[1], q[2] - p[2] + z};
+    if ((best < 0 || it->second < best) && terEditIsNear(d)) {
+      best = it->second;
+    }
+  }
+  *found = best;
+  return 1;
 }

@@ -41,6 +41,9 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
     terEditSlotDelta(c, c0, &x, &z);
     int hit = -1;
     int base = 0;
+    if (terEditFindCopy(terArray, c, p, x, z, &hit)) {
+      base = ter->numVerts;  // answered by the stroke's index
+    }
     for (ArrayList *b = ter->verts; b && hit < 0 && base < ter->numVerts; b = b->next) {
       vertTex *vs = (vertTex *)arrayListData(b);
       for (int i = 0; i < b->curEles && base + i < ter->numVerts; i++) {
