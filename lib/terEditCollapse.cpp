@@ -220,10 +220,14 @@ struct linkRing {
   int links[48][2];  // ring entries joined by a face of the vertex: the edges of its link
 };
 
+static int samePoint(const float *a, const float *b) {
+  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return terEditIsNear(d);
+}
+
 static int ringFind(const linkRing *r, const float *q) {
   for (int i = 0; i < r->n; i++) {
-    float d[3] = {r->p[i][0] - q[0], r->p[i][1] - q[1], r->p[i][2] - q[2]};
-    if (terEditIsNear(d)) {
+    if (samePoint(r->p[i], q)) {
       return i;
     }
   }
@@ -327,9 +331,7 @@ static int collapseKeepsManifold(trelTerrain **terArray, const editVert *a, cons
     for (int j = 0; j < rb.nLinks; j++) {
       const float *a0 = ra.p[ra.links[i][0]], *a1 = ra.p[ra.links[i][1]];
       const float *b0 = rb.p[rb.links[j][0]], *b1 = rb.p[rb.links[j][1]];
-      float d00[3] = {a0[0] - b0[0], a0[1] - b0[1], a0[2] - b0[2]}, d11[3] = {a1[0] - b1[0], a1[1] - b1[1], a1[2] - b1[2]};
-      float d01[3] = {a0[0] - b1[0], a0[1] - b1[1], a0[2] - b1[2]}, d10[3] = {a1[0] - b0[0], a1[1] - b0[1], a1[2] - b0[2]};
-      int same = (terEditIsNear(d00) && terEditIsNear(d11)) || (terEditIsNear(d01) && terEditIsNear(d10));
+      int same = (samePoint(a0, b0) && samePoint(a1, b1)) || (samePoint(a0, b1) && samePoint(a1, b0));
       if (same) {
         return 0;
       }

@@ -1,4 +1,4 @@
-// mouseEdit: the right-button edits, the picking ray, structure placement and preview, the debug markers.
+// mouseEdit: right-button edits, the picking ray, structure placement and preview, brush outline, debug markers.
 #ifndef VIZ_MOUSE_EDIT_H
 #define VIZ_MOUSE_EDIT_H
 

@@ -194,7 +194,8 @@ TEST_F(EditingCollapse, MergeNeedingAFourthCopyIsReportedAndKeptOut) {
   moveVertex(edVert(c0, av), near);
   float ox = 0, oz = 0;
   terEditSlotDelta(2, 0, &ox, &oz);
-  std::vector<EdPos> stray = {{near[0] - ox, 0, near[2] - oz}, {near[0] - ox + 3, 0, near[2] - oz}, {near[0] - ox, 0, near[2] - oz + 3}};
+  std::vector<EdPos> stray = {
+      {near[0] - ox, 0, near[2] - oz}, {near[0] - ox + 3, 0, near[2] - oz}, {near[0] - ox, 0, near[2] - oz + 3}};
   int first = c2->numVerts;
   for (const EdPos &p : stray) {
     vertTex vt = {1, {p[0], p[1], p[2]}, 0};
