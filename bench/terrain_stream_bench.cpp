@@ -1,4 +1,5 @@
-// terrain_stream_bench: cost of one streaming step over a border with saving on and 2,000 chunk files stored.
+// terrain_stream_bench: one streaming step over a border with 2,000 chunk files stored, saving off and on,
+// and the save of the whole loaded hexagon (the save command).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,19 +49,32 @@ void makeWorld() {
   initTers();
 }
 
-// Each iteration crosses one border, alternately into (1, 0) and back into (0, 0).
-void BM_StreamStepSavingOn(benchmark::State &state) {
+// Each iteration crosses one border, alternately into (1, 0) and back into (0, 0): 11 chunks dropped,
+// 11 read from their files.
+void streamSteps(benchmark::State &state, int saving) {
   int side = 0;
   for (auto _ : state) {
     side = 1 - side;
     int c[2] = {side, 0};
-    walkOverEdge(c, 6, teras, 1);
+    walkOverEdge(c, 6, teras, saving);
   }
   state.counters["chunks"] = arrayListGetLength(teras);
 }
 
-// The parts of a step: one folder listing for a chunk that has no file, and one chunk save.
-void BM_ListingForMissingChunk(benchmark::State &state) {
+void BM_StreamStepSavingOff(benchmark::State &state) { streamSteps(state, 0); }
+
+void BM_StreamStepSavingOn(benchmark::State &state) { streamSteps(state, 1); }
+
+// The save command: every loaded chunk (91) written.
+void BM_SaveAllLoaded(benchmark::State &state) {
+  for (auto _ : state) {
+    saveTerrainList(teras, "world/");
+  }
+  state.counters["chunks"] = arrayListGetLength(teras);
+}
+
+// The parts of a step: looking up a chunk that has no file, reading one, saving one.
+void BM_LookupMissingChunk(benchmark::State &state) {
   ArrayList *list = initArrayList(10, sizeof(trelTerrain *), 10);
   int want[2] = {1000, 1000};
   for (auto _ : state) {
@@ -86,8 +100,10 @@ void BM_SaveOneChunk(benchmark::State &state) {
   freeTerrain(ter);
 }
 
+BENCHMARK(BM_StreamStepSavingOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_StreamStepSavingOn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
-BENCHMARK(BM_ListingForMissingChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SaveAllLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LookupMissingChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_LoadOneStoredChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SaveOneChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
