@@ -17,6 +17,7 @@ struct terPendingSave {
   trelTerrain *ter;
   int fd;
   int ok;
+  int same;  // the file already holds the chunk: nothing to flush or rename
 };
 
 static void savePaths(const trelTerrain *ter, const char *relFolder, char *path, int pathSize, char *tmpPath,
@@ -45,6 +46,24 @@ static int writeListRecords(int fd, ArrayList *list) {
     if (!writeAll(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize)) {
       return 0;
     }
+  }
+  return 1;
+}
+
+// 1 when the next bytes of fd are exactly data.
+static int readSame(int fd, const char *data, size_t bytes) {
+  char buf[4096];
+  while (bytes > 0) {
+    size_t want = bytes < sizeof(buf) ? bytes : sizeof(buf);
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0 || memcmp(buf, data, (size_t)n) != 0) {
+      return 0;
+    }
+    data += n;
+    bytes -= (size_t)n;
   }
   return 1;
 }
@@ -98,6 +117,33 @@ static void ensureFolder(const char *relFolder) {
   syncFolder(parent);
 }
 
+// 1 when path is a regular file holding exactly the bytes a save of ter would write: such a save has
+// nothing to do, so walking away with saving on leaves an unchanged stored chunk untouched.
+static int fileHoldsChunk(const char *path, trelTerrain *ter) {
+  struct stat st = {};
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return 0;
+  }
+  long long want = 16 + 20LL * ter->numVerts + 12LL * ter->numFaces;
+  if ((long long)st.st_size != want) {
+    return 0;
+  }
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  int same = readSame(fd, (const char *)header, sizeof(header));
+  ArrayList *lists[2] = {ter->verts, ter->faces};
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; same && block != nullptr; block = block->next) {
+      same = readSame(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize);
+    }
+  }
+  close(fd);
+  return same;
+}
+
 // Step 1: the whole chunk into its temporary file, with the write-back started. 0 (and a message) on failure.
 static int writeTemp(terPendingSave *p, const char *relFolder) {
   trelTerrain *ter = p->ter;
@@ -115,6 +161,10 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
     printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s is not a regular file, left as it was\n", tmpPath,
            path);
     return 0;
+  }
+  if (fileHoldsChunk(path, ter)) {
+    p->same = 1;
+    return 1;
   }
   // Non-blocking and never through a link: a FIFO or device in the temporary file's place cannot stall the game.
   p->fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -175,7 +225,8 @@ static int replaceWithTemp(terPendingSave *p, const char *relFolder) {
 }
 
 // All temporary files are written, then all flushed, then all renamed, then the folder is flushed once:
-// each rename follows its own flush, and one folder flush covers every rename of the batch.
+// each rename follows its own flush, and one folder flush covers every rename of the batch. A chunk whose
+// file already holds it is not written again.
 int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *saved) {
   if (count <= 0) {
     return 0;
@@ -194,12 +245,12 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
     pend[i].ok = writeTemp(&pend[i], relFolder);
   }
   for (int i = 0; i < count; i++) {
-    pend[i].ok = pend[i].ok && flushTemp(&pend[i], relFolder);
+    pend[i].ok = pend[i].ok && (pend[i].same || flushTemp(&pend[i], relFolder));
   }
   int renamed = 0;
   for (int i = 0; i < count; i++) {
-    pend[i].ok = pend[i].ok && replaceWithTemp(&pend[i], relFolder);
-    renamed += pend[i].ok;
+    pend[i].ok = pend[i].ok && (pend[i].same || replaceWithTemp(&pend[i], relFolder));
+    renamed += pend[i].ok && !pend[i].same;
   }
   char dir[TER_SAVE_PATH_MAX] = {0};
   folderPath(relFolder, dir, sizeof(dir));
@@ -208,7 +259,7 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
     printf("BUG : saveTerrainFiles() Error Flushing Folder. (%s); %d chunk files may not be on the disk\n", dir,
            renamed);
     for (int i = 0; i < count; i++) {
-      pend[i].ok = 0;
+      pend[i].ok = pend[i].ok && pend[i].same;
     }
   }
   int done = 0;

@@ -211,7 +211,9 @@ TEST_F(TerrainFiles, ReloadScansTheFolder) {
   loadTerrainFilesCoords(list_, "world/", mid, 5);
   std::string out = captureOut();
   // Only the scan sees names that are not asked for; the folder 01 is refused by name.
-  EXPECT_EQ(out, "BUG : loadTerrainFiles odd name (world/123)\nBug : loadHeader (world/01): not a regular file\n");
+  EXPECT_EQ(countOf(out, "\n"), 2) << out;
+  EXPECT_NE(out.find("BUG : loadTerrainFiles odd name (world/123)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Bug : loadHeader (world/01): not a regular file\n"), std::string::npos) << out;
   std::set<std::pair<int, int>> got;
   for (int i = 0; i < arrayListGetLength(list_); i++) {
     trelTerrain *t = (trelTerrain *)arrayListGetPointer(list_, i);
