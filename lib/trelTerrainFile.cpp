@@ -18,7 +18,7 @@ static const long long terVertBytes = 20;
 static const long long terFaceBytes = 12;
 static_assert(sizeof(vertTex) == 20 && sizeof(faceEle) == 12, "chunk file records are raw struct dumps");
 
-// Longest path built here: folder, two signed 11-character coordinates, ".tmp".
+// Longest path built here: a folder and two signed 11-character coordinates.
 enum { TER_PATH_MAX = 4096 };
 
 int intStrSize(int i) {
@@ -225,7 +225,7 @@ static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
 }
 
 // Results of opening and reading one chunk file.
-enum { terFileAdded = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
+enum { terFileAdded = 1, terFileOpened = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
 
 // Opens path for reading only if it is a regular file (a link is followed only to one): a FIFO or a device
 // named like a chunk is never opened, and the open itself cannot block.
@@ -256,7 +256,7 @@ static int openChunkFile(const char *path, FILE **out) {
     return terFileUnopenable;
   }
   *out = file;
-  return terFileAdded;
+  return terFileOpened;
 }
 
 // Reads path as chunk (a, b) and adds it to the list; every refusal prints a message naming the file,
@@ -264,7 +264,7 @@ static int openChunkFile(const char *path, FILE **out) {
 static int loadChunkAt(ArrayList *terList, const char *path, int a, int b) {
   FILE *file = nullptr;
   int opened = openChunkFile(path, &file);
-  if (opened != terFileAdded) {
+  if (opened != terFileOpened) {
     return opened;
   }
   trelTerrain *ter = readChunkFile(file, path, a, b);

@@ -221,6 +221,14 @@ TEST_F(TerrainWorld, StartUpBringsBackTheStoredWorld) {
   for (int i = 0; i < 90; i++) {
     EXPECT_EQ(((trelTerrain *)arrayListGetPointer(teras, i))->unsaved, 0);
   }
+  // The folder scan passes over "structures" without a word too.
+  ArrayList *scanned = initArrayList(10, sizeof(trelTerrain *), 10);
+  int home[2] = {0, 0};
+  testing::internal::CaptureStdout();
+  loadTerrainFilesCoords(scanned, "world/", home, 5);
+  EXPECT_EQ(captureOut(), "Bug : loadHeader (world/11): 11 bytes, shorter than a header\n");
+  EXPECT_EQ(arrayListGetLength(scanned), 2);
+  freeWorld(scanned);
 
   // C saves byte for byte what was read; the files that are not chunks stay as they were.
   testing::internal::CaptureStdout();
