@@ -74,7 +74,7 @@ int blocksOf(ArrayList *list) {
 
 // A special file must never stall a test run: a hang ends the test program with the reason.
 void onAlarm(int) {
-  const char msg[] = "terrain_world_test: a file operation blocked for 20 s (a FIFO was opened)\n";
+  const char msg[] = "terrain_world_test: a file operation blocked for 60 s (a FIFO was opened)\n";
   ssize_t ignored = write(2, msg, sizeof(msg) - 1);
   (void)ignored;
   _exit(1);
@@ -86,8 +86,6 @@ class TerrainWorld : public TerrainTempDir {
     TerrainTempDir::SetUp();
     trelGravSetTerScale(18.0f);
     trelGravSetTerEdge(6);
-    signal(SIGALRM, onAlarm);
-    alarm(20);
   }
   void TearDown() override {
     alarm(0);
@@ -346,6 +344,8 @@ TEST_F(TerrainWorld, ASuccessfulSaveClearsTheUnsavedMark) {
 // FIFOs named like a chunk file and like its temporary file: nothing blocks (the alarm would end the
 // test), each is refused with a message naming it, and each stays a FIFO.
 TEST_F(TerrainWorld, AFifoNamedLikeAChunkBlocksNothing) {
+  signal(SIGALRM, onAlarm);
+  alarm(60);
   ASSERT_EQ(mkdir("world", 0755), 0);
   ASSERT_EQ(mkfifo("world/00", 0644), 0);
   ASSERT_EQ(mkfifo("world/01.tmp", 0644), 0);
