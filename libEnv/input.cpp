@@ -17,6 +17,7 @@
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
 int shiftP = 0;
+int ctrlP = 0;
 int spaceP = 0;
 int mouseDownLeft = 0;
 int hotBarChange = 0;
@@ -156,6 +157,12 @@ void keyPress(int key) {
     shiftP = 1;
     return;
   }
+  // Ctrl is followed by its own events, like Shift: SDL's modifier state may already show a release that is
+  // still queued behind the Z.
+  if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+    ctrlP = 1;
+    return;
+  }
   if (mouseClickEle != 0 && mouseClickSub != 0) {
     // The name field has the focus: no command runs, Escape included.
     if (mouseClickEle == 1 && mouseClickSub == 1) {
@@ -164,10 +171,9 @@ void keyPress(int key) {
     return;
   }
   // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes; Z toggles the help only without Ctrl.
-  SDL_Keymod mods = SDL_GetModState();
-  if ((mods & KMOD_CTRL) && (key == 'z' || key == 'y')) {
+  if (ctrlP && (key == 'z' || key == 'y')) {
     if (gMem == nullptr) return;
-    if (key == 'y' || shiftP || (mods & KMOD_SHIFT)) terUndoRedo(gMem);
+    if (key == 'y' || shiftP || (SDL_GetModState() & KMOD_SHIFT)) terUndoRedo(gMem);
     else terUndoUndo(gMem);
     return;
   }
@@ -187,6 +193,7 @@ void keyRelease(int key) {
   int *flag = heldFlag(key);
   if (flag != nullptr) *flag = 0;
   else if (key == SDLK_LSHIFT) shiftP = 0;
+  else if (key == SDLK_LCTRL || key == SDLK_RCTRL) ctrlP = 0;
   else if (key == SDLK_SPACE) spaceP = 0;
 }
 
