@@ -73,6 +73,13 @@ extern ArrayList *myCheatList;
 // GL-free logic (plimbUiLogic.cpp).
 void initUI(void);
 
+// Layout rule for any panel (plimbUiLayout.cpp): want (X, Y, W, H) is kept when it lies inside area
+// (X, Y, W, H); otherwise it moves the least distance that brings it inside; a side longer than the area's
+// is cut to it and aligned to the area's top or left edge. out may be want.
+void plimbFitRect(const int want[4], const int area[4], int out[4]);
+// The same inside the whole window (0, 0, screenDims).
+void plimbFitScreen(const int want[4], int out[4]);
+
 // The pause menu's answer to a press at window pixel (x, y) on a W x H window: inside is 0 when the press
 // is outside the menu (nothing else is set). buttonIndex is the row, pressed 1 when the press is below the
 // gap above that row, quit 1 when it lies in the Quit button's region.
