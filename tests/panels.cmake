@@ -5,8 +5,7 @@ viz_test(panels_atlas_test SOURCES panels_atlas_test.cpp ${PANELS_LIB}/trel/trel
 viz_test(panels_text_test SOURCES panels_text_test.cpp ${PANELS_LIB}/trelDrawTextCut.cpp
          ${PANELS_LIB}/trelDrawGeom.cpp ${PANELS_LIB}/trelColor.cpp MODULES base)
 viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cpp ${PANELS_LIB}/plimbUiLayout.cpp
-         ${PANELS_LIB}/trelInvLogic.cpp
-         MODULES base)
+         ${PANELS_LIB}/trelInvLogic.cpp ${PANELS_LIB}/trel/trelFT2Atlas.cpp MODULES base LIBS Freetype::Freetype)
 # The real program under Xvfb: the panels' pixels, clicks, drags and keys.
 find_program(PANELS_PYTHON3 python3)
 if(TARGET vizezuz AND PANELS_PYTHON3)
