@@ -104,7 +104,7 @@ static void renderHotBars(const trelFont *font) {
 static void renderSavingText(const trelFont *font) {
   static const char *text = "Saving Unloaded Chunks";
   int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
-  int x = screenDims[0] - statusW, y = 10, n = (int)strlen(text);
+  int x = uiStatusXY[0], y = uiStatusXY[1], n = (int)strlen(text);
   int w = n * gw < statusW ? n * gw : statusW;
   uiBacking(x - 2, y - 2, w + 4, gh + 4);
   uiText(font, text, x, y, statusChars, statusW, colorBlack);

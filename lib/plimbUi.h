@@ -94,6 +94,9 @@ extern int uiGlyph32[2];
 // the hot bars keep theirs when all three fit, else they make one row along the bottom edge right of the
 // help panel, scaled to fit; the form and the inventory stay above the hot bars.
 void uiLayout(void);
+// Where uiLayout puts the status line "Saving Unloaded Chunks": stated (W - 200, 10), higher when the form
+// or the inventory starts right below it (its backing would cover their top strips and close marks).
+extern int uiStatusXY[2];
 // The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
 void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 // The three hot bars' rows, as uiLayout places them for a W-pixel-wide, H-pixel-high window; the first

@@ -30,6 +30,7 @@ void plimbFitScreen(const int want[4], int out[4]) {
 
 int uiGlyph16[2] = {8, 14};
 int uiGlyph32[2] = {16, 28};
+int uiStatusXY[2] = {400, 10};
 
 // Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
 // and separators need (the longest line is 31 characters), its right edge where the stated one was.
@@ -106,6 +107,12 @@ void uiLayout(void) {
   const int above[4] = {0, 0, W, top - stripGap};
   plimbFitRect(uiFormHome, above, myUis.createItem.XYWH);
   plimbFitRect(uiInvHome, above, myUis.inventory.XYWH);
+  // The status line's backing reaches 2 around its text; it stays above the panels' top strips.
+  int panelsTop = myUis.createItem.XYWH[1] < myUis.inventory.XYWH[1] ? myUis.createItem.XYWH[1]
+                                                                       : myUis.inventory.XYWH[1];
+  int statusY = panelsTop - gh - 4;
+  uiStatusXY[0] = W - 200;
+  uiStatusXY[1] = statusY < 10 ? (statusY < 2 ? 2 : statusY) : 10;
   const int health[4] = {36, H - 100, 256, 64};
   plimbFitScreen(health, myUis.health.XYWH);
 }

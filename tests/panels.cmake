@@ -13,7 +13,7 @@ if(TARGET vizezuz AND PANELS_PYTHON3)
   if(VIZ_SANITIZE)
     set(PANELS_SLOW 4)
   endif()
-  foreach(t StartUpAndPause FormAndInventory)
+  foreach(t Window600 FullScreen1280x800 Resized800x600)
     add_test(NAME panels_gui.${t}
              COMMAND ${PANELS_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     set_tests_properties(panels_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${PANELS_SLOW}")

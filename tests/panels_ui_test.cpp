@@ -172,6 +172,11 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
       EXPECT_FALSE(overlap(e[i], myUis.inventory.XYWH)) << "bar " << i;
       for (int k = 0; k < i; k++) EXPECT_FALSE(overlap(e[i], e[k])) << "bars " << k << ", " << i;
     }
+    // The status line and its backing: inside, clear of the form's and the inventory's top strips.
+    const int status[4] = {uiStatusXY[0] - 2, uiStatusXY[1] - 2, 22 * uiGlyph16[0] + 4, uiGlyph16[1] + 4};
+    EXPECT_TRUE(inside(status, W, H));
+    EXPECT_FALSE(overlap(status, myUis.createItem.XYWH));
+    EXPECT_FALSE(overlap(status, myUis.inventory.XYWH));
     pauseLayoutRects m;
     pauseLayout(W, H, uiGlyph32[0], &m);
     EXPECT_TRUE(inside(m.panel, W, H));
