@@ -145,10 +145,12 @@ class PanelCase(unittest.TestCase):
 
     # -- actions that wait for their effect --------------------------------------------------------
     def click_after_move(self, w, x, y, trace, away=(590, 395)):
-        """The pointer comes from elsewhere and presses at once: the press must land at (x, y)."""
+        """The pointer comes from elsewhere and presses at once (one xdotool call: the motion and the press
+        reach the program in the same tic): the press must land at (x, y)."""
         w.move(*away)
+        gx, gy, _, _ = w.geometry()
         start = len(w.trace())
-        w.click(x, y)
+        w._x("xdotool", "mousemove", str(gx + x), str(gy + y), "mousedown", "1", "sleep", "0.08", "mouseup", "1")
         return w.wait_trace(trace, timeout=30 * SLOW, start=start)
 
     def press_key(self, w, key, trace=None):
