@@ -1,4 +1,4 @@
-// plimbUi: the panels drawn over the scene (help, pause menu, hot bars, hot square) and the left-click dispatch.
+// plimbUi: the panels drawn over the scene (help, pause menu, hot bars, hot square), their layout and clicks.
 #ifndef PLIMB_UI_H
 #define PLIMB_UI_H
 
@@ -61,7 +61,8 @@ extern int maxHealth, curHealth, maxMana, curMana;
 extern int mouseClickEle;
 extern int mouseClickSub;
 extern int mouseClickCursor;
-// The form's and the inventory's rectangles as stated or last dropped; the layout fits them to the window.
+// The form's and the inventory's rectangles as stated (set by initUI) or as last dropped (uiDrop); every
+// layout fits them to the window again, so a panel goes back to its place when the window grows.
 extern int uiFormHome[4];
 extern int uiInvHome[4];
 
@@ -84,8 +85,8 @@ void plimbFitRect(const int want[4], const int area[4], int out[4]);
 // The same inside the whole window (0, 0, screenDims).
 void plimbFitScreen(const int want[4], int out[4]);
 
-// Cell sizes (width, height) of the 16- and 32-pixel fonts that the layout and the clicks measure with.
-// Set from the built atlases by uiUseFonts before initUI; the defaults are Ubuntu Mono's.
+// Cell sizes (width, height) of the 16- and 32-pixel fonts that the layout and the clicks measure with:
+// set once from the built atlases by uiUseFonts before initUI; the defaults are Ubuntu Mono's.
 extern int uiGlyph16[2];
 extern int uiGlyph32[2];
 
@@ -94,13 +95,13 @@ extern int uiGlyph32[2];
 // the hot bars keep theirs when all three fit, else they make one row along the bottom edge right of the
 // help panel, scaled to fit; the form and the inventory stay above the hot bars.
 void uiLayout(void);
-// Where uiLayout puts the status line "Saving Unloaded Chunks": stated (W - 200, 10), higher when the form
-// or the inventory starts right below it (its backing would cover their top strips and close marks).
+// Where uiLayout puts the status line "Saving Unloaded Chunks" (set by every layout): stated (W - 200, 10),
+// higher when the form or the inventory starts right below it (its backing would cover their top strips).
 extern int uiStatusXY[2];
 // The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
 void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
-// The three hot bars' rows, as uiLayout places them for a W-pixel-wide, H-pixel-high window; the first
-// help column edge is helpRight.
+// The three hot bars' rectangles as uiLayout places them on a W x H window whose help panel ends at x
+// helpRight.
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
 // The pause menu as drawn and clicked: the panel and its four buttons (Save, Load, FullScreen, Quit).

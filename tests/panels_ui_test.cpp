@@ -75,7 +75,9 @@ static void expectRect(const int *r, int x, int y, int w, int h) {
   EXPECT_EQ(r[3], h);
 }
 
-static bool inside(const int *r, int W, int H) { return r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= W && r[1] + r[3] <= H; }
+static bool inside(const int *r, int W, int H) {
+  return r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= W && r[1] + r[3] <= H;
+}
 
 static bool overlap(const int *a, const int *b) {
   return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
