@@ -341,7 +341,15 @@ class Window600(PanelCase):
         self.assertFalse(near(s.pixel(*thumb_top), DGRAY), "the thumb shows the end of the list")
         self.assertGreater(dark_count(s, IX + 2, IY + 40 + 22 * 12, 56, GH), 20, "the last row shows an item")
         w.wheel(30, IX + 100, IY + 150)
-        self.wait_picture(w, lambda s: near(s.pixel(*thumb_top), DGRAY), "the list back at its start")
+        s = self.wait_picture(w, lambda s: near(s.pixel(*thumb_top), DGRAY), "the list back at its start")
+        # Shift + wheel over the list steps the selected hot bar ("Push" to "Pull") and leaves the list alone.
+        bx, by, bw, _ = L.bars[2]
+        current = (bx, by + 2 + GH + 2, bw, GH)
+        w.keydown("shift")
+        w.wheel(-1, IX + 100, IY + 150)
+        w.keyup("shift")
+        after = self.wait_picture(w, lambda t: t.diff(s, *current) > 0.02, "the terrain-brush bar stepped")
+        self.assertTrue(near(after.pixel(*thumb_top), DGRAY), "the list did not scroll")
 
         # The pause buttons, each right after a pointer move: Save, Load, Quit (FullScreen: the next test).
         w.key("Escape")
