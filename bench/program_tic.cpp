@@ -87,6 +87,19 @@ static void ticPass(void) {
 // view: a face index kept from the old mesh would put the unit somewhere else.
 static int benchEdge = 6;
 static float benchViewPos[3] = {0.0f, 0.0f, 0.0f};
+
+// Runs the unit's moves (no keys held) until it has landed and holds still: it starts in the air.
+static void settleUnit(void) {
+  for (int step = 0; step < 400; step++) {
+    float before[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+    if (gMem->typeIndex != 7 && before[0] == gMem->position[0] && before[1] == gMem->position[1] &&
+        before[2] == gMem->position[2]) {
+      return;
+    }
+  }
+}
 static int remeshChunks(int edge) {
   if (edge == benchEdge) return 1;
   freeWorld(teras);
@@ -108,6 +121,7 @@ static int remeshChunks(int edge) {
   fresh.yAngle = gMem->yAngle;
   *gMem = fresh;
   settrelGravity(gMem, teras);
+  settleUnit();
   benchEdge = edge;
   // The ground is flat at every edge: the unit must stand where it stood at start-up.
   for (int i = 0; i < 3; i++) {
@@ -232,6 +246,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "bench_program: start-up failed\n");
     return 1;
   }
+  settleUnit();
   ticPass();
   for (int i = 0; i < 3; i++) benchViewPos[i] = gMem->position[i];
 
