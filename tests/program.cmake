@@ -19,3 +19,6 @@ endif()
 
 viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp
          ${CMAKE_SOURCE_DIR}/lib/reader.cpp MODULES base)
+
+viz_test(program_loop_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_loop_test.cpp
+         ${CMAKE_SOURCE_DIR}/libEnv/loopClock.cpp MODULES base)
