@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "renderWorld.h"
 #include "settings.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -122,7 +123,7 @@ void initGL(void) {
 
   modelProgramID = loadShaders("res/shader/model.vs", "res/shader/model.fs");
   charProgramID = loadShaders("res/shader/mod1.vertexshader", "res/shader/mod1.fragmentshader");
-  terProgramID = loadShaders("res/shader/SSBO0.vs", "res/shader/SSBO0.fs");
+  terProgramID = loadShaders("res/shader/terrain.vs", "res/shader/terrain.fs");
   SSBO1 = loadShaders("res/shader/SSBO1.vs", "res/shader/SSBO1.fs");
   initUniformLocations();
 
@@ -149,6 +150,7 @@ void closingGL(void) {
   if (!glResourcesMade) {
     return;
   }
+  renderWorldRelease();
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &uvBuffer);
   glDeleteBuffers(1, &indexBuffer);

@@ -1,4 +1,4 @@
-// SSBO0: the tile's texture, lit by the face's slope.
+// terrain: the tile's texture, lit by the face's slope.
 #version 430 core
 in vec2 UV;
 in float shade;
