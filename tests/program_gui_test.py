@@ -112,9 +112,11 @@ class ModesTest(unittest.TestCase):
             w.key("x")
             time.sleep(0.5 * SLOW)
             gap = w.screenshot()
-            # Chunks move apart: seams open (black sky shows through) and the far ground shifts.
-            self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.02, "the gap mode changes nothing")
-            self.assertGreater(gap.stats(0, 0, 600, 200)["dark"], plain.stats(0, 0, 600, 200)["dark"])
+            # Chunks move apart: seams open (black sky shows through). The far ground is all one tile's colour,
+            # so the seams are what changes: about 0.5 % of the upper half (600 px), nothing when they stay shut.
+            self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.0025, "the gap mode changes nothing")
+            self.assertGreater(gap.stats(0, 0, 600, 200)["dark"], plain.stats(0, 0, 600, 200)["dark"] + 0.001,
+                               "no seams open")
             self.assertEqual(w.close(), 0)
 
 
