@@ -141,9 +141,27 @@ static void BM_TicPass(benchmark::State &state) {
     ticPass();
   }
   state.counters["faces"] = (double)((trelTerrain *)arrayListGetPointer(teras, 0))->numFaces;
+  state.counters["chunks_drawn"] = (double)renderWorldDrawn;
+  state.counters["chunks_culled"] = (double)renderWorldCulled;
   state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TicPass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A held brush stroke: the unit's seven chunks change every tic, so their drawn copies are rebuilt each pass.
+static void BM_TicPassStroke(benchmark::State &state) {
+  if (!remeshChunks((int)state.range(0))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 7; i++) {
+      if (gMem->terArray[i] != nullptr) terTouch(gMem->terArray[i]);
+    }
+    ticPass();
+  }
+  state.counters["rebuilt"] = (double)renderWorldBuilt;
+}
+BENCHMARK(BM_TicPassStroke)->ArgNames({"edge"})->Arg(6)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of the pass on their own, to see where a slow pass spends its time.
 static void BM_PassPart(benchmark::State &state) {

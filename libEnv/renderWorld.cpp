@@ -164,7 +164,9 @@ static int boxOutsideView(const float *mvp, const float *lo, const float *hi) {
   for (int corner = 0; corner < 8; corner++) {
     float p[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]};
     float clip[4] = {0, 0, 0, 0};
-    for (int r = 0; r < 4; r++) clip[r] = mvp[4 * r] * p[0] + mvp[4 * r + 1] * p[1] + mvp[4 * r + 2] * p[2] + mvp[4 * r + 3];
+    for (int r = 0; r < 4; r++) {
+      clip[r] = mvp[4 * r] * p[0] + mvp[4 * r + 1] * p[1] + mvp[4 * r + 2] * p[2] + mvp[4 * r + 3];
+    }
     for (int a = 0; a < 3; a++) {
       outside[2 * a] &= clip[a] < -clip[3];
       outside[2 * a + 1] &= clip[a] > clip[3];
