@@ -25,7 +25,7 @@ import json, sys
 name, path = sys.argv[1], sys.argv[2]
 runs = json.load(open(path))["benchmarks"]
 cv = {b["run_name"]: b["real_time"] for b in runs if b.get("aggregate_name") == "cv"}
-for b in runs:
+for b in sorted(runs, key=lambda b: b["run_name"]):
     if b.get("aggregate_name") != "median":
         continue
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
