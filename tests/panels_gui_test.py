@@ -132,6 +132,18 @@ class PanelCase(unittest.TestCase):
             if time.monotonic() > deadline:
                 self.fail("the picture never showed %s (last shot %s)" % (what, s.path))
 
+    def wait_still(self, w, region, what, timeout=30):
+        """Screenshots until region is the same in two shots running (the walker has landed)."""
+        deadline = time.monotonic() + timeout * SLOW
+        last = w.screenshot()
+        while True:
+            s = w.screenshot()
+            if s.width == last.width and s.diff(last, *region) == 0.0:
+                return s
+            if time.monotonic() > deadline:
+                self.fail("the picture never held still: %s (last shot %s)" % (what, s.path))
+            last = s
+
     def wait_size(self, w, W, H):
         deadline = time.monotonic() + 30 * SLOW
         while w.geometry()[2:] != (W, H):
@@ -417,30 +429,41 @@ class FullScreen1280x800(PanelCase):
 
 
 class Resized800x600(PanelCase):
+    WALL_AREA = {600: (70, 40, 230, 160), 800: (70, 60, 330, 240)}  # where the stone wall stands, top left
+
     def test_a_resize_moves_the_picture_the_panels_and_the_clicks(self):
         w = self.start()
         small = Layout(600, 400)
-        s0 = self.wait_picture(w, lambda s: near(s.pixel(small.help[0] + 3, small.help[1] + 11), MDGRAY), "the help")
+        self.wait_picture(w, lambda s: near(s.pixel(small.help[0] + 3, small.help[1] + 11), MDGRAY), "the help")
+        w.key("z")  # the help panel away from the wall behind it
+        self.wait_picture(w, lambda s: not near(s.pixel(small.help[0] + 3, small.help[1] + 11), MDGRAY), "no help")
+        s0 = self.wait_still(w, self.WALL_AREA[600], "the scene at 600 x 400")
+        wall0 = self.wall(s0, 600)
         w._x("xdotool", "windowsize", str(w.wid), "800", "600")
         self.wait_size(w, 800, 600)
         L = Layout(800, 600)
-        s = self.wait_picture(w, lambda s: s.width == 800 and near(s.pixel(L.bars[2][0] + 1, L.bars[2][1] + 2 + GH + 1),
-                                                                   LGRAY), "the bars at their new place")
-        self.expect_help(s, L)
+        self.wait_picture(w, lambda s: s.width == 800 and near(s.pixel(L.bars[2][0] + 1, L.bars[2][1] + 2 + GH + 1),
+                                                               LGRAY), "the bars at their new place")
+        s = self.wait_still(w, self.WALL_AREA[800], "the scene at 800 x 600")
         self.expect_bar(s, L, 1, False, "texture-brush bar")
         self.expect_bar(s, L, 2, True, "terrain-brush bar")
         self.expect_nothing_cut(s)
-        # The picture fills the window: ground right of and below the old 600 x 400 corner, and the character
-        # (the walker, in the middle) is as wide for its height as before: the projection's aspect follows.
+        # The picture fills the window and scales with its height about its middle (the field of view is
+        # vertical): the stone wall is 1.5 times as large, where the scaling puts it. A viewport left at
+        # 600 x 400 or a projection left at the old aspect (4/3 * 400/600 * 1.5 = 1.33 wide) moves it.
         self.assertLess(s.stats(620, 420, 160, 100)["dark"], 0.05, "the scene reaches the new corner")
-        # Both directions scale with the height (the field of view is vertical): the walker, spread arms and
-        # all, grows 1.5 times wide; a projection left at the old aspect would give 4/3 * 400/600 * 1.5 = 1.33.
-        w0, w1 = self.figure_width(s0, 600, 400), self.figure_width(s, 800, 600)
-        print("walker's width: %d at 600 x 400, %d at 800 x 600" % (w0, w1))
-        self.assertAlmostEqual(w1 / w0, 1.5, delta=0.06, msg="the projection keeps the walker's proportions")
+        wall1 = self.wall(s, 800)
+        print("stone wall (x0, x1, y0, y1): %s at 600 x 400, %s at 800 x 600" % (wall0, wall1))
+        want = [400 + (wall0[0] - 300) * 1.5, 400 + (wall0[1] - 300) * 1.5,
+                300 + (wall0[2] - 200) * 1.5, 300 + (wall0[3] - 200) * 1.5]
+        for got, exp, what in zip(wall1, want, ("left", "right", "top", "bottom")):
+            self.assertAlmostEqual(got, exp, delta=3, msg="the wall's %s edge (%s)" % (what, s.path))
+        w.key("z")
         for k in ("g", "t", "p"):
             w.key(k)
-        s = self.wait_picture(w, lambda s: near(s.pixel(L.inv[0] + 1, L.inv[1] + 1), GRAY), "the form and inventory")
+        s = self.wait_picture(w, lambda s: near(s.pixel(L.inv[0] + 1, L.inv[1] + 1), GRAY) and
+                              near(s.pixel(L.help[0] + 3, L.help[1] + 11), MDGRAY), "the form, inventory and help")
+        self.expect_help(s, L)
         self.expect_form(s, L)
         self.expect_inventory(s, L)
         self.keep(s, "panels-800x600.png")
@@ -452,15 +475,14 @@ class Resized800x600(PanelCase):
         self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
         self.assertEqual(w.close(), 0)
 
-    def figure_width(self, s, W, H):
-        """Width of the walker's blue shirt and sleeves, found near the window's middle."""
-        pts = [(x, y) for y in range(H // 4, 3 * H // 4) for x in range(W // 3, 2 * W // 3)
-               for p in [s.pixel(x, y)] if p[2] > 120 and p[2] > p[0] + 60 and p[2] > p[1] + 30]
-        self.assertGreater(len(pts), 30, "the walker's shirt in the middle of the picture (%s)" % s.path)
+    def wall(self, s, W):
+        """Bounding box (x0, x1, y0, y1) of the grey stone wall standing left of the walker."""
+        x, y, w, h = self.WALL_AREA[W]
+        pts = [(i, j) for j in range(y, y + h) for i in range(x, x + w) for p in [s.pixel(i, j)]
+               if max(p) - min(p) < 18 and 90 < p[0] < 230]
+        self.assertGreater(len(pts), 500, "the stone wall in the picture (%s)" % s.path)
         xs, ys = [p[0] for p in pts], [p[1] for p in pts]
-        cx = (min(xs) + max(xs)) / 2
-        self.assertAlmostEqual(cx, W / 2, delta=W * 0.05, msg="the walker is drawn in the middle")
-        return max(xs) - min(xs) + 1
+        return [min(xs), max(xs), min(ys), max(ys)]
 
 
 if __name__ == "__main__":
