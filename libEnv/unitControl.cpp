@@ -58,8 +58,10 @@ static void unitKeyInput(trelGravity *gravMem, float *tmp) {
   tmp[2] = (float)(cos(theta) * z + cos(theta - unitHalfPi) * x);
 }
 
+// The face passed by in the last move is ground again once the unit is in the air.
 static void unitJump(trelGravity *gravMem) {
   gravMem->typeIndex = 7;
+  gravMem->ignoreFace = -1;
   float v[3] = {0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; i++) v[i] = gravMem->curMoveVec[i] * gravMem->curMoveSpeed;
   v[1] = v[1] - jumpScale * littleG;

@@ -1,0 +1,294 @@
+// walking_player_test: the unit driven as a player drives it (held keys through the control, the move and the
+// streaming step): it never gains endless speed, never falls through the ground, never freezes, loses no edit.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "walking_player_util.h"
+
+namespace {
+
+float groundSpeed(const trelGravity *g) {
+  return std::sqrt(g->curMoveVec[0] * g->curMoveVec[0] + g->curMoveVec[2] * g->curMoveVec[2]) * g->curMoveSpeed;
+}
+
+bool hasBug(const std::string &out) { return out.find("BUG") != std::string::npos || out.find("Bug") != std::string::npos; }
+
+// W+Space on flat ground: every hop leaves with the running jump and lands back at the walking speed, so the unit
+// never outruns its neighbour slots and never drops under the world.
+TEST_F(WalkPlayer, HopsWithWAndSpaceSettleAtASteadyTopSpeed) {
+  keyPress('w');
+  for (int t = 0; t < 10; t++) {
+    tic();
+    ASSERT_EQ(unitProblem(gMem, 1.0f), "") << "tic " << t;
+  }
+  keyPress(SDLK_SPACE);
+  float topGround = 0.0f;
+  float topSpeed = 0.0f;
+  int hops = 0;
+  for (int t = 0; t < 400; t++) {
+    int before = gMem->typeIndex;
+    TicResult r = tic();
+    ASSERT_FALSE(hasBug(r.out)) << "tic " << t << "\n" << r.out;
+    ASSERT_EQ(unitProblem(gMem, 1.6f), "") << "tic " << t << "\n" << r.out;
+    if (before == 7 && gMem->typeIndex != 7) hops++;
+    topGround = std::max(topGround, groundSpeed(gMem));
+    topSpeed = std::max(topSpeed, gMem->curMoveSpeed);
+  }
+  EXPECT_GT(hops, 20);
+  EXPECT_LE(topGround, 1.0f + 1e-4f);
+  EXPECT_NEAR(topSpeed, std::sqrt(1.0f + 1.2f * 1.2f), 0.05f);  // the running jump
+  EXPECT_GT(gMem->position[1], 0.4f);
+}
+
+// The saved island of one chunk: the unit stops at its edge; a jump there lands back on the same face.
+TEST_F(WalkPlayer, AJumpAtTheEdgeOfALoneChunkLandsOnIt) {
+  ASSERT_EQ(saveTerrainFiles(playingChunk(0, 0), "world/"), 1);
+  testing::internal::CaptureStdout();
+  keyPress('v');
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(arrayListGetLength(teras), 1);
+  keyPress('w');
+  int stopped = 0;
+  for (int t = 0; t < 40; t++) {
+    TicResult r = tic();
+    if (r.out.find("not loaded") != std::string::npos) stopped = 1;
+  }
+  keyRelease('w');
+  ASSERT_TRUE(stopped);
+  keyPress(SDLK_SPACE);
+  tic();
+  keyRelease(SDLK_SPACE);
+  for (int t = 0; t < 30; t++) {
+    TicResult r = tic();
+    ASSERT_GT(gMem->position[1], 0.4f) << "tic " << t << " fell through the ground\n" << r.out;
+  }
+  EXPECT_NE(gMem->typeIndex, 7);
+  EXPECT_EQ(gMem->ignoreFace, -1);
+}
+
+// The pass guard's reset drops the far chunks as streaming does: with saving on, they are written first.
+TEST_F(WalkPlayer, PassGuardResetSavesTheChunksItDropsWhenSavingIsOn) {
+  struct Case { int saving; bool written; } cases[] = {{1, true}, {0, false}};
+  for (const Case &c : cases) {
+    savingOn = c.saving;
+    remove("world/06");
+    // Walk one chunk away from the spawn: chunk (0, 6) streams in, and the reset around (0, 0) drops it.
+    keyPress('w');
+    for (int t = 0; t < 60 && gMem->chunkCoords[1] == 0; t++) tic();
+    keyRelease('w');
+    ASSERT_EQ(gMem->chunkCoords[1], 1);
+    trelTerrain *far = playingChunk(0, 6);
+    ASSERT_NE(far, nullptr);
+    terVert(far, 3)[1] = 2.0f;  // an edit the player made there
+    terMarkEdited(far);
+    int saved = loopLimit;
+    loopLimit = 0;  // the next pass is the one past the limit
+    keyPress('w');
+    TicResult r = tic();
+    keyRelease('w');
+    loopLimit = saved;
+    EXPECT_NE(r.out.find("BUG : loopBreaker == 0"), std::string::npos) << r.out;
+    EXPECT_EQ(gMem->chunkCoords[0], 0);
+    EXPECT_EQ(gMem->chunkCoords[1], 0);
+    struct stat st;
+    EXPECT_EQ(stat("world/06", &st) == 0, c.written) << "saving " << c.saving;
+    for (int t = 0; t < 40; t++) tic();
+  }
+}
+
+// A chunk that came back flat beside an edited neighbour: the unit stops on the seam, free to walk back.
+TEST_F(WalkPlayer, AMismatchedSeamStopsTheUnitOnTheEdge) {
+  trelTerrain *next = playingChunk(0, 1);
+  ASSERT_NE(next, nullptr);
+  for (int k = 0; k < next->numVerts; k++) terVert(next, k)[1] = 0.05f;  // its seam no longer meets ours
+  keyPress('w');
+  int stops = 0;
+  for (int t = 0; t < 40; t++) {
+    TicResult r = tic();
+    ASSERT_FALSE(hasBug(r.out)) << "tic " << t << "\n" << r.out;
+    ASSERT_EQ(unitProblem(gMem, 1.0f), "") << "tic " << t;
+    stops += r.out.find("adjFace()") != std::string::npos;
+  }
+  keyRelease('w');
+  EXPECT_GT(stops, 0);
+  EXPECT_EQ(gMem->chunkCoords[1], 0);
+  float z = gMem->position[2];
+  EXPECT_GT(z, 14.0f);
+  keyPress('s');
+  for (int t = 0; t < 10; t++) tic();
+  keyRelease('s');
+  EXPECT_LT(gMem->position[2], z - 5.0f);  // walked back
+}
+
+}  // namespace
+
+namespace {
+
+// Small deterministic generator, so a failing run can be replayed from its seed.
+struct PlayerLcg {
+  unsigned s = 0;
+  float next() {
+    s = s * 1664525u + 1013904223u;
+    return (float)((s >> 8) & 0xffffff) / 16777216.0f;
+  }
+};
+
+// Steep creases, a cliff and a ridge near the spawn, fading to flat ground 45 from it (slopes up to 1.6).
+float roughGround(float x, float z) {
+  float valley = std::min(1.5f * std::fabs(z - 6.0f), 4.0f);
+  float cliff = x > 10.0f ? 3.0f : 0.0f;
+  float ridge = std::max(0.0f, 3.0f - 1.8f * std::fabs(z + 12.0f));
+  float crease = std::min(1.6f * std::fabs(x + 20.0f), 3.0f);
+  float bumps = 0.4f * std::sin(0.9f * x) * std::cos(0.7f * z);
+  float h = valley + cliff + ridge + crease + bumps;
+  float r = std::sqrt(x * x + z * z);
+  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
+  return h * fade;
+}
+
+struct RunStats {
+  int tics = 0;
+  int ground = 0;
+  int air = 0;
+  int crossings = 0;
+  int bugTics = 0;
+  int longestStill = 0;
+  float topSpeed = 0.0f;
+  std::string firstBug;
+  std::string failure;
+};
+
+class WalkPlayerRun : public WalkPlayer {
+ protected:
+  // Random held-key patterns: W mostly, with S, turning, strafing, held Space and Shift mixed in.
+  void pickKeys(PlayerLcg &rng) {
+    auto hold = [](int key, bool on) { on ? keyPress(key) : keyRelease(key); };
+    hold('w', rng.next() < 0.7f);
+    hold('s', rng.next() < 0.12f);
+    float turn = rng.next();
+    hold('a', turn < 0.2f);
+    hold('d', turn > 0.8f);
+    float strafe = rng.next();
+    hold('q', strafe < 0.12f);
+    hold('e', strafe > 0.88f);
+    hold(SDLK_SPACE, rng.next() < 0.25f);
+    hold(SDLK_LSHIFT, rng.next() < 0.2f);
+  }
+  bool walkableUnderfoot() {
+    if (gMem->typeIndex < 0 || gMem->typeIndex > 6 || !gMem->terArray[0]) return false;
+    Vec3ish n = {0, 0, 0};
+    float *p0 = nullptr;
+    float *p1 = nullptr;
+    float *p2 = nullptr;
+    terFaceVerts(gMem->terArray[0], gMem->faceIndex, &p0, &p1, &p2);
+    faceNorm(p0, p1, p2, n.v);
+    vectNormalize(n.v, 3);
+    return n.v[1] >= unitWalkableNormY;
+  }
+  struct Vec3ish { float v[3]; };
+  // Past homeRadius from the spawn the walker turns (A or D) towards it and walks (W), so the run stays on the
+  // rough ground.
+  void headHome() {
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    unitWorld(gMem, w);
+    if (w[0] * w[0] + w[2] * w[2] < homeRadius * homeRadius) return;
+    double want = atan2(-(double)w[0], -(double)w[2]);
+    double diff = std::remainder(want - (double)gMem->yAngle, 2 * 3.14159265358979323846);
+    diff > 0.2 ? keyPress('d') : keyRelease('d');
+    diff < -0.2 ? keyPress('a') : keyRelease('a');
+    keyPress('w');
+    keyRelease('s');
+  }
+  float homeRadius = 0.0f;
+  int steepTics = 0;
+  void run(unsigned seed, int tics, float speedBound, RunStats &st) {
+    PlayerLcg rng = {seed};
+    int still = 0;
+    float last[3] = {0.0f, 0.0f, 0.0f};
+    unitWorld(gMem, last);
+    for (int t = 0; t < tics;) {
+      pickKeys(rng);
+      int len = 3 + (int)(rng.next() * 30);
+      for (int i = 0; i < len && t < tics; i++, t++) {
+        if (homeRadius > 0.0f) headHome();
+        bool moving = (wP != sP) || (qP != eP);
+        std::ostringstream prev;
+        prev << "before: chunk " << gMem->chunkCoords[0] << ", " << gMem->chunkCoords[1] << " pos " << gMem->position[0]
+             << ", " << gMem->position[1] << ", " << gMem->position[2] << " type " << gMem->typeIndex << " face "
+             << gMem->faceIndex << " speed " << gMem->curMoveSpeed << " keys w" << wP << " s" << sP << " a" << aP
+             << " d" << dP << " q" << qP << " e" << eP << " sp" << spaceP << "\n";
+        trelGravity beforeG = *gMem;
+        TicResult r = tic();
+        st.tics++;
+        st.crossings += r.crossed;
+        if (gMem->typeIndex == 7) st.air++; else st.ground++;
+        st.topSpeed = std::max(st.topSpeed, gMem->curMoveSpeed);
+        if (hasBug(r.out) && st.bugTics++ == 0) st.firstBug = "tic " + std::to_string(t) + "\n" + r.out.substr(0, 4000);
+        if (gMem->typeIndex != 7 && !walkableUnderfoot()) steepTics++;
+        std::string why = unitProblem(gMem, speedBound);
+        float now[3] = {0.0f, 0.0f, 0.0f};
+        unitWorld(gMem, now);
+        float d[3] = {now[0] - last[0], now[1] - last[1], now[2] - last[2]};
+        still = (moving && walkableUnderfoot() && vectNorm(d, 3) < 0.01f) ? still + 1 : 0;
+        st.longestStill = std::max(st.longestStill, still);
+        for (int k = 0; k < 3; k++) last[k] = now[k];
+        if (why.empty() && still > 5) why = "standing still with a movement key held on walkable ground";
+        if (!why.empty()) {
+          std::ostringstream o;
+          o << "seed " << seed << " tic " << t << ": " << why << " (chunk " << gMem->chunkCoords[0] << ", "
+            << gMem->chunkCoords[1] << ", pos " << gMem->position[0] << ", " << gMem->position[1] << ", "
+            << gMem->position[2] << ", type " << gMem->typeIndex << ", speed " << gMem->curMoveSpeed << ")\n"
+            << prev.str() << nearestFaceInfo(gMem, beforeG) << r.out.substr(0, 4000);
+          st.failure = o.str();
+          return;
+        }
+      }
+    }
+  }
+  // The unit dropped from above the spot it stands on, onto the shaped ground.
+  void dropOnto(const GroundShape &h) {
+    shape = h;
+    shapeGround(h);
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    unitWorld(gMem, w);
+    gMem->position[1] = h(w[0], w[2]) + 3.0f;
+    gMem->typeIndex = 7;
+    gMem->curMoveSpeed = 0.0f;
+    gMem->ignoreFace = -1;
+  }
+};
+
+int envInt(const char *name, int fallback) {
+  const char *v = getenv(name);
+  return v ? atoi(v) : fallback;
+}
+
+TEST_F(WalkPlayerRun, RandomKeysOnFlatGround) {
+  RunStats st;
+  unsigned seeds = (unsigned)envInt("WALK_SEEDS", 1);
+  for (unsigned s = 0; s < seeds && st.failure.empty(); s++) run(1000u + s, envInt("WALK_TICS", 1500), 1.6f, st);
+  EXPECT_EQ(st.failure, "");
+  EXPECT_EQ(st.bugTics, 0) << st.firstBug;
+  EXPECT_GT(st.crossings, 0);
+  EXPECT_GT(st.air, 0);
+  std::cout << "flat: " << st.tics << " tics, " << st.ground << " grounded, " << st.crossings << " crossings, top speed "
+            << st.topSpeed << ", longest still " << st.longestStill << "\n";
+}
+
+TEST_F(WalkPlayerRun, RandomKeysOnRoughGround) {
+  RunStats st;
+  homeRadius = 38.0f;
+  dropOnto(roughGround);
+  unsigned seeds = (unsigned)envInt("WALK_SEEDS", 1);
+  for (unsigned s = 0; s < seeds && st.failure.empty(); s++) run(2000u + s, envInt("WALK_TICS", 1500), 12.0f, st);
+  EXPECT_EQ(st.failure, "");
+  EXPECT_EQ(st.bugTics, 0) << st.firstBug;
+  std::cout << "rough: " << st.tics << " tics, " << st.ground << " grounded, " << st.crossings << " crossings, top speed "
+            << st.topSpeed << ", longest still " << st.longestStill << ", BUG tics " << st.bugTics << ", on steep faces "
+            << steepTics << "\n";
+  EXPECT_GT(steepTics, 20);  // the run met the steep ground
+}
+
+}  // namespace
