@@ -271,7 +271,15 @@ static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *
     return 1;
   }
   gravShiftToSlot(gravMem, slot, terList);
-  gravMem->ignoreFace = -1;  // the slots moved: the ignored pair no longer names the face left
+  if (gravMem->ignoreFace != -1 && gravMem->ignoreChunk >= 0 && gravMem->ignoreChunk < 7) {
+    // The slots moved: the face passed by is named from the new chunk, or dropped when out of reach.
+    const int *was = trelGravChunkArrayCoords[gravMem->ignoreChunk];
+    const int *moved = trelGravChunkArrayCoords[slot];
+    gravMem->ignoreChunk = gravSlotOf(was[0] - moved[0], was[1] - moved[1]);
+    if (gravMem->ignoreChunk == -1) {
+      gravMem->ignoreFace = -1;
+    }
+  }
   return 1;
 }
 
@@ -440,6 +448,16 @@ void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
     settrelGravity(gravMem, terList);  // placed again, as at start-up; this tic moves nothing more
     return;
   }
+  if (type >= 0 && type <= 6 && gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
+    // Nothing to spend: a unit standing still only follows its face (an edit may have moved it), untraced.
+    float *f0 = nullptr;
+    float *f1 = nullptr;
+    float *f2 = nullptr;
+    float n[3] = {0.0f, 0.0f, 0.0f};
+    gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+    gravLift(gravMem, f0, f1, f2, n, radius);
+    type = -1;
+  }
   if (type >= 0 && type <= 3) {
     faceHandle(gravMem, terList, radius);
   } else if (type >= 4 && type <= 6) {
@@ -521,17 +539,94 @@ void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float sc
   }
 }
 
+// Least cosine between two faces across which the unit may roll into a hollow: lifted off the new face at the
+// edge, the sphere would sink 0.501 * (1 - cos) into the old one, kept under 0.04.
+static const float gravCreaseRollCos = 0.92f;
+
+// 1 when the face the unit just crossed onto (corners f0..f2, normal n, the unit on its edge) rises out of the
+// old face's plane so sharply that a roll would sink the sphere into the old face: a crease.
+static int gravCreaseAhead(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
+                           const float *oldNorm) {
+  if (dotProd(oldNorm, n, 3) >= gravCreaseRollCos) {
+    return 0;
+  }
+  const float *opp = f0;  // the corner off the shared edge
+  if (gravMem->typeIndex == 1) {
+    opp = f2;
+  } else if (gravMem->typeIndex == 2) {
+    opp = f1;
+  }
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float rise[3] = {opp[0] - edge[0], opp[1] - edge[1], opp[2] - edge[2]};
+  return dotProd(rise, oldNorm, 3) > 0.0f;
+}
+
+// Wedged between two faces, only the share of the move along their crease line goes on; 1 when some is left.
+static int gravFollowCrease(trelGravity *gravMem, const float *oldNorm, const float *n) {
+  float line[3] = {0.0f, 0.0f, 0.0f};
+  crossProd3(oldNorm, n, line);
+  vectNormalize(line, 3);
+  float along = dotProd(line, gravMem->curMoveVec, 3);
+  float sign = along < 0.0f ? -1.0f : 1.0f;
+  for (int i = 0; i < 3; i++) {
+    gravMem->curMoveVec[i] = line[i] * sign;
+  }
+  gravMem->curMoveSpeed *= fabsf(along);
+  gravMem->midMoveSpeed *= fabsf(along);
+  return gravMem->midMoveSpeed >= trelGrav_SMALL_NUM;
+}
+
+// In a crease the sphere rests against both faces: it stands on the new face where it touches the old one too,
+// and only the share of the move along the crease line goes on (a move straight into the crease stops there).
+static void gravWedge(trelGravity *gravMem, ArrayList *terList, float radius, const float *f0, const float *f1,
+                      const float *f2, const float *n, const float *oldNorm) {
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float lift = trelGrav_SMALL_NUM + radius;
+  float c = dotProd(oldNorm, n, 3);
+  float foot[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    // The centre lift away from both planes; its foot on the new face lies just off the edge, inside the face.
+    gravMem->position[i] = edge[i] + lift * (oldNorm[i] + n[i]) / (1.0f + c);
+    foot[i] = gravMem->position[i] - lift * n[i] - f0[i];
+  }
+  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+  float pair[2] = {0.0f, 0.0f};
+  if (baryFaceSolve(v, u, foot, pair) && pair[0] >= 0.0f && pair[1] >= 0.0f && pair[0] + pair[1] <= 1.0f) {
+    gravMem->barys[0] = pair[0];
+    gravMem->barys[1] = pair[1];
+    gravMem->typeIndex = 0;
+  }
+  gravLift(gravMem, f0, f1, f2, n, radius);
+  if (gravFollowCrease(gravMem, oldNorm, n) && gravMem->typeIndex == 0) {
+    faceHandle(gravMem, terList, radius);
+  }
+}
+
 void faceTravelCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
                          ArrayList *terList, float *vert0, float *vert1, float *vert2, float *faceOnNorm,
                          float radius) {
   (void)vert0;  // the caller's corners are not read again once the unit is on the new face
   (void)vert1;
   (void)vert2;
+  float oldNorm[3] = {faceOnNorm[0], faceOnNorm[1], faceOnNorm[2]};
   handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
   float *f0 = nullptr;
   float *f1 = nullptr;
   float *f2 = nullptr;
   gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, faceOnNorm);
+  // Met while pressing into a hollow: the move turned onto the face met would lead straight back into the face
+  // left, so the unit is wedged between the two and goes on only along their crease.
+  float *mv = gravMem->curMoveVec;
+  float k = dotProd(mv, faceOnNorm, 3);
+  float onNew[3] = {mv[0] - faceOnNorm[0] * k, mv[1] - faceOnNorm[1] * k, mv[2] - faceOnNorm[2] * k};
+  if (lowType <= 3 && dotProd(onNew, oldNorm, 3) < -1e-4f && dotProd(oldNorm, faceOnNorm, 3) < gravCreaseRollCos) {
+    if (!gravFollowCrease(gravMem, oldNorm, faceOnNorm)) {
+      return;
+    }
+  }
   if (lowType >= 4 && lowType <= 6) {
     cornerHandle(gravMem, terList, radius);
   } else {
@@ -560,67 +655,6 @@ void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radiu
     cornerHandle(gravMem, terList, radius);
   } else {
     edgeFromFace(gravMem, terList, radius, faceOnNorm);
-  }
-}
-
-// Least cosine between two faces across which the unit may roll into a hollow: lifted off the new face at the
-// edge, the sphere would sink 0.501 * (1 - cos) into the old one, kept under 0.04.
-static const float gravCreaseRollCos = 0.92f;
-
-// 1 when the face the unit just crossed onto (corners f0..f2, normal n, the unit on its edge) rises out of the
-// old face's plane so sharply that a roll would sink the sphere into the old face: a crease.
-static int gravCreaseAhead(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
-                           const float *oldNorm) {
-  if (dotProd(oldNorm, n, 3) >= gravCreaseRollCos) {
-    return 0;
-  }
-  const float *opp = f0;  // the corner off the shared edge
-  if (gravMem->typeIndex == 1) {
-    opp = f2;
-  } else if (gravMem->typeIndex == 2) {
-    opp = f1;
-  }
-  float edge[3] = {0.0f, 0.0f, 0.0f};
-  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
-  float rise[3] = {opp[0] - edge[0], opp[1] - edge[1], opp[2] - edge[2]};
-  return dotProd(rise, oldNorm, 3) > 0.0f;
-}
-
-// In a crease the sphere rests against both faces: it stands on the new face where it touches the old one too,
-// and only the share of the move along the crease line goes on (a move straight into the crease stops there).
-static void gravWedge(trelGravity *gravMem, ArrayList *terList, float radius, const float *f0, const float *f1,
-                      const float *f2, const float *n, const float *oldNorm) {
-  float edge[3] = {0.0f, 0.0f, 0.0f};
-  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
-  float lift = trelGrav_SMALL_NUM + radius;
-  float c = dotProd(oldNorm, n, 3);
-  float foot[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < 3; i++) {
-    // The centre lift away from both planes; its foot on the new face lies just off the edge, inside the face.
-    gravMem->position[i] = edge[i] + lift * (oldNorm[i] + n[i]) / (1.0f + c);
-    foot[i] = gravMem->position[i] - lift * n[i] - f0[i];
-  }
-  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
-  float pair[2] = {0.0f, 0.0f};
-  if (baryFaceSolve(v, u, foot, pair) && pair[0] >= 0.0f && pair[1] >= 0.0f && pair[0] + pair[1] <= 1.0f) {
-    gravMem->barys[0] = pair[0];
-    gravMem->barys[1] = pair[1];
-    gravMem->typeIndex = 0;
-  }
-  gravLift(gravMem, f0, f1, f2, n, radius);
-  float line[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(oldNorm, n, line);
-  vectNormalize(line, 3);
-  float along = dotProd(line, gravMem->curMoveVec, 3);
-  float sign = along < 0.0f ? -1.0f : 1.0f;
-  for (int i = 0; i < 3; i++) {
-    gravMem->curMoveVec[i] = line[i] * sign;
-  }
-  gravMem->curMoveSpeed *= fabsf(along);
-  gravMem->midMoveSpeed *= fabsf(along);
-  if (gravMem->midMoveSpeed >= trelGrav_SMALL_NUM && gravMem->typeIndex == 0) {
-    faceHandle(gravMem, terList, radius);
   }
 }
 

@@ -46,7 +46,8 @@ class WalkPlayer : public PlayingWorld {
     oldCoords[1] = gMem->chunkCoords[1];
   }
   void TearDown() override {
-    for (int k : {(int)'w', (int)'s', (int)'a', (int)'d', (int)'q', (int)'e', (int)SDLK_SPACE, (int)SDLK_LSHIFT}) keyRelease(k);
+    const int keys[] = {'w', 's', 'a', 'd', 'q', 'e', SDLK_SPACE, SDLK_LSHIFT};
+    for (int k : keys) keyRelease(k);
     PlayingWorld::TearDown();
   }
   // The tic's share of the unit, as the main loop runs it; a streaming step reshapes the ground it brings.
