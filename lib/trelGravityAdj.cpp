@@ -383,25 +383,21 @@ static int gravChunkOutOfReach(trelTerrain *ter, const float *pos, float k) {
   return gravOutOfBox(pos, k, lo, hi);
 }
 
-// A sphere that already reaches into a face from its front (the plane solve then runs time backwards: it would
-// report a contact moving away and none moving in): moving towards the nearest point of the face meets it at
-// once, there; moving away or along it meets nothing. 1 for a contact (s, type and pair written), -1 for none,
-// 0 when the sphere does not reach the face and the ordinary test applies.
-static int gravOverlapContact(const float *pos, const float *dir, const float *f0, const float *f1, const float *f2,
-                              float *barys, int *type, float *s) {
+// 1 when the point lies in front of the face (or on its plane) and nearer to it than reach: then q is the
+// nearest point of the face, pair its barycentric pair, type its feature (surface type code), dist the distance.
+static int gravReachesFace(const float *pos, float reach, const float *f0, const float *f1, const float *f2,
+                           float *q, float *pair, int *type, float *dist) {
   float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
   float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
   float n[3] = {0.0f, 0.0f, 0.0f};
   crossProd3(v, u, n);
   float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
   if (!(dotProd(w, n, 3) >= 0.0f)) {
-    return 0;
+    return 0;  // behind the face: ground the point lies over, not in
   }
-  float dist = 0.0f;
   int t = 0;
-  float pair[2] = {0.0f, 0.0f};
-  newPointFaceDist(pos, f0, f1, f2, &dist, &t, pair);
-  if (!(dist < gravSweepRadius)) {
+  newPointFaceDist(pos, f0, f1, f2, dist, &t, pair);
+  if (!(*dist < reach)) {
     return 0;
   }
   float e = pair[0];  // on an edge the classification gives the edge parameter
@@ -414,8 +410,24 @@ static int gravOverlapContact(const float *pos, const float *dir, const float *f
     case 6: pair[0] = 0.0f, pair[1] = 1.0f; break;
     default: break;
   }
-  float q[3] = {0.0f, 0.0f, 0.0f};
+  *type = t;
   baryFacePoint(q, f0, f1, f2, pair);
+  return 1;
+}
+
+// A sphere that already reaches into a face from its front (the plane solve then runs time backwards: it would
+// report a contact moving away and none moving in): moving towards the nearest point of the face meets it at
+// once, there; moving away or along it meets nothing. 1 for a contact (s, type and pair written), -1 for none,
+// 0 when the sphere does not reach the face and the ordinary test applies.
+static int gravOverlapContact(const float *pos, const float *dir, const float *f0, const float *f1, const float *f2,
+                              float *barys, int *type, float *s) {
+  float q[3] = {0.0f, 0.0f, 0.0f};
+  float pair[2] = {0.0f, 0.0f};
+  int t = 0;
+  float dist = 0.0f;
+  if (!gravReachesFace(pos, gravSweepRadius, f0, f1, f2, q, pair, &t, &dist)) {
+    return 0;
+  }
   float toward[3] = {q[0] - pos[0], q[1] - pos[1], q[2] - pos[2]};
   if (!(dotProd(dir, toward, 3) > 0.0f)) {
     return -1;
@@ -532,33 +544,13 @@ int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dis
         if (gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
           continue;
         }
-        float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-        float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
-        float n[3] = {0.0f, 0.0f, 0.0f};
-        crossProd3(v, u, n);
-        float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
-        if (!(dotProd(w, n, 3) >= 0.0f)) {
-          continue;  // behind the face: ground the unit stands over, not in
-        }
-        float d = 0.0f;
-        int t = 0;
+        float q[3] = {0.0f, 0.0f, 0.0f};
         float pair[2] = {0.0f, 0.0f};
-        newPointFaceDist(pos, f0, f1, f2, &d, &t, pair);
-        if (!(d < *dist)) {
+        int t = 0;
+        float d = 0.0f;
+        if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
           continue;
         }
-        float e = pair[0];
-        switch (t) {
-          case 1: pair[0] = e, pair[1] = 0.0f; break;
-          case 2: pair[0] = 0.0f, pair[1] = e; break;
-          case 3: pair[0] = 1.0f - e, pair[1] = e; break;
-          case 4: pair[0] = 0.0f, pair[1] = 0.0f; break;
-          case 5: pair[0] = 1.0f, pair[1] = 0.0f; break;
-          case 6: pair[0] = 0.0f, pair[1] = 1.0f; break;
-          default: break;
-        }
-        float q[3] = {0.0f, 0.0f, 0.0f};
-        baryFacePoint(q, f0, f1, f2, pair);
         float ox = 0.0f;
         float oz = 0.0f;
         terToWorldNew(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], &ox, &oz, trelGravTerScale);

@@ -294,6 +294,8 @@ static float gravAirDropSideways(trelGravity *gravMem) {
   return share;
 }
 
+// The tic's flight in stretches of at most gravAirStepMax, the unit's chunk following it after each; the first
+// contact lands it. The guard only bounds a step that a NaN would keep from ending.
 void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
   float left = gravMem->midMoveSpeed;
   for (int guard = 0; guard < 1000; guard++) {
