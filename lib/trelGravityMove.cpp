@@ -319,6 +319,7 @@ void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
       // The landing keeps the velocity's share along the face, not the impact speed: hops cannot gather speed.
       gravMem->curMoveSpeed *= share;
       handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
+      gravMem->ignoreFace = -1;  // a flight leaves no face behind: the one last stood on is ground like any other
       if (lowType >= 4 && lowType <= 6) {
         cornerHandle(gravMem, terList, radius);
       } else {

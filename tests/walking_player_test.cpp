@@ -150,6 +150,19 @@ float roughGround(float x, float z) {
   return h * fade;
 }
 
+// Jagged ground: every vertex at its own height (up to 4.5 over a spacing of 3), from a hash of its position.
+float jaggedGround(float x, float z) {
+  unsigned hx = (unsigned)(int)std::lround(x * 8.0f);
+  unsigned hz = (unsigned)(int)std::lround(z * 8.0f);
+  unsigned h = hx * 73856093u ^ hz * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  float r = std::sqrt(x * x + z * z);
+  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
+  return 4.5f * (float)(h & 0xffff) / 65535.0f * fade;
+}
+
 struct RunStats {
   int tics = 0;
   int ground = 0;
@@ -458,6 +471,22 @@ TEST_F(WalkPlayer, AFastFlightLandsWhereItMeetsTheGround) {
     int b = gMem->chunkCoords[1];
     EXPECT_GE(std::max(std::abs(a), std::max(std::abs(b), std::abs(a + b))), 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WalkPlayerRun, RandomKeysOnJaggedGround) {
+  RunStats st;
+  homeRadius = 38.0f;
+  dropOnto(jaggedGround);
+  unsigned seeds = (unsigned)envInt("WALK_SEEDS", 1);
+  for (unsigned s = 0; s < seeds && st.failure.empty(); s++) run(3000u + s, envInt("WALK_TICS", 1500), 12.0f, st);
+  EXPECT_EQ(st.failure, "");
+  EXPECT_EQ(st.bugTics, 0) << st.firstBug;
+  EXPECT_GT(st.steep, 20);
+  sayRun("jagged", st);
 }
 
 }  // namespace
