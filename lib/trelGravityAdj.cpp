@@ -329,6 +329,23 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
   }
 }
 
+int gravCornerFanOpen(trelGravity *gravMem, ArrayList *faceList) {
+  const int *is = terFaceVertIs(gravMem->terArray[0], gravMem->faceIndex);
+  int corner = gravMem->typeIndex == 4 ? is[0] : (gravMem->typeIndex == 5 ? is[1] : is[2]);
+  if (!gravOnChunkBorder(terVert(gravMem->terArray[0], corner))) {
+    return 0;
+  }
+  for (ArrayList *blk = faceList; blk; blk = blk->next) {
+    const int *eles = (const int *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++) {
+      if (eles[2 * j] != 0) {
+        return 0;  // a neighbour shares the corner
+      }
+    }
+  }
+  return 1;
+}
+
 // Vertex position by index; the first block is read directly since generated chunks fit in it.
 static inline float *gravVertLoc(trelTerrain *ter, int i) {
   ArrayList *first = ter->verts;

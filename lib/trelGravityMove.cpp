@@ -747,8 +747,15 @@ void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
   float bestPosBarys[2] = {0.0f, 0.0f};
   cornerFaces(gravMem, terList, faceList, &bestIndex, &bestScalar, bestPosBarys);
   if (bestIndex == -1) {
-    printf("\n");
-    printf("BUG : cornerHandle() no best index found\n");
+    if (gravCornerFanOpen(gravMem, faceList)) {
+      // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
+      printf("cornerHandle(): the ground beyond this corner is missing\n");
+      gravMem->curMoveSpeed = 0.0f;
+      gravMem->midMoveSpeed = 0.0f;
+    } else {
+      printf("\n");
+      printf("BUG : cornerHandle() no best index found\n");
+    }
     freeArrayList(faceList);
     return;
   }

@@ -490,3 +490,55 @@ TEST_F(WalkPlayerRun, RandomKeysOnJaggedGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a corner of the seam with a neighbour that no longer matches, a move outwards stops there (no BUG line)
+// and the unit walks back.
+TEST_F(WalkPlayer, AMismatchedSeamStopsTheUnitOnACorner) {
+  trelTerrain *next = playingChunk(0, 1);
+  ASSERT_NE(next, nullptr);
+  for (int k = 0; k < next->numVerts; k++) terVert(next, k)[1] = 0.05f;
+  trelTerrain *ter = gMem->terArray[0];
+  // A face of ours with a corner on the side facing (0, 1), away from the hexagon's corners.
+  int face = -1;
+  int corner = -1;
+  for (int f = 0; f < terNumFaces(ter) && face < 0; f++) {
+    const int *is = terFaceVertIs(ter, f);
+    for (int k = 0; k < 3; k++) {
+      const float *p = terVert(ter, is[k]);
+      if (std::fabs(p[2] - 15.588457f) < 0.01f && std::fabs(p[0]) < 5.0f) face = f, corner = k;
+    }
+  }
+  ASSERT_GE(face, 0);
+  gMem->faceIndex = face;
+  gMem->typeIndex = 4 + corner;
+  gMem->barys[0] = corner == 1 ? 1.0f : 0.0f;
+  gMem->barys[1] = corner == 2 ? 1.0f : 0.0f;
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  terFaceVerts(ter, face, &f0, &f1, &f2);
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  faceNorm(f0, f1, f2, n);
+  vectNormalize(n, 3);
+  float p[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(p, f0, f1, f2, gMem->barys);
+  for (int i = 0; i < 3; i++) gMem->position[i] = p[i] + n[i] * 0.501f;
+  float v[3] = {0.0f, 0.0f, 1.0f};
+  for (int i = 0; i < 3; i++) gMem->curMoveVec[i] = v[i];
+  gMem->curMoveSpeed = gMem->midMoveSpeed = 1.0f;
+  testing::internal::CaptureStdout();
+  gravMoveStart(gMem, teras);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(hasBug(out)) << out;
+  EXPECT_NE(out.find("cornerHandle(): the ground beyond this corner is missing\n"), std::string::npos) << out;
+  EXPECT_EQ(gMem->chunkCoords[1], 0);
+  EXPECT_EQ(unitProblem(gMem, 1.0f), "");
+  keyPress('s');
+  for (int t = 0; t < 10; t++) tic();
+  keyRelease('s');
+  EXPECT_LT(gMem->position[2], 10.0f);  // walked back
+}
+
+}  // namespace
