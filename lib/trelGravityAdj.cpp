@@ -409,8 +409,12 @@ static int gravReachesFace(const float *pos, float reach, const float *f0, const
   float n[3] = {0.0f, 0.0f, 0.0f};
   crossProd3(v, u, n);
   float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
-  if (!(dotProd(w, n, 3) >= 0.0f)) {
+  float h = dotProd(w, n, 3);
+  if (!(h >= 0.0f)) {
     return 0;  // behind the face: ground the point lies over, not in
+  }
+  if (h * h >= reach * reach * dotProd(n, n, 3)) {
+    return 0;  // its plane alone is out of reach
   }
   int t = 0;
   newPointFaceDist(pos, f0, f1, f2, dist, &t, pair);
