@@ -44,8 +44,19 @@ TEST_F(WalkPlayer, HopsWithWAndSpaceSettleAtASteadyTopSpeed) {
   EXPECT_GT(gMem->position[1], 0.4f);
 }
 
-// The saved island of one chunk: the unit stops at its edge; a jump there lands back on the same face.
+// An island of one chunk (every other stored chunk rejected, so missing): the unit stops at its edge; a jump
+// there lands back on the same face.
 TEST_F(WalkPlayer, AJumpAtTheEdgeOfALoneChunkLandsOnIt) {
+  for (int b = -5; b <= 5; b++) {
+    for (int a = -5; a <= 5; a++) {
+      if (std::abs(a + b) > 5 || (a == 0 && b == 0)) continue;
+      char path[64] = {0};
+      terrainFileName(path, sizeof(path), "world/", a, b);
+      FILE *f = fopen(path, "wb");  // empty: rejected on loading
+      ASSERT_NE(f, nullptr);
+      fclose(f);
+    }
+  }
   ASSERT_EQ(saveTerrainFiles(playingChunk(0, 0), "world/"), 1);
   testing::internal::CaptureStdout();
   keyPress('v');
