@@ -88,6 +88,7 @@ static void ensureRingTex(void) {
 void renderBrushRing(void) {
   if (!mouseEditBrushChosen() || gMem == nullptr || myCam == nullptr || projMatrix == nullptr || modelProgramID == 0)
     return;
+  if (SDL_GetMouseFocus() == nullptr) return;  // the pointer is not over the window: it points at no ground
   int mx = 0, my = 0;
   SDL_GetMouseState(&mx, &my);
   float hit[3] = {0.0f, 0.0f, 0.0f};

@@ -19,11 +19,14 @@ PROGRAM = None
 SHOTS = os.environ.get("EDITING_SHOTS")
 FLAT_CHUNK_BYTES = 16 + 127 * 20 + 216 * 12
 POINTER = (300, 215)     # the ground about 2 units in front of the unit
-AREA = (0, 0, 555, 400)  # the view, clear of the hot bars at the right edge
+AREA = (0, 0, 600, 340)  # the view above the hot bars' row along the bottom edge
+
+
+FEW = 20  # gold pixels that the scene shows without any ring (a far entity's texture has a few)
 
 
 def ring_pixels(shot, x, y, w, h):
-    """Pixels of the outline's gold in the box: nothing else on the start-up ground is that colour."""
+    """Pixels of the outline's gold in the box: hardly anything else in the start-up view is that colour."""
     return [(x + i % w, y + i // w) for i, p in enumerate(shot.region(x, y, w, h))
             if p[0] > 200 and 150 < p[1] < 240 and p[2] < 110]
 
@@ -89,7 +92,7 @@ class OutlineTest(unittest.TestCase):
         with Session() as s:
             s.w.key("z")  # the help panel covers the left of the view
             s.w.combo(["shift", "1"])  # the item bar: no brush, no ring
-            plain = s.settled("item-bar", until=lambda sh: not ring_pixels(sh, *AREA))
+            plain = s.settled("item-bar", until=lambda sh: len(ring_pixels(sh, *AREA)) < FEW)
             s.w.combo(["shift", "3"])  # the terrain-brush bar, Push chosen
             ringed = s.settled("push", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
             self.assertGreater(ringed.diff(plain, *AREA), 0.01)
@@ -116,8 +119,8 @@ class OutlineTest(unittest.TestCase):
 
             # Over the sky there is nothing to draw on.
             s.w.move(px, 3)
-            sky = s.settled("sky", until=lambda sh: not ring_pixels(sh, *AREA))
-            self.assertFalse(ring_pixels(sky, *AREA))
+            sky = s.settled("sky", until=lambda sh: len(ring_pixels(sh, *AREA)) < FEW)
+            self.assertLess(len(ring_pixels(sky, *AREA)), FEW)
             self.assertEqual(s.w.close(), 0)
 
 
