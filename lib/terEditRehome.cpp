@@ -417,6 +417,9 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
   float *p1 = getTerVertLoc(centre, v1);
   float angle = (float)atan2((double)p0[2], (double)p0[0]);
   const int *slots = sectorSlots(angle);
+  // At a corner of three chunks a neighbour may hold both ends of the edge on faces of its own while the face
+  // across the edge lives in the next one: only copies with no face in any slot are an impossible state.
+  int vertsFound = 0;
   for (int i = 0; i < 3; i++) {
     int c = slots[i];
     trelTerrain *ter = terArray[c];
@@ -432,8 +435,11 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
       if (adjFaceInSlot(terArray, c, -1, i0, i1)) {
         return 1;
       }
-      printf("BUG: adjFace() verts found, face not\n");
+      vertsFound = 1;
     }
+  }
+  if (vertsFound) {
+    printf("BUG: adjFace() verts found, face not\n");
   }
   printf("BUG: adj face not found\n");
   return 0;
