@@ -264,6 +264,12 @@ static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitC
   }
 }
 
+int terEditInReach(const trelGravity *gravMem, const float *q) {
+  float toUnit[3];
+  vectSub(gravMem->position, q, toUnit, 3);
+  return !(vectNorm(toUnit, 3) > rangeRatio * terEditTerScale);
+}
+
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
                 float detectRadius) {
   printf("\n\tgrandBrush()\n");
@@ -284,9 +290,7 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(hitChunk, 0, &ox, &oz);
   float q[3] = {hit[0] + ox, hit[1], hit[2] + oz};
-  float toUnit[3];
-  vectSub(gravMem->position, q, toUnit, 3);
-  if (vectNorm(toUnit, 3) > rangeRatio * terEditTerScale) {
+  if (!terEditInReach(gravMem, q)) {
     return;
   }
 

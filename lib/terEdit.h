@@ -82,6 +82,9 @@ struct unitFaceMark {
 };
 
 // Brushes (terEdit.cpp).
+// 1 when a stroke on point q (in the frame of the unit's chunk) is within the brush's reach of the unit; a stroke
+// beyond it changes nothing, and the brush outline is not drawn there.
+int terEditInReach(const trelGravity *gravMem, const float *q);
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
                 float detectRadius);
 void brushInternal1(const float *point, const float *vec, const float *norm, ArrayList *vertList,

@@ -97,6 +97,7 @@ void renderBrushRing(void) {
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(slot, 0, &ox, &oz);
   float c[3] = {hit[0] + ox, hit[1], hit[2] + oz};
+  if (!terEditInReach(gMem, c)) return;  // the brush would change nothing there
   float r = editBrushSize;
   int n = gatherNearFaces(gMem->terArray, c, r + 2.0f * ringHalfWidth + 0.5f);
   static float band[2 * (ringSteps + 1) * 3];

@@ -10,6 +10,7 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
     set(EDITING_GUI_SLOW 4)
   endif()
   foreach(t OutlineTest.test_ring_under_the_pointer_while_a_brush_is_chosen
+            OutlineTest.test_no_ring_where_the_brush_cannot_reach
             UndoKeysTest.test_ctrl_z_undoes_and_ctrl_y_redoes_a_stroke)
     add_test(NAME editing_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/editing_gui_test.py $<TARGET_FILE:vizezuz> ${t})

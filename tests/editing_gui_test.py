@@ -124,6 +124,27 @@ class OutlineTest(unittest.TestCase):
             self.assertEqual(s.w.close(), 0)
 
 
+    def test_no_ring_where_the_brush_cannot_reach(self):
+        # Ground far ahead of the unit is out of the brush's reach: a stroke there changes nothing, so no ring
+        # may promise one. Near the unit the ring is back.
+        far = (300, 70)
+        with Session() as s:
+            s.w.key("z")
+            s.w.combo(["shift", "3"])
+            s.settled("near", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
+            s.w.move(*far)
+            s.settled("far", until=lambda sh: len(ring_pixels(sh, *AREA)) < FEW)
+            start = len(s.w.trace())
+            s.w.click(*far, button=3)
+            s.command(["l"], "gMem->yAngle")  # every event before it has been handled, the stroke included
+            said = s.w.trace()[start:]
+            self.assertIn("lowFace:", said, "the pointer is over the ground")
+            self.assertNotIn("faceToList4()", said, "the stroke beyond reach changed the ground")
+            s.w.move(*POINTER)
+            s.settled("near-again", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
+            self.assertEqual(s.w.close(), 0)
+
+
 class UndoKeysTest(unittest.TestCase):
     def test_ctrl_z_undoes_and_ctrl_y_redoes_a_stroke(self):
         with Session() as s:
