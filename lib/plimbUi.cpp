@@ -17,7 +17,7 @@
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
-enum { helpRowStep = 22, helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
+enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
 
 // Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
 static const float backingAlpha = 0.75f;
@@ -53,16 +53,17 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
   fillRect(r, getColor(colorRed), SCREEN_DIMS, vertexBuffer);
   int bar[4] = {X + 2, Y + 10, W - 4, 18};
   fillRect(bar, getColor(colorMDGray), SCREEN_DIMS, vertexBuffer);
-  for (int i = 0; i <= numHelpStrings; i++) {
-    int line[4] = {X, Y + 32 + helpRowStep * i, W, 2};
+  int step = helpRowStep(H);
+  for (int i = 0; i <= numHelpLines; i++) {
+    int line[4] = {X, Y + 32 + step * i, W, 2};
     fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
   }
   int xy[2] = {X + 2, Y + 14};
   drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, "Help Screen", black, helpChars,
                      W - 2, xy, SCREEN_DIMS);
-  for (int i = 0; i < numHelpStrings; i++) {
-    int at[2] = {X + 2, Y + 40 + helpRowStep * i};
-    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpStrings[i], black, helpChars,
+  for (int i = 0; i < numHelpLines; i++) {
+    int at[2] = {X + 2, Y + 32 + step * (i + 1) - 14};  // each line right above its separator, as at 22
+    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpLine(i), black, helpChars,
                        W - 2, at, SCREEN_DIMS);
   }
 }

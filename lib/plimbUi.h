@@ -69,6 +69,13 @@ extern int uiInvHome[4];
 // Constant tables: the help lines, the texture brushes and the terrain tools.
 enum { numHelpStrings = 14, numTextures = 5, numCheats = 6 };
 extern const char *helpStrings[numHelpStrings];
+// The help panel's lines after those: the keys a player needs that the lines above leave out.
+enum { numHelpKeyLines = 4, numHelpLines = numHelpStrings + numHelpKeyLines };
+extern const char *helpKeyLines[numHelpKeyLines];
+// Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
+const char *helpLine(int i);
+// The help panel's row step for a panel of height h: 22, less (not under 18) where the window is too low.
+int helpRowStep(int h);
 extern textureBrush myTextures[numTextures];
 extern trelCheat myCheats[numCheats];
 // The bars' entry lists (ints indexing myTextures and myCheats): made by initUI, never freed.

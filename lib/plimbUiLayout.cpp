@@ -33,8 +33,14 @@ int uiGlyph32[2] = {16, 28};
 int uiStatusXY[2] = {400, 10};
 
 // Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
-// and separators need (the longest line is 31 characters), its right edge where the stated one was.
-enum { helpX = 30, helpY = 40, helpW = 250, helpH = 344 };
+// and separators need (the longest line is 31 characters), its right edge where the stated one was; its
+// rows are 22 apart, closer (18 at least) where the window is too low for all of them.
+enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 18 };
+
+int helpRowStep(int h) {
+  int step = (h - helpFrame) / numHelpLines;
+  return step > helpRowMax ? helpRowMax : (step < helpRowMin ? helpRowMin : step);
+}
 enum { barY0 = 100, barW = 200, barH = 100, barRowGap = 4, barMinW = 32, stripGap = 2 };
 static const int barStatedX[3] = {320, 560, 800};
 
@@ -91,7 +97,7 @@ static void setRect4(int *r, const int *from) {
 
 void uiLayout(void) {
   int W = screenDims[0], H = screenDims[1], gh = uiGlyph16[1];
-  const int help[4] = {helpX, helpY, helpW, helpH};
+  const int help[4] = {helpX, helpY, helpW, helpFrame + numHelpLines * helpRowStep(H - helpY)};
   plimbFitScreen(help, myUis.help.XYWH);
   int bars[3][4];
   hotBarsPlace(W, H, helpX + helpW, gh, bars);

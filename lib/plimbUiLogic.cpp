@@ -23,6 +23,16 @@ const char *helpStrings[numHelpStrings] = {
   "G   Create Item menue",   "P   Toggle Save Unloaded Chunks",
 };
 
+const char *helpKeyLines[numHelpKeyLines] = {
+  "Space Jump, L-Shift Walk slowly", "Esc Pause menu, Shift+1 Items",
+  "Ctrl+Z Undo, Ctrl+Y Redo",        "Right click Brush, Wheel Zoom",
+};
+
+const char *helpLine(int i) {
+  if (i < 0 || i >= numHelpLines) return "";
+  return i < numHelpStrings ? helpStrings[i] : helpKeyLines[i - numHelpStrings];
+}
+
 textureBrush myTextures[numTextures] = {
   {"Grass", {0, 0}}, {"Dirt", {1, 0}}, {"Stone", {2, 0}}, {"Snow", {3, 0}}, {"Iron", {4, 0}},
 };

@@ -124,6 +124,19 @@ TEST_F(PanelsUi, StartUpState) {
 }
 
 // The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
+// The help panel names every key a player needs (the README's controls), each line within the panel's width.
+TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
+  const char *keys[] = {"W/S", "A/D", "Q/E", "Space", "L-Shift", "Esc", "Shift+1", "Shift+2", "Shift+3", "1-0",
+                        "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P "};
+  for (const char *k : keys) {
+    bool found = false;
+    for (int i = 0; i < numHelpLines; i++) found = found || std::string(helpLine(i)).find(k) != std::string::npos;
+    EXPECT_TRUE(found) << k;
+  }
+  for (int i = 0; i < numHelpLines; i++) EXPECT_LE((int)strlen(helpLine(i)) * 8 + 2, 250) << helpLine(i);
+  EXPECT_STREQ(helpLine(numHelpLines), "");
+}
+
 TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
     // 600 x 400: the bars in one row right of the help panel; form and inventory lifted above them.
@@ -143,7 +156,8 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
     expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
     expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
-    expectRect(myUis.help.XYWH, 30, 40, 250, 344);
+    // Its 18 rows 22 apart where there is room, 18 apart on a window 400 high.
+    expectRect(myUis.help.XYWH, 30, 40, 250, c.H >= 40 + 36 + 18 * 22 ? 36 + 18 * 22 : 36 + 18 * 18);
   }
 }
 
@@ -159,8 +173,8 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     EXPECT_TRUE(inside(myUis.createItem.XYWH, W, H));
     EXPECT_TRUE(inside(myUis.inventory.XYWH, W, H));
     EXPECT_EQ(myUis.createItem.XYWH[3], 320);  // never cut from 400 pixels up
-    // The help panel's lines end inside it: the last separator at 32 + 22 * 14, 2 high.
-    EXPECT_GE(myUis.help.XYWH[3], 32 + 22 * 14 + 2);
+    // The help panel's lines end inside it: the last separator at 32 + 18 * 18 at least, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 18 * numHelpLines + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
     int e[3][4];
