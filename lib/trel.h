@@ -71,7 +71,8 @@ extern int *charBoneIndexs;       // two bones per vertex of the character model
 extern unsigned int charBoneVerts;  // vertices charBoneIndexs covers
 extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
 
-// Models (the OBJ subset: v, vt, and triangle or quad faces of "a" or "a/b" corners).
+// Models (the OBJ subset: v, vt, and faces of three or more "a", "a/b", "a/b/c" or "a//c" corners, fanned into
+// triangles; negative indexes count back). An empty, binary or face-less file is refused with a message.
 trelModel *trelInitModel(void);
 int trelReadModel(const char *filename, trelModel *model);
 trelModel *trelMakeModel(const char *filename, unsigned int tex);
