@@ -62,7 +62,7 @@ extern int mouseClickSub;
 extern int mouseClickCursor;
 
 // Constant tables: the help lines, the texture brushes and the terrain tools.
-enum { numHelpStrings = 14, numTextures = 5, numCheats = 6 };
+enum { numHelpStrings = 15, numTextures = 5, numCheats = 6 };
 extern const char *helpStrings[numHelpStrings];
 extern textureBrush myTextures[numTextures];
 extern trelCheat myCheats[numCheats];

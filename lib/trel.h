@@ -83,9 +83,18 @@ trelCamera *initCam(trelCharacter *character);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
-// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch.
+// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch; the orbit keeps
+// the pitch within [trelCamPitchMin, trelCamPitchMax], where the view stays upright with the eye above the
+// target.
+const float trelCamPitchMin = -1.5707963f;  // straight down
+const float trelCamPitchMax = -0.1f;        // just above the horizon
 void trelCamZoom(trelCamera *cam, int wheelY);
 void trelCamOrbit(trelCamera *cam, int xrel, int yrel);
+// Home: the start-up orbit (distance, pitch, target offset) with the yaw behind the given unit heading.
+void trelCamHome(trelCamera *cam, float heading);
+// Steepens the pitch until the eye is at least clearance above groundY (the ground under the eye);
+// 1 when it changed the pitch.
+int trelCamKeepAbove(trelCamera *cam, float groundY, float clearance);
 
 // Character and entities.
 trelCharacter *initCharacter(trelModel *model);

@@ -150,6 +150,7 @@ static void keyCommand(int key) {
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
+    case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
     default: break;
   }
 }

@@ -12,6 +12,7 @@
 #include "plimbUi.h"
 #include "renderScene.h"
 #include "renderWorld.h"
+#include "sceneCam.h"
 #include "settings.h"
 #include "trel.h"
 #include "trel/kolt.h"
@@ -195,6 +196,7 @@ void tic(void) {
     printf("\nTic\n");
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sceneCamKeepAboveGround(myCam, gMem);
   makeProjMatrix(myCam);
   if (enableFloatingList == 1) {
     drawFloatingEles();
