@@ -13,6 +13,7 @@
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 enum { helpRowStep = 22, helpChars = 64, pauseGap = 10, pauseButtonH = 30, pauseChars = 128, pauseLabelW = 200 };
@@ -121,6 +122,7 @@ void switchFullScreen(void) {
 
 // The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
 static void pauseLoadWorld(void) {
+  trelStructLoad("world/");
   freeWorld(teras);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -135,7 +137,10 @@ void clickUi(int x, int y) {
     pauseHit hit = pauseMenuHit(x, y, screenDims[0], screenDims[1]);
     if (hit.inside) {
       printf("buttonIndex: %d\n", hit.buttonIndex);
-      if (hit.pressed && hit.buttonIndex == 0) saveTerrainList(teras, "world/");
+      if (hit.pressed && hit.buttonIndex == 0) {
+        saveTerrainList(teras, "world/");
+        trelStructSave("world/");
+      }
       if (hit.pressed && hit.buttonIndex == 1) pauseLoadWorld();
       if (hit.pressed && hit.buttonIndex == 2) switchFullScreen();
       if (hit.quit) running = 0;

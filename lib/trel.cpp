@@ -14,6 +14,7 @@ trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;
 ArrayList *models = nullptr;
 ArrayList *entities = nullptr;
+int sceneEntityCount = 0;
 float *projMatrix = nullptr;
 
 // A camera built before the shell points it at the unit reads the origin instead of null.
@@ -177,6 +178,7 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
   trelEntity *furnace = (trelEntity *)arrayListGetPointer(entities, first + 4);
   furnace->chunkCoord[0] = 2;
   furnace->chunkCoord[1] = 1;
+  sceneEntityCount = arrayListGetLength(entities);
 
   myCharacter = initCharacter((trelModel *)arrayListGetPointer(models, 0));
 }

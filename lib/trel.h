@@ -60,6 +60,8 @@ extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
 extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
+extern int sceneEntityCount;      // entities of the start-up scene (set by initSceneModels): the ones after
+                                  // them are placed structures, saved with the world (trelStructFile)
 extern float *projMatrix;         // 16 floats: made by initSceneLists, rebuilt every tic by makeProjMatrix,
                                   // freed by the shell's closing
 

@@ -12,6 +12,7 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
@@ -92,9 +93,13 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
+void saveWorldChunks(void) {
+  saveTerrainList(teras, "world/");
+  trelStructSave("world/");
+}
 
 void reloadWorld(void) {
+  trelStructLoad("world/");
   freeWorld(teras);
   teras = nullptr;
   // The slots still name the released chunks until the unit is placed again: empty them now.

@@ -18,6 +18,7 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
@@ -146,6 +147,7 @@ void myInit(void) {
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
+  trelStructLoad("world/");  // the structures placed and saved in an earlier run
 
   gMem = makeUnit();
   settrelGravity(gMem, teras);
@@ -228,6 +230,7 @@ void myClosing(void) {
 }
 
 void closing(void) {
+  if (glResourcesMade) renderSceneRelease();
   closingGL();
   free(projMatrix);
   projMatrix = nullptr;
