@@ -18,3 +18,9 @@ if(TARGET vizezuz AND SCENE_PYTHON3)
     set_tests_properties(scene_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${SCENE_GUI_SLOW}")
   endforeach()
 endif()
+# The camera's ground and the placements, over real chunks with the shell's input modules.
+if(TARGET mod_shell)
+  viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp
+           ${CMAKE_SOURCE_DIR}/lib/plimbUiLogic.cpp ${CMAKE_SOURCE_DIR}/lib/trelInvLogic.cpp
+           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+endif()
