@@ -106,6 +106,26 @@ BENCHMARK(BM_TicWithStructures)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The entity pass alone (projection, entities, finished on the GPU), to see what the structures cost there.
+void BM_EntityPass(benchmark::State &state) {
+  placeStructures((int)state.range(0), (int)state.range(1));
+  ticPass();
+  for (auto _ : state) {
+    makeProjMatrix(myCam);
+    renderAllEntities();
+    glFinish();
+  }
+  state.counters["drawn"] = renderSceneDrawnEntities();
+  removeStructures();
+}
+BENCHMARK(BM_EntityPass)
+    ->ArgNames({"structures", "spread"})
+    ->Args({0, 0})
+    ->Args({2000, 5})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char **argv) {

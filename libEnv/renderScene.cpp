@@ -45,16 +45,26 @@ struct sceneMesh {
   const unsigned int *faces;
   unsigned int numVerts, numFaces, dimensions;
   GLuint pos, uv, index;
-  float radius;  // of the sphere about the model's origin that holds every vertex
 };
 static std::vector<sceneMesh> sceneMeshes;
 
-// The entity pass's per-instance matrices, owned by this module: refilled every tic with the entities in view,
-// grouped by model; the buffer is made on first use and freed by renderSceneRelease.
-static GLuint sceneInstanceBuffer = 0;
-static GLint sceneInstancedLoc = -1;  // the model program's "instanced" switch; -1 before the first pass
-static std::vector<float> sceneInstances;              // 16 floats per instance, column-major
-static std::vector<std::vector<int>> sceneVisible;     // per mesh record: entity indexes in view, list order
+// The entity pass's batches, owned by this module: the entities of one model in one chunk, their vertices
+// placed in the chunk's frame and drawn at once. Rebuilt when the entities differ from the copy they were
+// built from (a placement, an undo, a reload); freed by renderSceneRelease. A chunk's offset from the
+// followed chunk goes into each batch's matrix, so walking into another chunk rebuilds nothing.
+struct sceneBatch {
+  const trelModel *model;
+  int chunk[2];
+  unsigned int numIndexes;
+  int hasUVs;
+  GLuint pos, uv, index;
+  float centre[3], radius;  // a sphere holding every vertex, in the chunk's frame
+};
+static std::vector<sceneBatch> sceneBatches;
+static std::vector<trelEntity> sceneBatchedFrom;  // the entity records the batches were built from
+static int sceneBatchesMade = 0;
+static int sceneDrawn = 0;                         // entities in the batches the last pass drew
+static std::vector<int> batchEntities;             // entities per batch
 
 static void uploadAttrib(GLuint index, GLuint buffer, const void *data, size_t bytes, GLint comps, GLenum type) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -88,13 +98,6 @@ static void meshUpload(sceneMesh *g, const trelModel *m) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->index);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, 3 * (GLsizeiptr)m->numFaces * (GLsizeiptr)sizeof(unsigned int), m->faces,
                GL_STATIC_DRAW);
-  float r2 = 0.0f;
-  for (unsigned int v = 0; v < m->numVerts; v++) {
-    const float *p = m->verts + 3 * v;
-    float d = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
-    if (d > r2) r2 = d;
-  }
-  g->radius = sqrtf(r2);
 }
 
 // The model's GPU copy, uploaded on first use; null for a model with nothing to draw.
@@ -139,18 +142,14 @@ static void drawMesh(const sceneMesh *g) {
 
 // projMatrix . T(loc + the chunk's offset from the followed chunk) . Rx . Ry . Rz . S, the entity transform.
 static void instanceMatrix(const trelCamera *cam, const float *loc, const float *rots, float scale,
-                           const int *chunkCoord, float *mvp, float *centre) {
+                           const int *chunkCoord, float *mvp) {
   int dx = chunkCoord[0] - (cam->followChunk ? cam->followChunk[0] : 0);
   int dy = chunkCoord[1] - (cam->followChunk ? cam->followChunk[1] : 0);
   float ox = 0.0f, oz = 0.0f;
   terToWorldNew(dx, dy, &ox, &oz, terrainScale);
-  centre[0] = loc[0] + ox;
-  centre[1] = loc[1];
-  centre[2] = loc[2] + oz;
-  if (!mvp) return;
   float step[16];
   memcpy(mvp, projMatrix, 16 * sizeof(float));
-  translateMat4(step, centre[0], centre[1], centre[2]);
+  translateMat4(step, loc[0] + ox, loc[1], loc[2] + oz);
   matMatMult(mvp, step);
   xRotMatrix4(step, rots[0]);
   matMatMult(mvp, step);
@@ -196,8 +195,8 @@ void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const 
   const sceneMesh *g = sceneMeshFor(m);
   if (!g) return;  // an unreadable model draws nothing
   glUseProgram(modelProgramID);
-  float mvp[16], centre[3];
-  instanceMatrix(cam, loc, rots, scale, chunkCoord, mvp, centre);
+  float mvp[16];
+  instanceMatrix(cam, loc, rots, scale, chunkCoord, mvp);
   glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, mvp);
   bindModelTexture(m->tex, modelTexID);
   bindMesh(g);
@@ -213,79 +212,169 @@ void renderEntity(trelEntity *ent, trelCamera *cam) {
   renderModelInstance(ent->model, cam, ent->loc, ent->rots, ent->scale, ent->chunkCoord, 0);
 }
 
-// Column-major, as a mat4 attribute takes it.
-static void appendTransposed(const float *m) {
-  for (int c = 0; c < 4; c++)
-    for (int r = 0; r < 4; r++) sceneInstances.push_back(m[4 * r + c]);
+// T(loc) . Rx . Ry . Rz . S: an entity's vertices into its chunk's frame.
+static void entityMatrix(const trelEntity *e, float *m) {
+  float step[16];
+  translateMat4(m, e->loc[0], e->loc[1], e->loc[2]);
+  xRotMatrix4(step, e->rots[0]);
+  matMatMult(m, step);
+  yRotMatrix4(step, e->rots[1]);
+  matMatMult(m, step);
+  zRotMatrix4(step, e->rots[2]);
+  matMatMult(m, step);
+  scaleMat4(step, e->scale);
+  matMatMult(m, step);
 }
 
-// One instanced draw per model for the entities in view: each instance brings its own matrix, the same one
-// the single draw would use; an entity whose bounding sphere lies wholly outside the view is left out.
+static int entitiesChanged(const std::vector<const trelEntity *> &all) {
+  if (!sceneBatchesMade || all.size() != sceneBatchedFrom.size()) return 1;
+  for (size_t i = 0; i < all.size(); i++)
+    if (memcmp(all[i], &sceneBatchedFrom[i], sizeof(trelEntity)) != 0) return 1;
+  return 0;
+}
+
+static void freeBatches(void) {
+  for (sceneBatch &b : sceneBatches) {
+    glDeleteBuffers(1, &b.pos);
+    glDeleteBuffers(1, &b.uv);
+    glDeleteBuffers(1, &b.index);
+  }
+  sceneBatches.clear();
+}
+
+// Vertex data of one batch while it is built.
+struct batchData {
+  std::vector<float> pos, uv;
+  std::vector<unsigned int> index;
+  int entities;
+};
+
+static void appendEntity(batchData *d, const trelEntity *e) {
+  const trelModel *m = e->model;
+  float mat[16];
+  entityMatrix(e, mat);
+  unsigned int base = (unsigned int)(d->pos.size() / 3);
+  for (unsigned int v = 0; v < m->numVerts; v++) {
+    const float *p = m->verts + 3 * v;
+    for (int r = 0; r < 3; r++) d->pos.push_back(mat[4 * r] * p[0] + mat[4 * r + 1] * p[1] + mat[4 * r + 2] * p[2] + mat[4 * r + 3]);
+    if (m->dimensions > 1 && m->UVs) {
+      d->uv.push_back(m->UVs[2 * v]);
+      d->uv.push_back(m->UVs[2 * v + 1]);
+    }
+  }
+  for (unsigned int i = 0; i < 3 * m->numFaces; i++) d->index.push_back(base + m->faces[i]);
+  d->entities++;
+}
+
+static void uploadBatch(sceneBatch *b, const batchData &d) {
+  glGenBuffers(1, &b->pos);
+  glGenBuffers(1, &b->uv);
+  glGenBuffers(1, &b->index);
+  glBindBuffer(GL_ARRAY_BUFFER, b->pos);
+  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(d.pos.size() * sizeof(float)), d.pos.data(), GL_STATIC_DRAW);
+  if (b->hasUVs) {
+    glBindBuffer(GL_ARRAY_BUFFER, b->uv);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(d.uv.size() * sizeof(float)), d.uv.data(), GL_STATIC_DRAW);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->index);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(d.index.size() * sizeof(unsigned int)), d.index.data(),
+               GL_STATIC_DRAW);
+  b->numIndexes = (unsigned int)d.index.size();
+  float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (size_t i = 0; i < d.pos.size(); i += 3) {
+    for (int c = 0; c < 3; c++) {
+      if (i == 0 || d.pos[i + c] < lo[c]) lo[c] = d.pos[i + c];
+      if (i == 0 || d.pos[i + c] > hi[c]) hi[c] = d.pos[i + c];
+    }
+  }
+  float r2 = 0.0f;
+  for (int c = 0; c < 3; c++) b->centre[c] = 0.5f * (lo[c] + hi[c]);
+  for (size_t i = 0; i < d.pos.size(); i += 3) {
+    float dx = d.pos[i] - b->centre[0], dy = d.pos[i + 1] - b->centre[1], dz = d.pos[i + 2] - b->centre[2];
+    float q = dx * dx + dy * dy + dz * dz;
+    if (q > r2) r2 = q;
+  }
+  b->radius = sqrtf(r2);
+}
+
+// Groups the entities by model and chunk, in list order within each group.
+static void buildBatches(const std::vector<const trelEntity *> &all) {
+  freeBatches();
+  std::vector<batchData> data;
+  for (const trelEntity *e : all) {
+    const trelModel *m = e ? e->model : nullptr;
+    if (!m || m->numFaces == 0 || m->numVerts == 0 || !m->verts || !m->faces) continue;
+    size_t k = 0;
+    while (k < sceneBatches.size() && !(sceneBatches[k].model == m && sceneBatches[k].chunk[0] == e->chunkCoord[0] &&
+                                         sceneBatches[k].chunk[1] == e->chunkCoord[1]))
+      k++;
+    if (k == sceneBatches.size()) {
+      sceneBatch b = {};
+      b.model = m;
+      b.chunk[0] = e->chunkCoord[0];
+      b.chunk[1] = e->chunkCoord[1];
+      b.hasUVs = m->dimensions > 1 && m->UVs;
+      sceneBatches.push_back(b);
+      data.push_back(batchData{});
+    }
+    appendEntity(&data[k], e);
+  }
+  for (size_t k = 0; k < sceneBatches.size(); k++) uploadBatch(&sceneBatches[k], data[k]);
+  sceneBatchedFrom.clear();
+  for (const trelEntity *e : all) sceneBatchedFrom.push_back(*e);
+  sceneBatchesMade = 1;
+  batchEntities.assign(data.size(), 0);
+  for (size_t k = 0; k < data.size(); k++) batchEntities[k] = data[k].entities;
+}
+
+// Every entity drawn with its own transform over its model's vertices, one draw per model and chunk; a
+// batch whose bounding sphere lies wholly outside the view is left out.
 void renderAllEntities(void) {
+  sceneDrawn = 0;
   if (!entities || !myCam || !projMatrix || modelProgramID == 0) return;
-  sceneFrustum frustum = {};
-  frustumFromProj(&frustum);
   std::vector<const trelEntity *> all;
   all.reserve((size_t)arrayListGetLength(entities));
   for (ArrayList *block = entities; block; block = block->next) {
     trelEntity **ents = (trelEntity **)arrayListData(block);
     for (int i = 0; i < block->curEles; i++) all.push_back(ents[i]);
   }
-  for (std::vector<int> &v : sceneVisible) v.clear();
-  for (size_t i = 0; i < all.size(); i++) {
-    const sceneMesh *g = all[i] ? sceneMeshFor(all[i]->model) : nullptr;
-    if (!g) continue;
-    float centre[3];
-    instanceMatrix(myCam, all[i]->loc, all[i]->rots, all[i]->scale, all[i]->chunkCoord, nullptr, centre);
-    if (sphereOutside(&frustum, centre, g->radius * fabsf(all[i]->scale))) continue;
-    size_t k = (size_t)(g - sceneMeshes.data());
-    if (sceneVisible.size() <= k) sceneVisible.resize(k + 1);
-    sceneVisible[k].push_back((int)i);
-  }
-  sceneInstances.clear();
-  for (const std::vector<int> &v : sceneVisible) {
-    for (int i : v) {
-      float mvp[16], centre[3];
-      instanceMatrix(myCam, all[i]->loc, all[i]->rots, all[i]->scale, all[i]->chunkCoord, mvp, centre);
-      appendTransposed(mvp);
-    }
-  }
-  if (sceneInstances.empty()) return;
-
+  if (entitiesChanged(all)) buildBatches(all);
+  sceneFrustum frustum = {};
+  frustumFromProj(&frustum);
   glUseProgram(modelProgramID);
-  if (sceneInstancedLoc == -1) sceneInstancedLoc = glGetUniformLocation(modelProgramID, "instanced");
-  if (sceneInstanceBuffer == 0) glGenBuffers(1, &sceneInstanceBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, sceneInstanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(sceneInstances.size() * sizeof(float)), sceneInstances.data(),
-               GL_STREAM_DRAW);
-  glUniform1i(sceneInstancedLoc, 1);
-  size_t first = 0;
-  for (size_t k = 0; k < sceneVisible.size(); k++) {
-    GLsizei n = (GLsizei)sceneVisible[k].size();
-    if (n == 0) continue;
-    const sceneMesh *g = &sceneMeshes[k];
-    bindModelTexture(g->model->tex, modelTexID);
-    bindMesh(g);
-    glBindBuffer(GL_ARRAY_BUFFER, sceneInstanceBuffer);
-    for (GLuint c = 0; c < 4; c++) {
-      glEnableVertexAttribArray(4 + c);
-      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
-                            (const void *)((first * 16 + 4 * c) * sizeof(float)));
-      glVertexAttribDivisor(4 + c, 1);
+  for (size_t k = 0; k < sceneBatches.size(); k++) {
+    const sceneBatch &b = sceneBatches[k];
+    int dx = b.chunk[0] - (myCam->followChunk ? myCam->followChunk[0] : 0);
+    int dy = b.chunk[1] - (myCam->followChunk ? myCam->followChunk[1] : 0);
+    float ox = 0.0f, oz = 0.0f;
+    terToWorldNew(dx, dy, &ox, &oz, terrainScale);
+    float centre[3] = {b.centre[0] + ox, b.centre[1], b.centre[2] + oz};
+    if (sphereOutside(&frustum, centre, b.radius)) continue;
+    float mvp[16], step[16];
+    memcpy(mvp, projMatrix, sizeof mvp);
+    translateMat4(step, ox, 0.0f, oz);
+    matMatMult(mvp, step);
+    glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, mvp);
+    bindModelTexture(b.model->tex, modelTexID);
+    glBindBuffer(GL_ARRAY_BUFFER, b.pos);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    if (b.hasUVs) {
+      glBindBuffer(GL_ARRAY_BUFFER, b.uv);
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    } else {
+      glDisableVertexAttribArray(1);
     }
-    glDrawElementsInstanced(GL_TRIANGLES, 3 * (GLsizei)g->numFaces, GL_UNSIGNED_INT, nullptr, n);
-    first += (size_t)n;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.index);
+    glDrawElements(GL_TRIANGLES, (GLsizei)b.numIndexes, GL_UNSIGNED_INT, nullptr);
+    sceneDrawn += batchEntities[k];
   }
-  for (GLuint c = 0; c < 4; c++) {
-    glVertexAttribDivisor(4 + c, 0);
-    glDisableVertexAttribArray(4 + c);
-  }
-  glUniform1i(sceneInstancedLoc, 0);
   unbindMeshes();
   glUseProgram(0);
 }
 
-int renderSceneDrawnEntities(void) { return (int)(sceneInstances.size() / 16); }
+int renderSceneDrawnEntities(void) { return sceneDrawn; }
 
 void renderSceneRelease(void) {
   for (sceneMesh &g : sceneMeshes) {
@@ -294,10 +383,10 @@ void renderSceneRelease(void) {
     glDeleteBuffers(1, &g.index);
   }
   sceneMeshes.clear();
-  sceneVisible.clear();
-  if (sceneInstanceBuffer != 0) glDeleteBuffers(1, &sceneInstanceBuffer);
-  sceneInstanceBuffer = 0;
-  sceneInstancedLoc = -1;
+  freeBatches();
+  sceneBatchedFrom.clear();
+  batchEntities.clear();
+  sceneBatchesMade = 0;
 }
 
 // The GL takes column-major matrices: each row-major bone matrix goes over transposed.

@@ -6,6 +6,10 @@
 #include "playing_util.h"
 #include "sceneCam.h"
 #include "settings.h"
+#if __has_include("terUndo.h")
+#include "terUndo.h"
+#define SCENE_HAVE_UNDO 1
+#endif
 
 namespace {
 
@@ -62,5 +66,39 @@ TEST_F(SceneShell, EyeIsKeptAboveAHillBehindTheWalker) {
   sceneCamKeepAboveGround(myCam, gMem);
   EXPECT_EQ(myCam->rots[0], pitch);
 }
+
+#ifdef SCENE_HAVE_UNDO
+// Placements through the mouse path join the one history: undo takes the latest away, redo puts it back,
+// the record unchanged; the start-up scene's entities are never touched.
+TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
+  terUndoClear();
+  sceneEntityCount = arrayListGetLength(entities);
+  int base = sceneEntityCount;
+  placeStrutureAt(300, 215);
+  ASSERT_EQ(arrayListGetLength(entities), base + 1) << "nothing under (300, 215)";
+  myCam->rots[1] = 0.4f;  // the second faces another way
+  placeStrutureAt(320, 260);
+  ASSERT_EQ(arrayListGetLength(entities), base + 2);
+  trelEntity first = *(trelEntity *)arrayListGetPointer(entities, base);
+  trelEntity second = *(trelEntity *)arrayListGetPointer(entities, base + 1);
+  EXPECT_EQ(terUndoUndo(gMem), 1);
+  ASSERT_EQ(arrayListGetLength(entities), base + 1);
+  EXPECT_EQ(memcmp(arrayListGetPointer(entities, base), &first, sizeof first), 0);
+  EXPECT_EQ(terUndoUndo(gMem), 1);
+  EXPECT_EQ(arrayListGetLength(entities), base);
+  EXPECT_EQ(terUndoRedo(gMem), 1);
+  EXPECT_EQ(terUndoRedo(gMem), 1);
+  ASSERT_EQ(arrayListGetLength(entities), base + 2);
+  EXPECT_EQ(memcmp(arrayListGetPointer(entities, base), &first, sizeof first), 0);
+  EXPECT_EQ(memcmp(arrayListGetPointer(entities, base + 1), &second, sizeof second), 0);
+  // A new placement after an undo drops the redo tail.
+  EXPECT_EQ(terUndoUndo(gMem), 1);
+  placeStrutureAt(280, 300);
+  EXPECT_EQ(terUndoRedo(gMem), 0);
+  EXPECT_EQ(arrayListGetLength(entities), base + 2);
+  terUndoClear();
+  sceneEntityCount = 0;
+}
+#endif
 
 }  // namespace
