@@ -226,10 +226,17 @@ static void entityMatrix(const trelEntity *e, float *m) {
   matMatMult(m, step);
 }
 
+// Field by field: the record's padding holds whatever malloc left there.
+static int entitySame(const trelEntity *a, const trelEntity *b) {
+  return a->model == b->model && memcmp(&a->scale, &b->scale, sizeof a->scale) == 0 &&
+         memcmp(a->loc, b->loc, sizeof a->loc) == 0 && memcmp(a->rots, b->rots, sizeof a->rots) == 0 &&
+         a->chunkCoord[0] == b->chunkCoord[0] && a->chunkCoord[1] == b->chunkCoord[1];
+}
+
 static int entitiesChanged(const std::vector<const trelEntity *> &all) {
   if (!sceneBatchesMade || all.size() != sceneBatchedFrom.size()) return 1;
   for (size_t i = 0; i < all.size(); i++)
-    if (memcmp(all[i], &sceneBatchedFrom[i], sizeof(trelEntity)) != 0) return 1;
+    if (!all[i] || !entitySame(all[i], &sceneBatchedFrom[i])) return 1;
   return 0;
 }
 
@@ -321,7 +328,11 @@ static void buildBatches(const std::vector<const trelEntity *> &all) {
   }
   for (size_t k = 0; k < sceneBatches.size(); k++) uploadBatch(&sceneBatches[k], data[k]);
   sceneBatchedFrom.clear();
-  for (const trelEntity *e : all) sceneBatchedFrom.push_back(*e);
+  for (const trelEntity *e : all) {
+    trelEntity copy = {};
+    if (e) copy = *e;
+    sceneBatchedFrom.push_back(copy);
+  }
   sceneBatchesMade = 1;
   batchEntities.assign(data.size(), 0);
   for (size_t k = 0; k < data.size(); k++) batchEntities[k] = data[k].entities;
