@@ -199,8 +199,10 @@ int trelStructSave(const char *folder) {
     n++;
   }
   text += std::to_string(n) + "\n" + body;
-  mkdir(folder, 0755);  // exists already in a saved world
   std::string path = structPath(folder, "");
+  struct stat st = {};
+  if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
+  mkdir(folder, 0755);  // exists already in a saved world
   if (trelStructFileRefused) {
     std::string kept = structPath(folder, ".damaged");
     if (rename(path.c_str(), kept.c_str()) == 0)

@@ -15,7 +15,8 @@ const int trelStructFileVersion = 1;
 extern int trelStructFileRefused;
 
 // Writes the placed structures (entities from sceneEntityCount on) to folder + "structures" through a
-// temporary file, so a failed save leaves the previous file whole. 1 when written.
+// temporary file, so a failed save leaves the previous file whole. 1 when written, or when there is nothing
+// to write (no structure placed and no file stored).
 int trelStructSave(const char *folder);
 // Replaces the placed structures by those of folder + "structures": 1 when read, or when there is no file
 // (then none stand). A damaged file is reported by name and line and left untouched, and no placed

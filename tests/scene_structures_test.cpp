@@ -115,6 +115,12 @@ TEST_F(StructFiles, NoFileMeansNoPlacedStructures) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(count(), 2);
   ASSERT_EQ(save(&out), 1);
+  EXPECT_NE(access(path().c_str(), F_OK), 0);  // nothing placed, nothing stored: the world holds chunks only
+  place(5, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0, 0);
+  ASSERT_EQ(save(&out), 1);
+  free(ent(2));
+  arrayListRemove(entities, 2);
+  ASSERT_EQ(save(&out), 1);  // the last one taken away: the stored file must say so
   EXPECT_EQ(contents(path()), "vizezuz structures 1\n0\n");
 }
 

@@ -214,11 +214,15 @@ class PlaySession(unittest.TestCase):
         s.unit()
         self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91, "C saves every loaded chunk")
         files = s.world_files()
-        self.assertEqual(set(files), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
-        self.assertWellFormed(files)
+        # C saves the placed furnace with the chunks, in a file of its own.
+        structures = files.get("structures", b"").decode().splitlines()
+        self.assertEqual(structures[:2], ["vizezuz structures 1", "1"], "the placed furnace is saved")
+        chunks = {n: d for n, d in files.items() if n != "structures"}
+        self.assertEqual(set(chunks), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
+        self.assertWellFormed(chunks)
         flat_body = files[file_name(0, far + 5)][16:]
         self.assertEqual(len(flat_body) + 16, FLAT_CHUNK_BYTES)
-        edited = sorted(n for n, d in files.items() if d[16:] != flat_body)
+        edited = sorted(n for n, d in chunks.items() if d[16:] != flat_body)
         self.assertTrue(edited, "the edited chunks are saved with their edits")
         for name in edited:
             self.assertIn(name, {file_name(a, b) for a, b in hexagon(0, 0, 1)}, "edits near the start place only")
@@ -262,7 +266,10 @@ class PlaySession(unittest.TestCase):
             pos, chunk, yaw = s.unit()
             self.assertEqual((chunk, yaw), ((0, 0), 0.0))
             fresh = self.shot(s, "restart")
-            self.assertSame(fresh, flat, GROUND, 0.02, "a start generates the flat ground; world/ is not read")
+            # A start generates the flat ground (no chunk is read) and reads the placed structures: the furnace
+            # stands again where it was placed, left of the ground compared here.
+            self.assertSame(fresh, flat, (330, 245, 220, 50), 0.02, "a start generates the flat ground")
+            self.assertDiffers(fresh, flat, (170, 180, 160, 110), 0.02, "the placed furnace stands after a restart")
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
