@@ -1,7 +1,9 @@
 // trelStructFile: the placed structures' file world/structures: writing it whole, reading and checking it.
 #include "trelStructFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -58,7 +60,7 @@ int writeWhole(const std::string &path, const std::string &tmp, const std::strin
     return 0;
   }
   int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && fflush(f) == 0 && !ferror(f);
+  ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
   ok = (fclose(f) == 0) && ok;
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
@@ -66,6 +68,14 @@ int writeWhole(const std::string &path, const std::string &tmp, const std::strin
     return 0;
   }
   return 1;
+}
+
+// The rename itself lasts only once the folder is on the disk too.
+void syncFolder(const char *folder) {
+  int fd = open(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 // ---- reading ----
@@ -210,6 +220,7 @@ int trelStructSave(const char *folder) {
              kept.c_str());
   }
   if (!writeWhole(path, structPath(folder, ".tmp"), text)) return 0;
+  syncFolder(folder);
   trelStructFileRefused = 0;
   return 1;
 }

@@ -253,7 +253,7 @@ class PlaySession(unittest.TestCase):
             self.assertDiffers(far_shot, start_shot, SCENE, 0.02, "the scene changes as the unit walks away")
             self.turn_strafe_jump(s)
             flat, edited = self.edit_ground(s)
-            self.make_and_place_structure(s, edited)
+            placed = self.make_and_place_structure(s, edited)
             far, saved, edited_names = self.saving_on_walk_away_and_save(s)
             self.quit_through_pause_menu(s)
             first_trace = s.trace()
@@ -266,10 +266,10 @@ class PlaySession(unittest.TestCase):
             pos, chunk, yaw = s.unit()
             self.assertEqual((chunk, yaw), ((0, 0), 0.0))
             fresh = self.shot(s, "restart")
-            # A start generates the flat ground (no chunk is read) and reads the placed structures: the furnace
-            # stands again where it was placed, left of the ground compared here.
-            self.assertSame(fresh, flat, (330, 245, 220, 50), 0.02, "a start generates the flat ground")
-            self.assertDiffers(fresh, flat, (170, 180, 160, 110), 0.02, "the placed furnace stands after a restart")
+            self.assertDiffers(fresh, flat, GROUND, 0.02, "a start reads world/: not the flat ground")
+            self.assertSame(fresh, edited, GROUND, 0.15, "the stored edits come back at start-up, without any key")
+            # The placed furnace stands again where it was, the stored structures read at start-up too.
+            self.assertSame(fresh, placed, (170, 180, 160, 110), 0.05, "the placed furnace stands after a restart")
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
@@ -278,9 +278,8 @@ class PlaySession(unittest.TestCase):
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
             reloaded = self.shot(s, "reloaded")
-            self.assertDiffers(reloaded, fresh, GROUND, 0.02, "V brings the edits back")
             # The unit settles again on the edited ground, so the camera may stand a little apart.
-            self.assertSame(reloaded, edited, GROUND, 0.15, "as they were made")
+            self.assertSame(reloaded, edited, GROUND, 0.15, "V brings back the edits as they were made")
             start = s.mark()
             path = s.walk_chunks("w", far)
             self.assertNotIn("ter: ", s.since(start), "walking back, the saved chunks are loaded, not generated")
