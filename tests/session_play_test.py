@@ -37,6 +37,11 @@ def count(text, what):
     return text.count(what)
 
 
+def furnace_pixels(shot):
+    """Grey stone pixels where the furnace is placed: the ground there is green or snow-white."""
+    return sum(1 for (r, g, b) in shot.region(170, 180, 160, 110)
+               if abs(r - g) < 14 and abs(g - b) < 14 and 40 < r < 160)
+
 class PlaySession(unittest.TestCase):
     def setUp(self):
         base = tempfile.mkdtemp(prefix="session-")
@@ -254,6 +259,7 @@ class PlaySession(unittest.TestCase):
             self.turn_strafe_jump(s)
             flat, edited = self.edit_ground(s)
             placed = self.make_and_place_structure(s, edited)
+            self.assertGreater(furnace_pixels(placed), 10 * furnace_pixels(flat), "the furnace's stone is grey")
             far, saved, edited_names = self.saving_on_walk_away_and_save(s)
             self.quit_through_pause_menu(s)
             first_trace = s.trace()
@@ -268,8 +274,9 @@ class PlaySession(unittest.TestCase):
             fresh = self.shot(s, "restart")
             self.assertDiffers(fresh, flat, GROUND, 0.02, "a start reads world/: not the flat ground")
             self.assertSame(fresh, edited, GROUND, 0.15, "the stored edits come back at start-up, without any key")
-            # The placed furnace stands again where it was, the stored structures read at start-up too.
-            self.assertSame(fresh, placed, (170, 180, 160, 110), 0.05, "the placed furnace stands after a restart")
+            # The placed furnace stands again where it was, the stored structures read at start-up too (the unit
+            # settles a little apart, so its grey stone is looked for, not the same pixels).
+            self.assertGreater(furnace_pixels(fresh), furnace_pixels(placed) // 2, "no furnace after a restart")
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
