@@ -5,13 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if __has_include("terUndo.h")
 #include "terUndo.h"
-#else
-// Until the history module is in the tree: its declared entry, and a stand-in that keeps no step.
-void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *data, int size);
-__attribute__((weak)) void terUndoPushCustom(void (*apply)(const void *, int), const void *, int) { (void)apply; }
-#endif
 
 // The step's record: what the placement appended, by model index (the history outlives no model, but an
 // index reads plainly in a debugger).

@@ -6,10 +6,7 @@
 #include "playing_util.h"
 #include "sceneCam.h"
 #include "settings.h"
-#if __has_include("terUndo.h")
 #include "terUndo.h"
-#define SCENE_HAVE_UNDO 1
-#endif
 
 namespace {
 
@@ -67,7 +64,6 @@ TEST_F(SceneShell, EyeIsKeptAboveAHillBehindTheWalker) {
   EXPECT_EQ(myCam->rots[0], pitch);
 }
 
-#ifdef SCENE_HAVE_UNDO
 // Placements through the mouse path join the one history: undo takes the latest away, redo puts it back,
 // the record unchanged; the start-up scene's entities are never touched.
 TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
@@ -99,6 +95,5 @@ TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
   terUndoClear();
   sceneEntityCount = 0;
 }
-#endif
 
 }  // namespace
