@@ -96,6 +96,8 @@ class CameraTest(unittest.TestCase):
         folder = fresh_folder()
         try:
             with Run(folder) as r:
+                r.w.move(450, 5)  # over the sky: no brush outline on the ground in the compared pictures
+                r.handled()
                 start = r.settled()
                 self.assertGreater(character_pixels(start), 40, "the character at start-up")
                 r.drag_scene(-150)
@@ -108,6 +110,7 @@ class CameraTest(unittest.TestCase):
                 is_ground(self, down, "after a 600 px drag down")
                 self.assertGreater(down.diff(up, *SCENE), 0.2, "the drag down did not turn the camera")
                 r.w.key("Home")
+                r.w.move(450, 5)
                 r.handled()
                 home = r.settled()
                 self.assertLess(home.diff(start), 0.005, "Home did not bring back the start-up view")
@@ -144,9 +147,9 @@ class StructureTest(unittest.TestCase):
                 plain = r.settled()
                 start = len(r.w.trace())
                 r.w.key("g")
-                r.w.move(560, 350)
+                r.w.move(560, 330)
                 r.handled()
-                r.w.click(560, 350)  # the form's Confirm bar: a "Furnace" structure item into the bag
+                r.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
                 r.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
                 r.w.key("g")
                 r.w.combo(["shift", "1"])  # the item bar
