@@ -12,6 +12,7 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -101,6 +102,7 @@ void renderUI2(void) {
   }
   if (savingOn) uiText(font, "Saving Unloaded Chunks", screenDims[0] - 200, 10, 64, 200, colorBlack);
   if (gameState == 2) renderPause();
+  renderRecoverUi();
 }
 
 void switchFullScreen(void) {
@@ -131,14 +133,15 @@ static void pauseLoadWorld(void) {
 
 void clickUi(int x, int y) {
   mouseClickEle = 0;
+  if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) return;  // a prompt up takes every press
   if (gameState == 2) {
     pauseHit hit = pauseMenuHit(x, y, screenDims[0], screenDims[1]);
     if (hit.inside) {
       printf("buttonIndex: %d\n", hit.buttonIndex);
-      if (hit.pressed && hit.buttonIndex == 0) saveTerrainList(teras, "world/");
+      if (hit.pressed && hit.buttonIndex == 0) terRecoverSaveWorld(teras);
       if (hit.pressed && hit.buttonIndex == 1) pauseLoadWorld();
       if (hit.pressed && hit.buttonIndex == 2) switchFullScreen();
-      if (hit.quit) running = 0;
+      if (hit.quit) uiQuitRequest();
       return;
     }
   }

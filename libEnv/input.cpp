@@ -11,6 +11,7 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -92,7 +93,7 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
+void saveWorldChunks(void) { terRecoverSaveWorld(teras); }
 
 void reloadWorld(void) {
   freeWorld(teras);
@@ -146,7 +147,14 @@ static void keyCommand(int key) {
     case 'x': terGap = 1 - terGap; break;
     case 'c': saveWorldChunks(); break;
     case 'v': reloadWorld(); break;
-    case 'r': resetUnit(gMem, teras, terrainViewRadius, savingOn); break;
+    case 'r': {
+      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
+      int spawn[2] = {0, 0};
+      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
+      resetUnit(gMem, teras, terrainViewRadius, savingOn);
+      terRecoverStreamDone();
+      break;
+    }
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
@@ -155,6 +163,7 @@ static void keyCommand(int key) {
 }
 
 void keyPress(int key) {
+  if (uiPromptKey(key)) return;  // a prompt up takes every key: S answers it, it does not walk
   if (key == SDLK_LSHIFT) {
     shiftP = 1;
     return;

@@ -11,7 +11,7 @@ static void buttonDown(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     clickUi(x, y);
     mouseDownLeft = 1;
-  } else if (button == SDL_BUTTON_RIGHT) {
+  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp()) {
     editTerStart(x, y);
   }
 }
@@ -20,7 +20,7 @@ static void buttonUp(Uint8 button) {
   if (button == SDL_BUTTON_LEFT) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
     mouseDownLeft = 0;
-  } else if (button == SDL_BUTTON_RIGHT) {
+  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp()) {
     mouseRelease(1);
   }
 }
@@ -28,7 +28,7 @@ static void buttonUp(Uint8 button) {
 void dispatchInputEvent(const SDL_Event *event, int x, int y) {
   switch (event->type) {
     case SDL_QUIT:
-      running = 0;
+      uiQuitRequest();
       break;
     case SDL_KEYDOWN:
       keyPress((int)event->key.keysym.sym);

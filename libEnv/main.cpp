@@ -16,6 +16,7 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
@@ -155,6 +156,7 @@ void myInit(void) {
   initBones();
   initInv();
   initUI();
+  uiRecoverStartUp();
 }
 
 void gLoop(void) {
@@ -215,13 +217,17 @@ void tic(void) {
   gravMoveStart(gMem, teras);
   ticMarker("[grav]");
   if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+    terRecoverStreamDone();
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
   }
+  terRecoverTic(teras, SDL_GetTicks());
 }
 
 void myClosing(void) {
+  uiPromptShutdown();
   closingScene();
 }
 

@@ -10,6 +10,7 @@
 #include "rayFace.h"
 #include "settings.h"
 #include "terEdit.h"
+#include "terRecover.h"
 #include "trel/kolt.h"
 #include "trelTerrain.h"
 
@@ -117,8 +118,16 @@ void editTerStart(int x, int y) {
   if (enableFloatingList) addFloatingEle(0, eye, dir);
   makeClickVect(x, y, dir);
   if (enableFloatingList) addFloatingEle(1, eye, dir);
+  // Changed marks, until the brushes mark the chunks they change themselves: a stroke reaches only the
+  // unit's seven neighbourhood chunks, so each of them whose contents differ after it is marked.
+  unsigned long long before[7] = {0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 7; i++) before[i] = terContentHash(gMem->terArray[i]);
   if (actionBarSelected == 1) textureStroke(eye, dir);
   else if (actionBarSelected == 2) cheatStroke(eye, dir);
+  for (int i = 0; i < 7; i++) {
+    trelTerrain *ter = gMem->terArray[i];
+    if (ter != nullptr && terContentHash(ter) != before[i]) terMarkEdited(ter);
+  }
 }
 
 int mouseEditPick(int x, int y, float *hit) {
