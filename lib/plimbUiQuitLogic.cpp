@@ -135,7 +135,9 @@ static void uiRecoverAct(int button) {
   }
 }
 
+// Once an answer has stopped the program, later keys and presses of the same pass do nothing more.
 void uiPromptAct(int button) {
+  if (running == 0) return;
   if (uiPrompt == uiPromptQuit) uiQuitAct(button);
   else if (uiPrompt == uiPromptRecover) uiRecoverAct(button);
 }
