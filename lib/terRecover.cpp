@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 unsigned terRecoverIntervalMs = 30000;
-double terRecoverTicBudgetMs = 1.5;
+double terRecoverTicBudgetMs = 1.0;
 
 enum { recPathMax = 4096, recNameMax = 64 };
 
@@ -34,6 +35,7 @@ static ArrayList *recWritten = nullptr;  // of recChunk
 static ArrayList *recKept = nullptr;     // of recChunk
 static ArrayList *recStage = nullptr;    // of recStaged; null when no snapshot is being staged
 static ArrayList *recDropping = nullptr; // of recChunk: chunks a streaming step with saving on is about to save
+static ArrayList *recClosing = nullptr;  // of int: descriptors of replaced recovery files, closed a few per tic
 static unsigned recNextMs = 0;           // the ms clock of the next snapshot; 0 until the first tic
 static int recDue = 0;                   // 1: take a snapshot at the next tic (a save left chunks unsaved)
 
@@ -225,6 +227,11 @@ static int recWriteStage(recStaged *s) {
   FILE *file = fopen(path, "wb");
   int ok = file != nullptr && fwrite(s->bytes, 1, (size_t)s->size, file) == (size_t)s->size;
   ok = file != nullptr && fflush(file) == 0 && ok;
+#ifdef __linux__
+  // Starts the write-out now, in a tic whose budget counts it: otherwise the file system does it inside the
+  // rename that replaces the old file, and the commit's tic pays for every file at once.
+  if (ok) sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   ok = (file == nullptr || fclose(file) == 0) && ok;
   if (!ok) {
     printf("Recovery: cannot write %s; the chunk is tried again at the next autosave\n", path);
@@ -233,7 +240,36 @@ static int recWriteStage(recStaged *s) {
   return ok;
 }
 
-// The renames of one snapshot happen in one tic: they are cheap next to the writes.
+static double recNowMs(void) {
+  struct timespec t = {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
+}
+
+enum { recClosingMax = 512 };
+
+// The file system frees a replaced file's blocks when its last reference goes: inside the rename, unless the
+// old file is held open, so the renames of a snapshot fit one tic and the freeing is spread over the next.
+static int recHoldOld(const char *path) {
+  if (arrayListGetLength(recClosing) >= recClosingMax) return -1;
+  return open(path, O_RDONLY | O_CLOEXEC);
+}
+
+static void recCloseSome(double start) {
+  int n = 0;
+  while (arrayListGetLength(recClosing) > 0 && (n == 0 || recNowMs() - start <= terRecoverTicBudgetMs)) {
+    int last = arrayListGetLength(recClosing) - 1;
+    close(*(int *)ArrayListElePtr(recClosing, last));
+    arrayListRemove(recClosing, last);
+    n++;
+  }
+  if (arrayListGetLength(recClosing) == 0) {
+    freeArrayList(recClosing);
+    recClosing = nullptr;
+  }
+}
+
+// The renames of one snapshot happen in one tic, so a crash leaves the old set or the new one.
 static void recCommit(void) {
   int n = arrayListGetLength(recStage);
   int done = 0;
@@ -244,6 +280,7 @@ static void recCommit(void) {
     char to[recPathMax] = {0};
     recPath(from, sizeof(from), TER_RECOVER_FOLDER, s->a, s->b, ".stage");
     recPath(to, sizeof(to), TER_RECOVER_FOLDER, s->a, s->b, "");
+    int old = recHoldOld(to);
     if (rename(from, to) == 0) {
       s->staged = 0;
       recSet(&recWritten, s->a, s->b, s->revision);
@@ -251,15 +288,10 @@ static void recCommit(void) {
     } else {
       printf("Recovery: cannot replace %s\n", to);
     }
+    if (old >= 0) arrayListAddEnd(recList(&recClosing, sizeof(int)), &old);
   }
   recStageAbort();
   if (done > 0) printf("Recovery: %d chunks written to %s\n", done, TER_RECOVER_FOLDER);
-}
-
-static double recNowMs(void) {
-  struct timespec t = {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
 
 // Writes ".stage" files until the tic's budget is spent (at least one per tic); the tic after the last write
@@ -288,6 +320,10 @@ static void recStageSome(void) {
 }
 
 void terRecoverTic(ArrayList *terList, unsigned nowMs) {
+  if (recClosing != nullptr) {
+    recCloseSome(recNowMs());
+    return;  // a tic closes files or writes them, never both
+  }
   if (recNextMs == 0) recNextMs = nowMs + terRecoverIntervalMs;  // the clock starts with play
   if (recStage == nullptr && (recDue || (int)(nowMs - recNextMs) >= 0)) {
     recNextMs = nowMs + terRecoverIntervalMs;
@@ -297,7 +333,7 @@ void terRecoverTic(ArrayList *terList, unsigned nowMs) {
   if (recStage != nullptr) recStageSome();
 }
 
-int terRecoverBusy(void) { return recStage != nullptr; }
+int terRecoverBusy(void) { return recStage != nullptr || recClosing != nullptr; }
 
 // ---- streaming, saving, quitting ----
 
@@ -521,6 +557,9 @@ void terRecoverTimeText(char *out, int outSize, time_t when, time_t now) {
 
 void terRecoverShutdown(void) {
   recStageAbort();
+  while (arrayListGetLength(recClosing) > 0) recCloseSome(recNowMs());
+  freeArrayList(recClosing);
+  recClosing = nullptr;
   freeArrayList(recWritten);
   freeArrayList(recKept);
   freeArrayList(recDropping);

@@ -15,7 +15,7 @@
 // Settings, fixed for the run: ms of play between two autosaves, and the time one tic may spend writing
 // recovery files (the autosave is spread over as many tics as it needs; at least one file goes per tic).
 extern unsigned terRecoverIntervalMs;  // 30000
-extern double terRecoverTicBudgetMs;   // 1.5
+extern double terRecoverTicBudgetMs;   // 1.0
 
 // Autosave state, owned by this module from the first terRecoverTic to terRecoverShutdown:
 //  - the recovery files this run wrote (coords and the revision written), so an unchanged chunk is not
@@ -34,7 +34,7 @@ unsigned long long terContentHash(const trelTerrain *ter);
 // (those not yet written at their revision) is taken, and a staged snapshot is written within the budget.
 // Prints "Recovery: %d chunks written to world-recovery/" when a snapshot lands.
 void terRecoverTic(ArrayList *terList, unsigned nowMs);
-// 1 while a snapshot is being staged.
+// 1 while a snapshot is being staged, or the files it replaced are being let go.
 int terRecoverBusy(void);
 
 // Streaming: before a step around centre drops the chunks outside radius, the changed ones are written to

@@ -129,7 +129,7 @@ TEST_F(Recovery, NothingIsWrittenBeforeTheIntervalAndTheSnapshotLandsInOneTic) {
     EXPECT_TRUE(finals == 0 || finals == n) << finals << " of " << n << " after tic " << tics;
   }
   std::string out = GetCapturedStdout();
-  terRecoverTicBudgetMs = 1.5;
+  terRecoverTicBudgetMs = 1.0;
   EXPECT_EQ(tics, n + 1) << "one file per tic, then the renames in a tic of their own";
   EXPECT_EQ((int)folderNames(TER_RECOVER_FOLDER).size(), n);
   EXPECT_NE(out.find("Recovery: 91 chunks written"), std::string::npos) << out;
@@ -145,7 +145,7 @@ TEST_F(Recovery, AnEditDuringStagingIsWrittenByTheNextAutosaveNotLost) {
   terRecoverTic(teras, now_ + terRecoverIntervalMs);  // snapshot, first file staged
   edit(a, 2.0f);
   for (int i = 1; terRecoverBusy() && i < 10; i++) terRecoverTic(teras, now_ + terRecoverIntervalMs + 50 * i);
-  terRecoverTicBudgetMs = 1.5;
+  terRecoverTicBudgetMs = 1.0;
   EXPECT_EQ(readBytes(recFile(0, 0)), first) << "the snapshot holds the state of its own tic";
   now_ += terRecoverIntervalMs + 1000;
   autosave();
