@@ -437,7 +437,7 @@ static ArrayList *recListFolder(void) {
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
     if (strlen(ent->d_name) >= recNameMax || ent->d_name[0] == '.') continue;
     char name[recNameMax] = {0};
-    snprintf(name, sizeof(name), "%s", ent->d_name);
+    memcpy(name, ent->d_name, strlen(ent->d_name));  // shorter than recNameMax: checked above
     arrayListAddEnd(names, name);
   }
   closedir(dir);
