@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -42,6 +43,13 @@ int editAll(float y) {
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The thread's own CPU time: on a shared, loaded machine the wall clock also counts time spent waiting to run.
+double cpuMs() {
+  struct timespec t = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
+}
+
 // One iteration is one whole autosave, from the tic that takes the snapshot to the tic that renames the files,
 // tics 50 ms apart on the game clock. The counters give the time each of those tics spent in the autosave.
 void autosaveTics(benchmark::State &state, double budgetMs) {
@@ -50,6 +58,7 @@ void autosaveTics(benchmark::State &state, double budgetMs) {
   unsigned clock = 1000;
   terRecoverTic(teras, clock);  // starts the autosave clock
   std::vector<double> tics;
+  std::vector<double> cpu;
   int chunks = 0;
   int perAutosave = 0;
   float y = 1.0f;
@@ -62,7 +71,9 @@ void autosaveTics(benchmark::State &state, double budgetMs) {
     perAutosave = 0;
     do {
       auto t0 = std::chrono::steady_clock::now();
+      double c0 = cpuMs();
       terRecoverTic(teras, clock);
+      cpu.push_back(cpuMs() - c0);
       tics.push_back(ms(std::chrono::steady_clock::now() - t0));
       if (getenv("RECOVERY_BENCH_TRACE")) fprintf(stderr, "tic %d: %.3f ms\n", perAutosave, tics.back());
       clock += 50;
@@ -70,10 +81,13 @@ void autosaveTics(benchmark::State &state, double budgetMs) {
     } while (terRecoverBusy());
   }
   std::sort(tics.begin(), tics.end());
+  std::sort(cpu.begin(), cpu.end());
   state.counters["chunks"] = chunks;
   state.counters["tics_per_autosave"] = perAutosave;
   state.counters["median_tic_ms"] = tics.empty() ? 0.0 : tics[tics.size() / 2];
   state.counters["worst_tic_ms"] = tics.empty() ? 0.0 : tics.back();
+  state.counters["median_tic_cpu_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+  state.counters["worst_tic_cpu_ms"] = cpu.empty() ? 0.0 : cpu.back();
 }
 
 // As the program runs it: the writes spread over tics within the tic budget.
