@@ -75,7 +75,7 @@ void autosaveTics(benchmark::State &state, double budgetMs) {
       terRecoverTic(teras, clock);
       cpu.push_back(cpuMs() - c0);
       tics.push_back(ms(std::chrono::steady_clock::now() - t0));
-      if (getenv("RECOVERY_BENCH_TRACE")) fprintf(stderr, "tic %d: %.3f ms\n", perAutosave, tics.back());
+      if (getenv("RECOVERY_BENCH_TRACE")) fprintf(stderr, "tic %d: %.3f ms (cpu %.3f)\n", perAutosave, tics.back(), cpu.back());
       clock += 50;
       perAutosave++;
     } while (terRecoverBusy());

@@ -329,6 +329,7 @@ void terRecoverTic(ArrayList *terList, unsigned nowMs) {
     recNextMs = nowMs + terRecoverIntervalMs;
     recDue = 0;
     recSnapshot(terList);
+    return;  // the snapshot's tic writes nothing: the writes start with the next
   }
   if (recStage != nullptr) recStageSome();
 }

@@ -116,11 +116,13 @@ TEST_F(Recovery, NothingIsWrittenBeforeTheIntervalAndTheSnapshotLandsInOneTic) {
   CaptureStdout();
   terRecoverTic(teras, now_ + terRecoverIntervalMs);
   EXPECT_TRUE(terRecoverBusy());
+  EXPECT_EQ(folderNames(TER_RECOVER_FOLDER).size(), 0u) << "the snapshot's tic writes nothing";
+  terRecoverTic(teras, now_ + terRecoverIntervalMs + 50);
   // While staged, only ".stage" files exist: a crash now leaves no half-new set behind.
   std::set<std::string> names = folderNames(TER_RECOVER_FOLDER);
   EXPECT_EQ(names.size(), 1u);
   EXPECT_NE(names.begin()->find(".stage"), std::string::npos);
-  int tics = 1;
+  int tics = 2;
   for (; terRecoverBusy() && tics < 200; tics++) {
     terRecoverTic(teras, now_ + terRecoverIntervalMs + 50 * tics);
     names = folderNames(TER_RECOVER_FOLDER);
@@ -130,7 +132,7 @@ TEST_F(Recovery, NothingIsWrittenBeforeTheIntervalAndTheSnapshotLandsInOneTic) {
   }
   std::string out = GetCapturedStdout();
   terRecoverTicBudgetMs = 1.0;
-  EXPECT_EQ(tics, n + 1) << "one file per tic, then the renames in a tic of their own";
+  EXPECT_EQ(tics, n + 2) << "the snapshot, one file per tic, then the renames in a tic of their own";
   EXPECT_EQ((int)folderNames(TER_RECOVER_FOLDER).size(), n);
   EXPECT_NE(out.find("Recovery: 91 chunks written"), std::string::npos) << out;
 }
@@ -142,7 +144,8 @@ TEST_F(Recovery, AnEditDuringStagingIsWrittenByTheNextAutosaveNotLost) {
   terRecoverTicBudgetMs = 0.0;
   edit(findChunk(teras, 1, 0), 1.0f);
   terRecoverTic(teras, now_);
-  terRecoverTic(teras, now_ + terRecoverIntervalMs);  // snapshot, first file staged
+  terRecoverTic(teras, now_ + terRecoverIntervalMs);  // the snapshot
+  terRecoverTic(teras, now_ + terRecoverIntervalMs + 20);  // its first file
   edit(a, 2.0f);
   for (int i = 1; terRecoverBusy() && i < 10; i++) terRecoverTic(teras, now_ + terRecoverIntervalMs + 50 * i);
   terRecoverTicBudgetMs = 1.0;
