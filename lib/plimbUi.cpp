@@ -123,11 +123,9 @@ void switchFullScreen(void) {
 
 // The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
 static void pauseLoadWorld(void) {
-  freeWorld(teras);
+  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  teras = initArrayList(10, sizeof(trelTerrain *), 10);
-  loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
 }
 

@@ -338,23 +338,45 @@ int terRecoverBusy(void) { return recStage != nullptr || recClosing != nullptr; 
 
 // ---- streaming, saving, quitting ----
 
+// The chunks of the list as one array, for a batch save (one folder flush for all of them).
+static trelTerrain **recChunkArray(int capacity) {
+  trelTerrain **out = (trelTerrain **)malloc((size_t)(capacity > 0 ? capacity : 1) * sizeof(trelTerrain *));
+  if (!out) {
+    printf("Recovery: out of memory\n");
+    fflush(stdout);
+    exit(EXIT_FAILURE);
+  }
+  return out;
+}
+
 void terRecoverStreamOut(ArrayList *terList, const int centre[2], int radius, int saving) {
+  trelTerrain **keep = recChunkArray(arrayListGetLength(terList));
+  int n = 0;
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);
     for (int i = 0; i < block->curEles; i++) {
       trelTerrain *t = chunks[i];
       int a = t->chunkCoords[0], b = t->chunkCoords[1];
-      int da = centre[0] - a, db = centre[1] - b;
-      if (abs(da) < radius && abs(db) < radius && abs(da + db) < radius) continue;  // stays loaded
+      if (terInHexagon(a, b, centre, radius - 1)) continue;  // stays loaded
       recStageCancel(a, b);
       if (saving == 1) {
         recSet(&recDropping, a, b, 0);
-      } else if (t->unsaved && !recIsKept(a, b) && recWrittenRevision(a, b) != t->revision &&
-                 saveTerrainFiles(t, TER_RECOVER_FOLDER)) {
-        recSet(&recWritten, a, b, t->revision);
+      } else if (t->unsaved && !recIsKept(a, b) && recWrittenRevision(a, b) != t->revision) {
+        keep[n++] = t;
       }
     }
   }
+  int *saved = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int));
+  unsigned *revisions = (unsigned *)calloc((size_t)(n > 0 ? n : 1), sizeof(unsigned));
+  for (int i = 0; i < n; i++) revisions[i] = keep[i]->revision;
+  // The chunks are dropped right after: that the save clears their unsaved mark does not matter.
+  if (n > 0) terSaveChunks(keep, n, TER_RECOVER_FOLDER, saved);
+  for (int i = 0; i < n; i++) {
+    if (saved[i]) recSet(&recWritten, keep[i]->chunkCoords[0], keep[i]->chunkCoords[1], revisions[i]);
+  }
+  free(revisions);
+  free(saved);
+  free(keep);
 }
 
 void terRecoverStreamDone(void) {
@@ -369,19 +391,20 @@ void terRecoverStreamDone(void) {
 
 int terRecoverSaveWorld(ArrayList *terList) {
   recStageAbort();  // the save supersedes the snapshot; what stays unsaved is snapshotted again
-  int failed = 0;
+  int count = arrayListGetLength(terList);
+  trelTerrain **chunks = recChunkArray(count);
+  int n = 0;
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      trelTerrain *t = chunks[i];
-      if (saveTerrainFiles(t, TER_WORLD_FOLDER)) {
-        t->unsaved = 0;  // world/ now holds exactly this chunk
-        recRemoveFile(t->chunkCoords[0], t->chunkCoords[1]);
-      } else {
-        failed++;
-      }
-    }
+    for (int i = 0; i < block->curEles; i++) chunks[n++] = ((trelTerrain **)arrayListData(block))[i];
   }
+  int *saved = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int));
+  int written = terSaveChunks(chunks, n, TER_WORLD_FOLDER, saved);  // clears the mark of every chunk saved
+  for (int i = 0; i < n; i++) {
+    if (saved[i]) recRemoveFile(chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1]);
+  }
+  free(saved);
+  free(chunks);
+  int failed = n - written;
   if (failed > 0) {
     printf("Save: %d chunks could not be written to %s; their edits stay unsaved\n", failed, TER_WORLD_FOLDER);
     recDue = 1;

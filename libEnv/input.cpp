@@ -96,14 +96,9 @@ void leftDrag(int xrel, int yrel) {
 void saveWorldChunks(void) { terRecoverSaveWorld(teras); }
 
 void reloadWorld(void) {
-  freeWorld(teras);
-  teras = nullptr;
+  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  printf("World Freed\n");
-  teras = initArrayList(10, sizeof(trelTerrain *), 10);
-  printf("reinit\n");
-  loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
   printf("worldLoaded\n");
 }

@@ -8,6 +8,7 @@
 
 #include "initGL.h"
 #include "input.h"
+#include "loopClock.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -161,13 +162,11 @@ void myInit(void) {
 
 void gLoop(void) {
   printf("gLoop()\n");
-  mpt = 1000 / ticksPerSecond;
+  mpt = loopClockMsPerTic(ticksPerSecond);
   SDL_StartTextInput();
   while (running == 1) {
     unsigned int now = SDL_GetTicks();
-    if (now >= nextTick) {
-      // The deadline runs from this tic's start: an overrun tic is followed at once, never caught up.
-      nextTick = now + (unsigned int)mpt;
+    if (loopClockTake(now, &nextTick, mpt)) {
       int mouseX = 0;
       int mouseY = 0;
       SDL_GetMouseState(&mouseX, &mouseY);
@@ -179,8 +178,13 @@ void gLoop(void) {
       tic();
       renderUI2();
       SDL_GL_SwapWindow(gWindow);
+      now = SDL_GetTicks();
     }
-    SDL_Delay(10);
+    // Sleeping a fixed 10 ms would push every tic past its time (a 50 ms tic became 50 to 60 ms).
+    unsigned int sleep = loopClockSleep(now, nextTick);
+    if (sleep > 0) {
+      SDL_Delay(sleep);
+    }
   }
   SDL_StopTextInput();
 }

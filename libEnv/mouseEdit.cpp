@@ -124,9 +124,12 @@ void editTerStart(int x, int y) {
   for (int i = 0; i < 7; i++) before[i] = terContentHash(gMem->terArray[i]);
   if (actionBarSelected == 1) textureStroke(eye, dir);
   else if (actionBarSelected == 2) cheatStroke(eye, dir);
+  // Drawn copies of chunks are kept per revision: a stroke may have changed any of the unit's seven chunks.
   for (int i = 0; i < 7; i++) {
     trelTerrain *ter = gMem->terArray[i];
-    if (ter != nullptr && terContentHash(ter) != before[i]) terMarkEdited(ter);
+    if (ter == nullptr) continue;
+    if (terContentHash(ter) != before[i]) terMarkEdited(ter);  // renews the revision too
+    else terTouch(ter);
   }
 }
 

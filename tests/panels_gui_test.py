@@ -124,7 +124,7 @@ class StartUpAndPause(PanelCase):
         self.assertEqual(self.count(w, "buttonIndex: 0"), 2)
         self.assertEqual(self.count(w, "saveTerrainFiles()"), saved)
 
-        # Load brings back what world/ holds: emptied, the next Save has nothing to write.
+        # Load builds the hexagon again from world/: emptied, every chunk comes back flat and Save writes it.
         for f in glob.glob(os.path.join(world, "*")):
             os.remove(f)
         self.click(w, 300, 135)
@@ -133,7 +133,8 @@ class StartUpAndPause(PanelCase):
         self.click(w, 300, 95)
         self.settle()
         self.assertEqual(self.count(w, "buttonIndex: 0"), 3)
-        self.assertEqual(self.count(w, "saveTerrainFiles()"), saved)
+        self.assertEqual(self.count(w, "saveTerrainFiles()"), 2 * saved)
+        self.assertEqual(len(os.listdir(world)), 91)
 
         # FullScreen: 1920 x 1080, the menu scaled, all three bars shown, the terrain-brush bar framed in gold.
         self.click(w, 300, 175)

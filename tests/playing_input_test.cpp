@@ -269,7 +269,30 @@ TEST_F(PlayingCommands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
   EXPECT_NE(gMem->typeIndex, 7);  // settled on the reloaded ground
 }
 
+// Empty files in the places of the hexagon's chunks (but skip): every one is rejected, so its chunk stays missing.
+static void rejectStoredChunks(int skipA, int skipB) {
+  for (int b = -5; b <= 5; b++) {
+    for (int a = -5; a <= 5; a++) {
+      if (abs(a + b) > 5 || (a == skipA && b == skipB)) continue;
+      char path[64] = {0};
+      terrainFileName(path, sizeof(path), "world/", a, b);
+      FILE *f = fopen(path, "wb");
+      ASSERT_NE(f, nullptr);
+      fclose(f);
+    }
+  }
+}
+
+static void removeStoredChunks(void) {
+  ASSERT_EQ(system("rm -f world/*"), 0);
+}
+
+// With no file stored the reload rebuilds the flat hexagon; with every file rejected the world is empty.
 TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexagonBack) {
+  keyPress('v');
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_EQ(gMem->terArray[0], playingChunk(0, 0));
+  rejectStoredChunks(99, 99);
   float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
   keyPress('v');
   EXPECT_EQ(arrayListGetLength(teras), 0);
@@ -282,6 +305,7 @@ TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreams
   }
   keyRelease('w');
   for (int i = 0; i < 3; i++) EXPECT_NEAR(gMem->position[i], pos[i], 1e-5);
+  removeStoredChunks();
   keyPress('r');
   EXPECT_EQ(arrayListGetLength(teras), 91);
   EXPECT_NE(gMem->terArray[0], nullptr);
@@ -309,6 +333,7 @@ TEST_F(PlayingCommands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
 }
 
 TEST_F(PlayingCommands, ReloadWithOnlyTheUnitsChunkStoredKeepsTheUnitOnIt) {
+  rejectStoredChunks(0, 0);
   saveTerrainFiles(playingChunk(0, 0), "world/");
   keyPress('v');
   ASSERT_EQ(arrayListGetLength(teras), 1);

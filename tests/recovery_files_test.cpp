@@ -39,10 +39,13 @@ std::set<std::string> folderNames(const char *folder) {
   return out;
 }
 
-// The file bytes saveTerrainFiles writes for a chunk, through a scratch folder.
+// The file bytes saveTerrainFiles writes for a chunk, through a scratch folder (the chunk's mark is kept:
+// this save is the test's, not the player's).
 std::string savedBytes(trelTerrain *ter) {
   mkdir("scratch", 0755);
+  int unsaved = ter->unsaved;
   EXPECT_EQ(saveTerrainFiles(ter, "scratch/"), 1);
+  ter->unsaved = unsaved;
   return readBytes("scratch/" + nameOf(ter->chunkCoords[0], ter->chunkCoords[1]));
 }
 
@@ -272,6 +275,7 @@ TEST_F(Recovery, ScanOffersNewerFilesRemovesStaleAndUnfinishedOnesAndReportsDama
   setMtime(recFile(1, 0), 1000120);
   setMtime(recFile(0, 1), 1000000);
   setMtime(worldFile(0, 1), 1000000);  // the same time: not newer, so stale
+  edit(c, 4.5f);  // changed again since its save
   std::string damaged = readBytes(recFile(1, 0)).substr(0, 100);
   writeBytes(recFile(-1, 0), damaged);
   writeBytes(std::string(TER_RECOVER_FOLDER) + "01.stage", "half");
