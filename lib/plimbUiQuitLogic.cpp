@@ -55,21 +55,23 @@ int uiPromptContentWidth(int gw) {
   return cells * gw;
 }
 
-// Centred; at its natural size when the window has room, else shrunk (every row in proportion) to fit inside it.
+// Centred at its natural size when the window has room, else cut to the window (less a margin) by the panels'
+// rule, with every row shrunk in proportion.
 void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
   int naturalW = contentW + 2 * promptPad > promptMinW ? contentW + 2 * promptPad : promptMinW;
   int naturalH = 2 * promptPad + promptTitleH + 3 * promptGap + 3 * promptButtonH;
   int mx = W / 10 < promptMargin ? W / 10 : promptMargin;
   int my = H / 10 < promptMargin ? H / 10 : promptMargin;
-  int w = naturalW < W - 2 * mx ? naturalW : W - 2 * mx;
-  int h = naturalH < H - 2 * my ? naturalH : H - 2 * my;
-  w = w < 0 ? 0 : w;
-  h = h < 0 ? 0 : h;
+  int want[4] = {(W - naturalW) / 2, (H - naturalH) / 2, naturalW, naturalH};
+  int area[4] = {mx, my, W - 2 * mx > 0 ? W - 2 * mx : 0, H - 2 * my > 0 ? H - 2 * my : 0};
+  int fit[4] = {0, 0, 0, 0};
+  plimbFitRect(want, area, fit);  // the panels' rule: kept when it fits, else cut to the window
+  int w = fit[2], h = fit[3];
   // Rows scale down together, rounded down, so their sum never outgrows the panel.
   int pad = promptPad * h / naturalH, titleH = promptTitleH * h / naturalH;
   int gap = promptGap * h / naturalH, buttonH = promptButtonH * h / naturalH;
   int padX = promptPad < w / 10 ? promptPad : w / 10;
-  int x = (W - w) / 2, y = (H - h) / 2;
+  int x = fit[0], y = fit[1];
   out->panel[0] = x;
   out->panel[1] = y;
   out->panel[2] = w;

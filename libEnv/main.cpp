@@ -99,11 +99,19 @@ int init(void) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 
+  SDL_DisplayMode desktop;
+  if (fullScreen == 1 && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    // Full screen is the display's own size, whatever it is.
+    fullDims[0] = screenDims[0] = desktop.w;
+    fullDims[1] = screenDims[1] = desktop.h;
+  }
   gWindow = SDL_CreateWindow("Ogl (VizEzuz)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screenDims[0],
-                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (gWindow == nullptr) {
     return initFailed("Window could not be created! SDL Error: %s\n");
   }
+  // The panels are laid out for 600 x 400 and up.
+  SDL_SetWindowMinimumSize(gWindow, regDims[0], regDims[1]);
   if (fullScreen == 1) {
     SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
   } else {
@@ -156,6 +164,7 @@ void myInit(void) {
   initSceneCamera(gMem);
   initBones();
   initInv();
+  uiUseFonts();
   initUI();
   uiRecoverStartUp();
 }
@@ -167,13 +176,10 @@ void gLoop(void) {
   while (running == 1) {
     unsigned int now = SDL_GetTicks();
     if (loopClockTake(now, &nextTick, mpt)) {
-      int mouseX = 0;
-      int mouseY = 0;
-      SDL_GetMouseState(&mouseX, &mouseY);
       hotBarChange = 1;
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        dispatchInputEvent(&event, mouseX, mouseY);
+        dispatchInputEvent(&event);
       }
       tic();
       renderUI2();

@@ -168,7 +168,7 @@ class PlaySession(unittest.TestCase):
         s.w.key("g")
         s.settle()
         start = s.mark()
-        s.left_click(540, 350)  # the form's Confirm bar (the form starts at 520, 40 as a Furnace structure)
+        s.left_click(540, 330)  # the form's Confirm bar (at 600 x 400 the form sits at 360, 22 as a Furnace structure)
         s.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
         self.assertStep(s, start, "CONFIRM", "addItemInv: 'Furnace' (id 6)")
         s.w.key("g")
