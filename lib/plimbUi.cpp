@@ -14,6 +14,7 @@
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "terRecover.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -187,6 +188,7 @@ static void pauseLoadWorld(void) {
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
 }
 
 void clickUi(int x, int y) {

@@ -119,26 +119,6 @@ int terCountUnsaved(ArrayList *terList) {
   return n;
 }
 
-static unsigned long long recHashBytes(unsigned long long h, const void *data, size_t n) {
-  const unsigned char *p = (const unsigned char *)data;
-  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ULL;  // FNV-1a
-  return h;
-}
-
-unsigned long long terContentHash(const trelTerrain *ter) {
-  if (ter == nullptr) return 0;
-  unsigned long long h = 14695981039346656037ULL;
-  int counts[2] = {ter->numVerts, ter->numFaces};
-  h = recHashBytes(h, counts, sizeof(counts));
-  ArrayList *lists[2] = {ter->verts, ter->faces};
-  for (ArrayList *list : lists) {
-    for (ArrayList *block = list; block != nullptr; block = block->next) {
-      h = recHashBytes(h, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize);
-    }
-  }
-  return h;
-}
-
 // ---- the staged autosave ----
 
 // The chunk's file bytes, exactly as saveTerrainFiles writes them.

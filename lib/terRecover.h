@@ -27,8 +27,6 @@ extern double terRecoverTicBudgetMs;   // 1.0
 
 // Loaded chunks that hold edits world/ does not have.
 int terCountUnsaved(ArrayList *terList);
-// A 64-bit hash of the chunk's counts and records (0 for no chunk): tells whether a step changed it.
-unsigned long long terContentHash(const trelTerrain *ter);
 
 // One tic of the autosave, with the ms clock: every terRecoverIntervalMs a snapshot of the changed chunks
 // (those not yet written at their revision) is taken, and a staged snapshot is written within the budget.

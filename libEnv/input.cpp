@@ -13,10 +13,12 @@
 #include "trel/trelSay.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "terUndo.h"
 #include "trelTerrain.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
 int shiftP = 0;
+int ctrlP = 0;
 int spaceP = 0;
 int mouseDownLeft = 0;
 int hotBarChange = 0;
@@ -100,6 +102,7 @@ void reloadWorld(void) {
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
   printf("worldLoaded\n");
 }
 
@@ -163,6 +166,12 @@ void keyPress(int key) {
     shiftP = 1;
     return;
   }
+  // Ctrl is followed by its own events, like Shift: SDL's modifier state may already show a release that is
+  // still queued behind the Z.
+  if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+    ctrlP = 1;
+    return;
+  }
   if (uiNameFocused()) {
     // The name field has the focus: no command runs. Escape, Enter and Tab leave the field; characters
     // arrive as text input (so Shift + 1 gives "!"), the keys here only move and delete.
@@ -173,6 +182,13 @@ void keyPress(int key) {
       myUis.createItem.nameWarn = 0;
       uiNameFollow();
     }
+    return;
+  }
+  // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes; Z toggles the help only without Ctrl.
+  if (ctrlP && (key == 'z' || key == 'y')) {
+    if (gMem == nullptr) return;
+    if (key == 'y' || shiftP || (SDL_GetModState() & KMOD_SHIFT)) terUndoRedo(gMem);
+    else terUndoUndo(gMem);
     return;
   }
   int *flag = heldFlag(key);
@@ -191,6 +207,7 @@ void keyRelease(int key) {
   int *flag = heldFlag(key);
   if (flag != nullptr) *flag = 0;
   else if (key == SDLK_LSHIFT) shiftP = 0;
+  else if (key == SDLK_LCTRL || key == SDLK_RCTRL) ctrlP = 0;
   else if (key == SDLK_SPACE) spaceP = 0;
 }
 

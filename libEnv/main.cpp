@@ -218,6 +218,7 @@ void tic(void) {
   }
   ticMarker("[chunk]");
   renderAllEntities();
+  renderBrushRing();
   ticMarker("[ents]");
   renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
   ticMarker("[char]");

@@ -10,7 +10,6 @@
 #include "rayFace.h"
 #include "settings.h"
 #include "terEdit.h"
-#include "terRecover.h"
 #include "trel/kolt.h"
 #include "trelTerrain.h"
 
@@ -89,6 +88,18 @@ static int hotBarEntry(hotScrollUi *bar) {
   return *(int *)arrayListDataPointer(bar->data, bar->index);
 }
 
+int mouseEditBrushChosen(void) {
+  if (actionBarSelected == 1) {
+    int i = hotBarEntry(&myUis.globScroll);
+    return i >= 0 && i < numTextures;
+  }
+  if (actionBarSelected == 2) {
+    int k = hotBarEntry(&myUis.cheatScroll);
+    return k >= 0 && k < numCheats && myCheats[k].id >= 0 && myCheats[k].id <= 3;  // not the two info brushes
+  }
+  return 0;
+}
+
 static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
@@ -118,19 +129,8 @@ void editTerStart(int x, int y) {
   if (enableFloatingList) addFloatingEle(0, eye, dir);
   makeClickVect(x, y, dir);
   if (enableFloatingList) addFloatingEle(1, eye, dir);
-  // Changed marks, until the brushes mark the chunks they change themselves: a stroke reaches only the
-  // unit's seven neighbourhood chunks, so each of them whose contents differ after it is marked.
-  unsigned long long before[7] = {0, 0, 0, 0, 0, 0, 0};
-  for (int i = 0; i < 7; i++) before[i] = terContentHash(gMem->terArray[i]);
   if (actionBarSelected == 1) textureStroke(eye, dir);
   else if (actionBarSelected == 2) cheatStroke(eye, dir);
-  // Drawn copies of chunks are kept per revision: a stroke may have changed any of the unit's seven chunks.
-  for (int i = 0; i < 7; i++) {
-    trelTerrain *ter = gMem->terArray[i];
-    if (ter == nullptr) continue;
-    if (terContentHash(ter) != before[i]) terMarkEdited(ter);  // renews the revision too
-    else terTouch(ter);
-  }
 }
 
 int mouseEditPick(int x, int y, float *hit) {

@@ -10,6 +10,7 @@
 
 #include "playing_util.h"
 #include "terRecover.h"
+#include "terUndo.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -54,6 +55,7 @@ class RecoveryChanges : public PlayingWorld {
  public:
   void SetUp() override {
     PlayingWorld::SetUp();
+    terUndoClear();
     running = 1;
     uiPrompt = uiPromptNone;
   }
@@ -99,6 +101,14 @@ class RecoveryChanges : public PlayingWorld {
     keyRelease(k);
     GetCapturedStdout();
   }
+  void ctrlKey(int k) {
+    CaptureStdout();
+    keyPress(SDLK_LCTRL);
+    keyPress(k);
+    keyRelease(k);
+    keyRelease(SDLK_LCTRL);
+    GetCapturedStdout();
+  }
 };
 
 struct Step {
@@ -115,6 +125,8 @@ Step snow{"paint snow", [](RecoveryChanges *t) { t->stroke(1, 3); }};
 Step sky{"push at the sky", [](RecoveryChanges *t) { t->stroke(2, 0, 300, 2); }};
 Step save{"C", [](RecoveryChanges *t) { t->key('c'); }};
 Step reload{"V", [](RecoveryChanges *t) { t->key('v'); }};
+Step undo{"Ctrl+Z", [](RecoveryChanges *t) { t->ctrlKey('z'); }};
+Step redo{"Ctrl+Y", [](RecoveryChanges *t) { t->ctrlKey('y'); }};
 
 struct MarkCase {
   const char *name;
@@ -155,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"SaveThenPushAgain", {push, save, push}, true},
                       MarkCase{"PushThenReload", {push, reload}, false},
                       MarkCase{"SavedThenPushThenReload", {save, push, reload}, false},
-                      MarkCase{"ReloadThenPush", {push, save, reload, pull}, true}),
+                      MarkCase{"ReloadThenPush", {push, save, reload, pull}, true},
+                      MarkCase{"PushThenUndo", {push, undo}, false},
+                      MarkCase{"PushUndoRedo", {push, undo, redo}, true},
+                      MarkCase{"PaintThenUndo", {snow, undo}, false},
+                      MarkCase{"SavedPushThenUndo", {save, push, undo}, false},
+                      MarkCase{"PushSaveThenUndo", {push, save, undo}, true},
+                      MarkCase{"PushSaveUndoSaveRedo", {push, save, undo, save, redo}, true}),
     [](const ::testing::TestParamInfo<MarkCase> &i) { return std::string(i.param.name); });
 
 // ---- the quit prompt ----
