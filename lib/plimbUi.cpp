@@ -13,6 +13,7 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "terRecover.h"
 #include "terUndo.h"
 #include "trelGravity.h"
 #include "trelStructFile.h"
@@ -130,6 +131,7 @@ void renderUI2(void) {
   }
   if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();
+  renderRecoverUi();
 }
 
 void uiUseFonts(void) {
@@ -192,16 +194,20 @@ static void pauseLoadWorld(void) {
 }
 
 void clickUi(int x, int y) {
+  if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
+    mouseClickEle = 0;
+    return;
+  }
   if (uiPanelClick(x, y, myFonts[ubu16].atlasInfo[0]) != uiHitPause) return;
   pauseLayoutRects menu;
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
   if (hit.button == 0) {
-    saveTerrainList(teras, "world/");
-    trelStructSave("world/");
+    terRecoverSaveWorld(teras);
+    trelStructSave(TER_WORLD_FOLDER);
   }
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();
-  if (hit.button == 3) running = 0;
+  if (hit.button == 3) uiQuitRequest();
 }

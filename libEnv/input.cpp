@@ -11,6 +11,7 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "trelStructFile.h"
 #include "terUndo.h"
@@ -96,8 +97,8 @@ void leftDrag(int xrel, int yrel) {
 }
 
 void saveWorldChunks(void) {
-  saveTerrainList(teras, "world/");
-  trelStructSave("world/");
+  terRecoverSaveWorld(teras);
+  trelStructSave(TER_WORLD_FOLDER);
 }
 
 void reloadWorld(void) {
@@ -149,7 +150,14 @@ static void keyCommand(int key) {
     case 'x': terGap = 1 - terGap; break;
     case 'c': saveWorldChunks(); break;
     case 'v': reloadWorld(); break;
-    case 'r': resetUnit(gMem, teras, terrainViewRadius, savingOn); break;
+    case 'r': {
+      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
+      int spawn[2] = {0, 0};
+      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
+      resetUnit(gMem, teras, terrainViewRadius, savingOn);
+      terRecoverStreamDone();
+      break;
+    }
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
@@ -159,6 +167,7 @@ static void keyCommand(int key) {
 }
 
 void keyPress(int key) {
+  if (uiPromptKey(key)) return;  // a prompt up takes every key: S answers it, it does not walk
   if (key == SDLK_LSHIFT) {
     shiftP = 1;
     return;

@@ -18,6 +18,7 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "trelStructFile.h"
 #include "terEdit.h"
@@ -168,6 +169,7 @@ void myInit(void) {
   initInv();
   uiUseFonts();
   initUI();
+  uiRecoverStartUp();
 }
 
 void gLoop(void) {
@@ -230,13 +232,17 @@ void tic(void) {
   gravMoveStart(gMem, teras);
   ticMarker("[grav]");
   if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+    terRecoverStreamDone();
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
   }
+  terRecoverTic(teras, SDL_GetTicks());
 }
 
 void myClosing(void) {
+  uiPromptShutdown();
   closingScene();
 }
 
