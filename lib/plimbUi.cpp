@@ -13,8 +13,10 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "terRecover.h"
 #include "terUndo.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
@@ -130,6 +132,7 @@ void renderUI2(void) {
   }
   if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();
+  renderRecoverUi();
 }
 
 void uiUseFonts(void) {
@@ -183,6 +186,7 @@ void switchFullScreen(void) {
 
 // The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
 static void pauseLoadWorld(void) {
+  trelStructLoad("world/");
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -191,13 +195,20 @@ static void pauseLoadWorld(void) {
 }
 
 void clickUi(int x, int y) {
+  if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
+    mouseClickEle = 0;
+    return;
+  }
   if (uiPanelClick(x, y, myFonts[ubu16].atlasInfo[0]) != uiHitPause) return;
   pauseLayoutRects menu;
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) saveTerrainList(teras, "world/");
+  if (hit.button == 0) {
+    terRecoverSaveWorld(teras);
+    trelStructSave(TER_WORLD_FOLDER);
+  }
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();
-  if (hit.button == 3) running = 0;
+  if (hit.button == 3) uiQuitRequest();
 }

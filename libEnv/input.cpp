@@ -11,7 +11,9 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "terUndo.h"
 #include "trelTerrain.h"
 
@@ -94,9 +96,13 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
+void saveWorldChunks(void) {
+  terRecoverSaveWorld(teras);
+  trelStructSave(TER_WORLD_FOLDER);
+}
 
 void reloadWorld(void) {
+  trelStructLoad("world/");
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -144,15 +150,24 @@ static void keyCommand(int key) {
     case 'x': terGap = 1 - terGap; break;
     case 'c': saveWorldChunks(); break;
     case 'v': reloadWorld(); break;
-    case 'r': resetUnit(gMem, teras, terrainViewRadius, savingOn); break;
+    case 'r': {
+      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
+      int spawn[2] = {0, 0};
+      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
+      resetUnit(gMem, teras, terrainViewRadius, savingOn);
+      terRecoverStreamDone();
+      break;
+    }
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
+    case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
     default: break;
   }
 }
 
 void keyPress(int key) {
+  if (uiPromptKey(key)) return;  // a prompt up takes every key: S answers it, it does not walk
   if (key == SDLK_LSHIFT) {
     shiftP = 1;
     return;

@@ -13,11 +13,14 @@
 #include "plimbUi.h"
 #include "renderScene.h"
 #include "renderWorld.h"
+#include "sceneCam.h"
 #include "settings.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
@@ -154,6 +157,7 @@ void myInit(void) {
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
+  trelStructLoad("world/");  // the structures placed and saved in an earlier run
 
   gMem = makeUnit();
   settrelGravity(gMem, teras);
@@ -165,6 +169,7 @@ void myInit(void) {
   initInv();
   uiUseFonts();
   initUI();
+  uiRecoverStartUp();
 }
 
 void gLoop(void) {
@@ -205,6 +210,7 @@ void tic(void) {
     printf("\nTic\n");
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sceneCamKeepAboveGround(myCam, gMem);
   makeProjMatrix(myCam);
   if (enableFloatingList == 1) {
     drawFloatingEles();
@@ -226,17 +232,22 @@ void tic(void) {
   gravMoveStart(gMem, teras);
   ticMarker("[grav]");
   if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+    terRecoverStreamDone();
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
   }
+  terRecoverTic(teras, SDL_GetTicks());
 }
 
 void myClosing(void) {
+  uiPromptShutdown();
   closingScene();
 }
 
 void closing(void) {
+  if (glResourcesMade) renderSceneRelease();
   closingGL();
   free(projMatrix);
   projMatrix = nullptr;

@@ -123,11 +123,10 @@ TEST_F(PanelsUi, StartUpState) {
   EXPECT_STREQ(helpStrings[13], "P   Toggle Save Unloaded Chunks");
 }
 
-// The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
 // The help panel names every key a player needs (the README's controls), each line within the panel's width.
 TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   const char *keys[] = {"W/S", "A/D", "Q/E", "Space", "L-Shift", "Esc", "Shift+1", "Shift+2", "Shift+3", "1-0",
-                        "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P "};
+                        "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P ", "Home"};
   for (const char *k : keys) {
     bool found = false;
     for (int i = 0; i < numHelpLines; i++) found = found || std::string(helpLine(i)).find(k) != std::string::npos;
@@ -137,6 +136,7 @@ TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   EXPECT_STREQ(helpLine(numHelpLines), "");
 }
 
+// The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
 TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
     // 600 x 400: the bars in one row right of the help panel; form and inventory lifted above them.
@@ -156,8 +156,11 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
     expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
     expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
-    // Its 18 rows 22 apart where there is room, 18 apart on a window 400 high.
-    expectRect(myUis.help.XYWH, 30, 40, 250, c.H >= 40 + 36 + 18 * 22 ? 36 + 18 * 22 : 36 + 18 * 18);
+    // Its 19 rows 22 apart where there is room, closer (18 at least) on a low window, moved up to fit.
+    int step = (c.H - 40 - 36) / numHelpLines;
+    step = step > 22 ? 22 : (step < 18 ? 18 : step);
+    int helpH = 36 + numHelpLines * step;
+    expectRect(myUis.help.XYWH, 30, c.H - helpH < 40 ? c.H - helpH : 40, 250, helpH);
   }
 }
 
@@ -173,7 +176,7 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     EXPECT_TRUE(inside(myUis.createItem.XYWH, W, H));
     EXPECT_TRUE(inside(myUis.inventory.XYWH, W, H));
     EXPECT_EQ(myUis.createItem.XYWH[3], 320);  // never cut from 400 pixels up
-    // The help panel's lines end inside it: the last separator at 32 + 18 * 18 at least, 2 high.
+    // The help panel's lines end inside it: the last separator at 32 + 18 per line at least, 2 high.
     EXPECT_GE(myUis.help.XYWH[3], 32 + 18 * numHelpLines + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
