@@ -9,7 +9,9 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
             ModesTest.test_wireframe_and_gap_change_the_picture
             MissingResourcesTest.test_missing_images_models_and_shaders_are_reported
             ContextTest.test_context_without_storage_buffers_exits_nonzero
-            NoVideoTest.test_video_that_cannot_start_ends_start_up_cleanly)
+            NoVideoTest.test_video_that_cannot_start_ends_start_up_cleanly
+            NoDisplayTest.test_no_display_exits_nonzero_at_once_with_the_reason
+            NoDisplayTest.test_a_driver_asked_for_by_name_is_used)
     add_test(NAME program_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/program_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     set_tests_properties(program_gui.${t} PROPERTIES TIMEOUT 900

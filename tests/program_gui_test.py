@@ -5,6 +5,7 @@ Run: python3 tests/program_gui_test.py PROGRAM [unittest names...]
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -175,19 +176,83 @@ class ContextTest(unittest.TestCase):
         self.assertNotIn("gLoop()", out)
 
 
+def run_bare(env, timeout):
+    """Runs the program in a fresh folder holding res/, with exactly env; returns (completed run, files made)."""
+    work = tempfile.mkdtemp(prefix="program-novideo-")
+    try:
+        os.symlink(os.path.join(REPO, "res"), os.path.join(work, "res"))
+        r = subprocess.run([PROGRAM], cwd=work, env=env, capture_output=True, text=True, timeout=timeout)
+        return r, sorted(os.listdir(work))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def unused_display():
+    """A display number no X server uses: no socket and no lock file."""
+    for n in range(300, 1000):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display number between 300 and 999")
+
+
 class NoVideoTest(unittest.TestCase):
     def test_video_that_cannot_start_ends_start_up_cleanly(self):
-        work = tempfile.mkdtemp(prefix="program-novideo-")
-        try:
-            os.symlink(os.path.join(REPO, "res"), os.path.join(work, "res"))
-            env = dict(os.environ, SDL_VIDEODRIVER="no-such-driver")
-            r = subprocess.run([PROGRAM], cwd=work, env=env, capture_output=True, text=True, timeout=120 * SLOW)
-            made = sorted(os.listdir(work))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        self.assertEqual(r.returncode, 0, r.stderr[-3000:])
+        env = dict(os.environ, SDL_VIDEODRIVER="no-such-driver")
+        r, made = run_bare(env, timeout=120 * SLOW)
+        self.assertEqual(r.returncode, 1, "a start that failed is not a success:\n" + r.stderr[-3000:])
         self.assertRegex(r.stdout, r"^SDL could not initialize! SDL Error: .+\nFailed to initialize!\n$")
         self.assertEqual(made, ["res"])
+
+
+class NoDisplayTest(unittest.TestCase):
+    """With no X server to show the window on, SDL falls back to a driver that shows nothing: the program
+    must say so and stop at once, not run blind."""
+
+    def test_no_display_exits_nonzero_at_once_with_the_reason(self):
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
+        cases = [("DISPLAY unset", base, "(unset)"), ("nothing listens", dict(base, DISPLAY=unused_display()), None)]
+        limit = 10 * SLOW  # start-up without a window takes well under a second
+        for what, env, shown in cases:
+            with self.subTest(what):
+                began = time.monotonic()
+                try:
+                    r, made = run_bare(env, timeout=limit)
+                except subprocess.TimeoutExpired:
+                    self.fail("%s: still running after %.0f s: the program runs blind" % (what, limit))
+                took = time.monotonic() - began
+                self.assertEqual(r.returncode, 1, "%s:\n%s\n%s" % (what, r.stdout[-2000:], r.stderr[-2000:]))
+                want = env.get("DISPLAY", shown)
+                self.assertRegex(r.stdout, r"^No display to show the window on: SDL fell back to its "
+                                           r"'(offscreen|dummy)' video driver \(SDL Error: .*; DISPLAY=%s\)\n"
+                                           r"Failed to initialize!\n$" % re.escape(want))
+                self.assertNotIn("gLoop()", r.stdout)
+                self.assertEqual(made, ["res"])
+                self.assertLess(took, limit)
+
+    def test_a_driver_asked_for_by_name_is_used(self):
+        # Offscreen on purpose (SDL_VIDEODRIVER) is the user's choice: the program starts its loop.
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+        env.pop("DISPLAY", None)
+        work = tempfile.mkdtemp(prefix="program-offscreen-")
+        try:
+            os.symlink(os.path.join(REPO, "res"), os.path.join(work, "res"))
+            with open(os.path.join(work, "out.txt"), "wb") as out:
+                p = subprocess.Popen(["stdbuf", "-oL", PROGRAM], cwd=work, env=env, stdout=out,
+                                     stderr=subprocess.DEVNULL)
+                try:
+                    deadline = time.monotonic() + 60 * SLOW
+                    text = ""
+                    while "gLoop()" not in text and p.poll() is None and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                        with open(os.path.join(work, "out.txt"), "rb") as f:
+                            text = f.read().decode(errors="replace")
+                finally:
+                    p.terminate()
+                    p.wait(timeout=30 * SLOW)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        self.assertIn("gLoop()", text)
+        self.assertNotIn("No display", text)
 
 
 if __name__ == "__main__":
