@@ -15,7 +15,7 @@ import unittest
 from collections import Counter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from vizwin import EXIT_WAIT, POLL, REPO, START_WAIT, VizWin, span  # noqa: E402
 
 PROGRAM = None
 
@@ -25,29 +25,16 @@ SHADER_ORDER = ["flatColor.vs", "flatColor.fs", "flatImg.vs", "flatImg.fs", "bmp
                 "SSBO1.vs", "SSBO1.fs"]
 
 
-def settle(w, seconds=1.0):
-    """Waits for the loop to run and then a little more, so a few frames are shown."""
-    w.wait_trace("gLoop()", timeout=180 * SLOW)
-    time.sleep(seconds * SLOW)
+def settle(w):
+    """Waits for the loop and its first frames."""
+    w.ready()
 
 
-def drawn(w, timeout=60):
-    """Waits for the loop, for the ground in front of the unit to be drawn and for the picture to hold still
-    (the unit starts 1.0 above the ground); a loaded machine can take seconds for its first frames.
-    Returns a screenshot of the settled picture."""
-    settle(w)
-    deadline = time.monotonic() + timeout * SLOW
-    shot = w.screenshot()
-    while shot.stats(330, 200, 220, 200)["dark"] >= 0.05 and time.monotonic() < deadline:
-        time.sleep(0.25)
-        shot = w.screenshot()
-    while time.monotonic() < deadline:
-        time.sleep(0.3)
-        later = w.screenshot()
-        if later.diff(shot) < 0.01:
-            return later
-        shot = later
-    return shot
+def drawn(w):
+    """Waits for the loop and for the picture to hold still (the unit starts 1.0 above the ground and lands
+    within a few tics); returns the settled picture. The screenshot fails when it never holds still."""
+    w.ready()
+    return w.screenshot()
 
 
 def world_files(w):
@@ -57,7 +44,7 @@ def world_files(w):
 
 class WindowTest(unittest.TestCase):
     def test_window_picture_and_close(self):
-        with VizWin(PROGRAM, window_timeout=180) as w:
+        with VizWin(PROGRAM) as w:
             self.assertEqual(w.title(), "Ogl (VizEzuz)")
             self.assertEqual(w.geometry(), (65, 24, 600, 400))
             shot = drawn(w)
@@ -85,17 +72,17 @@ class WindowTest(unittest.TestCase):
             self.assertNotIn("loadShaders:", out)
 
     def test_sigterm_ends_with_status_0(self):
-        with VizWin(PROGRAM, window_timeout=180) as w:
-            settle(w, 0.3)
+        with VizWin(PROGRAM) as w:
+            settle(w)
             self.assertEqual(w.terminate(), 0)
 
 
 class ModesTest(unittest.TestCase):
     def test_wireframe_and_gap_change_the_picture(self):
-        with VizWin(PROGRAM, window_timeout=180) as w:
+        with VizWin(PROGRAM) as w:
             plain = drawn(w)
             w.key("f")
-            time.sleep(0.5 * SLOW)
+            w.sync()
             wire = w.screenshot()
             # Lines over black, and the solid test triangle from the centre to the top and right edges.
             self.assertGreater(wire.stats(0, 210, 600, 190)["dark"], 0.3, "no wireframe")
@@ -107,11 +94,11 @@ class ModesTest(unittest.TestCase):
             self.assertNotIn(colour, plain.region(310, 110, 40, 60))
             self.assertGreater(wire.diff(plain), 0.3)
             w.key("f")
-            time.sleep(0.5 * SLOW)
+            w.sync()
             back = w.screenshot()
             self.assertLess(back.diff(plain), 0.02, "wireframe off restores the picture")
             w.key("x")
-            time.sleep(0.5 * SLOW)
+            w.sync()
             gap = w.screenshot()
             # Chunks move apart: seams open (black sky shows through) and the far ground shifts.
             self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.02, "the gap mode changes nothing")
@@ -141,16 +128,24 @@ class MissingResourcesTest(unittest.TestCase):
     def test_missing_images_models_and_shaders_are_reported(self):
         root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"], broken=["SSBO0.fs"])
         try:
-            with VizWin(PROGRAM, res=os.path.join(root, "res"), window_timeout=180) as w:
-                settle(w, 0.5)
+            with VizWin(PROGRAM, res=os.path.join(root, "res")) as w:
+                plain = drawn(w)
                 w.key("f")  # the test triangle's program did not build: its draw is left out
-                time.sleep(0.5 * SLOW)
+                w.sync()
+                wire = w.screenshot()
                 self.assertTrue(w.alive())
                 status = w.close()
                 out = w.trace()
         finally:
             shutil.rmtree(root, ignore_errors=True)
         self.assertEqual(status, 0)
+        # The loop still draws: the panels (the help panel's red close mark, the texture bar's current row)
+        # are there. The terrain's program is refused and the test triangle's did not build, so wireframe on
+        # draws exactly the same picture: no triangle, no lines.
+        self.assertEqual(plain.pixel(275, 45), (255, 0, 0), "the help panel's close mark")
+        grey = plain.pixel(599, 317)
+        self.assertTrue(all(abs(c - 179) <= 3 for c in grey), "the texture bar's current row: %s" % (grey,))
+        self.assertEqual(wire.data, plain.data, "a draw with a refused program is left out")
         self.assertEqual(out.count("SOIL loading error: '"), 1)
         self.assertIn("cannot read shader source 'res/shader/model.fs'", out)
         self.assertIn("cannot read shader source 'res/shader/SSBO1.vs'", out)
@@ -167,7 +162,7 @@ class ContextTest(unittest.TestCase):
         env = {"MESA_GL_VERSION_OVERRIDE": "4.1", "MESA_GLSL_VERSION_OVERRIDE": "410",
                "MESA_EXTENSION_OVERRIDE": "-GL_ARB_shader_storage_buffer_object"}
         with VizWin(PROGRAM, env=env, wait_window=False) as w:
-            status = w.wait(timeout=120 * SLOW)
+            status = w.wait()
             out = w.trace()
         self.assertNotEqual(status, 0)
         self.assertIn("; asking for a compatibility context", out)  # the second request lacks it too
@@ -198,7 +193,7 @@ def unused_display():
 class NoVideoTest(unittest.TestCase):
     def test_video_that_cannot_start_ends_start_up_cleanly(self):
         env = dict(os.environ, SDL_VIDEODRIVER="no-such-driver")
-        r, made = run_bare(env, timeout=120 * SLOW)
+        r, made = run_bare(env, timeout=span(EXIT_WAIT))
         self.assertEqual(r.returncode, 1, "a start that failed is not a success:\n" + r.stderr[-3000:])
         self.assertRegex(r.stdout, r"^SDL could not initialize! SDL Error: .+\nFailed to initialize!\n$")
         self.assertEqual(made, ["res"])
@@ -211,7 +206,7 @@ class NoDisplayTest(unittest.TestCase):
     def test_no_display_exits_nonzero_at_once_with_the_reason(self):
         base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY")}
         cases = [("DISPLAY unset", base, "(unset)"), ("nothing listens", dict(base, DISPLAY=unused_display()), None)]
-        limit = 10 * SLOW  # start-up without a window takes well under a second
+        limit = span(10)  # start-up without a window takes well under a second
         for what, env, shown in cases:
             with self.subTest(what):
                 began = time.monotonic()
@@ -240,15 +235,15 @@ class NoDisplayTest(unittest.TestCase):
                 p = subprocess.Popen(["stdbuf", "-oL", PROGRAM], cwd=work, env=env, stdout=out,
                                      stderr=subprocess.DEVNULL)
                 try:
-                    deadline = time.monotonic() + 60 * SLOW
+                    deadline = time.monotonic() + span(START_WAIT)
                     text = ""
                     while "gLoop()" not in text and p.poll() is None and time.monotonic() < deadline:
-                        time.sleep(0.05)
+                        time.sleep(POLL)
                         with open(os.path.join(work, "out.txt"), "rb") as f:
                             text = f.read().decode(errors="replace")
                 finally:
                     p.terminate()
-                    p.wait(timeout=30 * SLOW)
+                    p.wait(timeout=span(EXIT_WAIT))
         finally:
             shutil.rmtree(work, ignore_errors=True)
         self.assertIn("gLoop()", text)
