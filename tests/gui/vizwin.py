@@ -56,7 +56,7 @@ Methods:
                                    waits until text appears in the trace at or after offset start and
                                    returns the offset just after it; raises TimeoutError (with the trace).
     wait_for(done, what, timeout=None)  polls done() until it is true; raises TimeoutError naming what.
-    sync(timeout=None)             presses L twice, waiting each time for the unit's state in the trace:
+    sync(timeout=None, drawn=True) presses L twice (once: drawn=False), waiting each time for the unit's state in the trace:
                                    every event sent before has then been handled and a frame showing it
                                    drawn (events are dispatched in order). Not while the name field takes
                                    typing (L would be typed).
@@ -557,10 +557,11 @@ class VizWin:
                 raise TimeoutError("%s: not within %.0f s" % (what, timeout))
             time.sleep(POLL)
 
-    def sync(self, timeout=None):
+    def sync(self, timeout=None, drawn=True):
         # The first L is handled in some pass; the second in a later one, so the first pass's frame (which
-        # shows every event sent before) has been swapped by then.
-        for _ in range(2):
+        # shows every event sent before) has been swapped by then. drawn=False: one L, enough to know the
+        # events before it were handled (a pointer move before a press: the press's pass reads it).
+        for _ in range(2 if drawn else 1):
             start = self.mark()
             self.key("l")
             self.wait_trace("gMem->yAngle: ", timeout=timeout, start=start)
