@@ -7,11 +7,10 @@ The screenshots are kept in the folder named by PANELS_SHOTS when it is set.
 import glob
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import SLOW, VizWin  # noqa: E402
+from vizwin import VizWin  # noqa: E402
 
 PROGRAM = None
 SHOTS = None
@@ -44,8 +43,8 @@ class PanelCase(unittest.TestCase):
         w = VizWin(program=PROGRAM, screen="1920x1080x24")
         w.__enter__()
         self.addCleanup(w.cleanup)
-        w.wait_trace("gLoop()")
-        time.sleep(1.0 * SLOW)
+        w.ready()
+        self.w = w
         return w
 
     def shot(self, w, name):
@@ -53,7 +52,7 @@ class PanelCase(unittest.TestCase):
         return w.screenshot(path)
 
     def settle(self):
-        time.sleep(0.4 * SLOW)  # a few tics: the event, then a drawn and swapped frame
+        self.w.sync()  # the events handled, then a frame drawn and swapped
 
     def expect_pixel(self, shot, x, y, want, what, tol=3):
         p = shot.pixel(x, y)
@@ -62,13 +61,17 @@ class PanelCase(unittest.TestCase):
     def click(self, w, x, y):
         # A press uses the pointer position read at the start of its tic: the pointer gets there a tic earlier.
         w.move(x, y)
-        time.sleep(0.15 * SLOW)
+        w.sync(drawn=False)
         w.click(x, y)
 
     def drag(self, w, x0, y0, x1, y1):
         w.move(x0, y0)
-        time.sleep(0.15 * SLOW)
+        w.sync(drawn=False)
         w.drag(x0, y0, x1, y1)
+
+    def window_size(self, w, size):
+        w.wait_for(lambda: w.geometry()[2:] == size, "the window becomes %d x %d" % size)
+        w.sync()
 
     def count(self, w, text):
         return w.trace().count(text)
@@ -138,8 +141,7 @@ class StartUpAndPause(PanelCase):
         # FullScreen: 1920 x 1080, the menu scaled, all three bars shown, the terrain-brush bar framed in gold.
         self.click(w, 300, 175)
         w.wait_trace("buttonIndex: 2")
-        time.sleep(1.0 * SLOW)
-        self.assertEqual(w.geometry()[2:], (1920, 1080))
+        self.window_size(w, (1920, 1080))
         f = self.shot(w, "panels_fullscreen.png")
         self.expect_pixel(f, 775, 222, TAN, "full-screen pause panel")
         self.expect_pixel(f, 1140, 236, UBU_DIR, "full-screen Save button")
@@ -156,14 +158,13 @@ class StartUpAndPause(PanelCase):
         w.key("Escape")
         self.settle()
         self.click(w, 900, 320)  # FullScreen again, at its full-screen place
-        time.sleep(1.0 * SLOW)
-        self.assertEqual(w.geometry()[2:], (600, 400))
+        self.window_size(w, (600, 400))
 
         # Quit ends the process with status 0.
         w.move(300, 215)
-        time.sleep(0.15 * SLOW)
+        w.sync(drawn=False)
         w.press(1)  # the window goes away on the press itself
-        self.assertEqual(w.wait(60 * SLOW), 0)
+        self.assertEqual(w.wait(), 0)
         w._x("xdotool", "mouseup", "1", check=False)
 
 
@@ -195,9 +196,9 @@ class FormAndInventory(PanelCase):
             self.assertGreater(dark_count(s, 524, 126 + 22 * i, 32, 14), 15, "stat value %d" % i)
         self.click(w, 400, 60)  # back to Structure
         # Confirm three times: three Furnace items.
-        for _ in range(3):
+        for k in range(3):
             self.click(w, 400, 350)
-            time.sleep(0.15 * SLOW)
+            w.wait_for(lambda: self.count(w, "CONFIRM") == k + 1, "Confirm number %d" % (k + 1))
         self.settle()
         self.assertEqual(self.count(w, "CONFIRM"), 3)
         # T: the inventory over the form; dragged to the left edge it lists the bag and the three items.

@@ -228,6 +228,8 @@ class NoDisplayTest(unittest.TestCase):
         # Offscreen on purpose (SDL_VIDEODRIVER) is the user's choice: the program starts its loop.
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
         env.pop("DISPLAY", None)
+        # stdbuf works through LD_PRELOAD, which a sanitizer build would otherwise refuse to start with.
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if o)
         work = tempfile.mkdtemp(prefix="program-offscreen-")
         try:
             os.symlink(os.path.join(REPO, "res"), os.path.join(work, "res"))
