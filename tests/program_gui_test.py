@@ -15,6 +15,7 @@ import unittest
 from collections import Counter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+import atlascells  # noqa: E402
 from vizwin import EXIT_WAIT, POLL, REPO, START_WAIT, VizWin, span  # noqa: E402
 
 PROGRAM = None
@@ -61,6 +62,7 @@ class WindowTest(unittest.TestCase):
             far = lambda a, b: max(abs(a["mean"][c] - b["mean"][c]) for c in range(3))
             self.assertGreater(far(body, left), 12, "no character left of centre? %s %s" % (body, left))
             self.assertGreater(far(body, right), 12, "no character right of centre? %s %s" % (body, right))
+            self.check_hot_square(shot)
             self.assertEqual(w.close(), 0)
             self.assertEqual(world_files(w), [], "closing must not save the world")
             out = w.trace()
@@ -70,6 +72,20 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(out.count("Linking program"), 7)
             self.assertNotIn("SOIL loading error", out)
             self.assertNotIn("loadShaders:", out)
+
+    def check_hot_square(self, shot):
+        """The hot square (the window's top-left 64 x 64) shows the middle cell of the atlas's bottom row (its
+        box u 0.33 to 0.66, v 0 to 0.33): its pixels differ from that box scaled to 64 x 64 by 9 on average
+        (mipmaps, texture compression), from every other cell by 33 or more. Allowed: 15, and every other
+        cell at least twice as far."""
+        square = shot.region(0, 0, 64, 64)
+        apart = lambda crop: sum(abs(a[c] - b[c]) for a, b in zip(square, crop.region(0, 0, 64, 64))
+                                 for c in range(3)) / (64 * 64 * 3)
+        far = {(col, row): apart(atlascells.cell_crop(col, row, 64)) for row in range(3) for col in range(3)
+               if (col, row) != (1, 2)}
+        mine = apart(atlascells.uv_crop(0.33, 0.0, 0.66, 0.33, 64))
+        self.assertLess(mine, 15, "the hot square against its cell: %s, the others %s" % (mine, far))
+        self.assertGreater(min(far.values()), 2 * mine, "the hot square is nearer another cell: %s, %s" % (mine, far))
 
     def test_sigterm_ends_with_status_0(self):
         with VizWin(PROGRAM) as w:

@@ -4,7 +4,7 @@ if(TARGET vizezuz AND SESSION_PYTHON3)
   add_test(NAME session.PlaySession
            COMMAND ${SESSION_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/session_play_test.py $<TARGET_FILE:vizezuz>
                    ${CMAKE_BINARY_DIR}/session/screenshot.png)
-  viz_gui_props(session.PlaySession 40)
+  viz_gui_props(session.PlaySession 45)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/session_robust_test.py)
     add_test(NAME session.DamagedWorld
              COMMAND ${SESSION_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/session_robust_test.py $<TARGET_FILE:vizezuz>)

@@ -5,6 +5,7 @@ top-left. A terrain face maps one sample triangle of its cell; the hot square sh
 
     tile_colour(k) -> (r, g, b)      mean of cell k's sample triangle, as the terrain shader maps it
     cell_crop(col, row, size) -> Shot cell (col, row) scaled to size x size (what a square of that size shows)
+    uv_crop(u0, v0, u1, v1, size) -> Shot the same for a box in texture coordinates
     nearest(colour, colours) -> index of the colour nearest to colour (largest channel difference)
 """
 
@@ -53,9 +54,14 @@ def tile_colour(k):
 
 
 def cell_crop(col, row, size):
+    return uv_crop(col / 3, 1 - (row + 1) / 3, (col + 1) / 3, 1 - row / 3, size)
+
+
+def uv_crop(u0, v0, u1, v1, size):
+    """The atlas between texture coordinates (u0, v0) and (u1, v1) (v up), upright, scaled to size x size."""
     w, h, _ = _atlas()
-    x0, x1 = round(w * col / 3), round(w * (col + 1) / 3)
-    y0, y1 = round(h * row / 3), round(h * (row + 1) / 3)
+    x0, x1 = round(w * u0), round(w * u1)
+    y0, y1 = round(h * (1 - v1)), round(h * (1 - v0))
     fd, path = tempfile.mkstemp(prefix="atlas-cell-", suffix=".png")
     os.close(fd)
     try:
