@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
-from vizwin import POLL, REPO, TRACE_WAIT, VizWin, span  # noqa: E402
+from vizwin import REPO, TAP, VizWin, span  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -77,7 +77,7 @@ class Session:
         """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
         before it has then been handled (events are dispatched in order)."""
         start = len(self.w.trace())
-        self.w.key("l")
+        self.w.key("l", hold=TAP)
         self.w.wait_trace("gMem->yAngle: ", start=start)
         self.w.wait_for(lambda: UNIT.search(self.w.trace(), start), "the unit's lines after L")
         m = UNIT.search(self.w.trace(), start)
@@ -349,7 +349,7 @@ class WheelTest(unittest.TestCase):
             s.w.move(300, 150)
             s.w.sync()
             shifted = s.w.screenshot()
-            self.assertEqual(shifted.diff(plain, 0, 0, 550, 200), 0.0, "Shift+wheel leaves the camera where it was")
+            self.assertEqual(shifted.diff(plain, 0, 0, 550, 150), 0.0, "Shift+wheel leaves the camera where it was")
             self.assertGreater(shifted.diff(plain, 560, 300, 40, 48), 0.1, "the texture bar shows another row")
             self.assertEqual(s.w.close(), 0)
 

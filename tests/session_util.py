@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin, span  # noqa: E402,F401
+from vizwin import REPO, SLOW, TAP, VizWin, span  # noqa: E402,F401
 
 SCALE = 18.0
 HEX_RADIUS = 5  # the loaded hexagon: terrainViewRadius 6 keeps the chunks closer than 6
@@ -100,7 +100,7 @@ class Run:
         """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
         before it has then been handled (events are dispatched in order)."""
         start = self.mark()
-        self.w.key("l")
+        self.w.key("l", hold=TAP)
         self.w.wait_trace("gMem->yAngle: ", start=start)
         self.w.wait_for(lambda: UNIT.search(self.w.trace(), start), "the unit's lines after L")
         m = UNIT.search(self.w.trace(), start)

@@ -117,8 +117,9 @@ SETTLE_WAIT = 20        # the picture holds still [0.2]; scaled
 SETTLE_GAP = 0.12       # two identical frames at least this far apart (more than two 50 ms tics); scaled
 FOCUS_WAIT = 5          # the window takes the input focus [0.01]
 POINTER_WAIT = 3        # the pointer arrives where it was sent [0.01]
-POLL = 0.05             # between two looks of a wait
+POLL = 0.02             # between two looks of a wait
 KEY_HOLD = 0.08         # a key or button held this long is seen by a loop that polls every 50 ms tic
+TAP = 0.02              # a command key acts on its press: a tap this short is enough (L, the sync key)
 KEY_GAP = 0.03          # after a release, before the next input
 WHEEL_GAP = 0.06        # between two wheel notches
 SHIFT_LEAD = 0.1        # shift held this long before and after a wheel notch (wheel events carry no shift)
@@ -244,6 +245,29 @@ def _sanitizer_preload(program, env):
     return {"LD_PRELOAD": m.group(1) + " " + drivers[0]}
 
 
+class _FocusProbe:
+    """One X connection that answers which window has the input focus."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.c_int)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display)
+
+    def focus(self):
+        win, revert = ctypes.c_ulong(0), ctypes.c_int(0)
+        self.x11.XGetInputFocus(self.dpy, ctypes.byref(win), ctypes.byref(revert))
+        return win.value
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 def _die_with_parent(sig):
     """For a child, before exec: a harness killed outright (a ctest time-out) takes its Xvfb and program
     with it instead of leaving them running."""
@@ -288,6 +312,7 @@ class VizWin:
         self.err_path = None
         self._out = None
         self._err = None
+        self._focus_x = None
 
     # -- life cycle -------------------------------------------------------------------------------
     def __enter__(self):
@@ -514,6 +539,9 @@ class VizWin:
             self.xvfb_log = None
 
     def cleanup(self):
+        if self._focus_x is not None:
+            self._focus_x.close()
+            self._focus_x = None
         self._stop_program()
         self._stop_xvfb()
         for f in ("_out", "_err"):
@@ -563,7 +591,7 @@ class VizWin:
         # events before it were handled (a pointer move before a press: the press's pass reads it).
         for _ in range(2 if drawn else 1):
             start = self.mark()
-            self.key("l")
+            self.key("l", hold=TAP)
             self.wait_trace("gMem->yAngle: ", timeout=timeout, start=start)
 
     def ready(self, timeout=None):
@@ -581,7 +609,10 @@ class VizWin:
         return self._x("xdotool", "getwindowname", str(self.wid)).strip()
 
     def _has_focus(self):
-        return self._x("xdotool", "getwindowfocus", check=False).strip() == str(self.wid)
+        # Asked over one kept connection: a tool per key would cost more than the key itself.
+        if self._focus_x is None:
+            self._focus_x = _FocusProbe(self.display)
+        return self._focus_x.focus() == self.wid
 
     def focus(self):
         deadline = time.monotonic() + FOCUS_WAIT
