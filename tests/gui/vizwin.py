@@ -399,8 +399,12 @@ class VizWin:
         fd, self.xvfb_log = tempfile.mkstemp(prefix="vizwin-xvfb-", suffix=".txt")
         rfd, wfd = os.pipe()
         try:
-            self.xvfb = subprocess.Popen([XVFB, "-displayfd", str(wfd), "-r", "-nolisten", "tcp", "-screen", "0",
-                                          self.screen], pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=fd,
+            # -noreset: by default the server resets when its last client leaves, and a client that connects
+            # during the reset is cut off; the harness's own short-lived clients (the check below, the window
+            # search) left the server without clients while the program connected, and SDL then fell back to
+            # its offscreen driver. -r: no key auto-repeat.
+            self.xvfb = subprocess.Popen([XVFB, "-displayfd", str(wfd), "-noreset", "-r", "-nolisten", "tcp",
+                                          "-screen", "0", self.screen], pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=fd,
                                          stderr=fd, preexec_fn=_die_with_parent(signal.SIGTERM))
         finally:
             os.close(wfd)
