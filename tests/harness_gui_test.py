@@ -107,6 +107,7 @@ class RealProgram(unittest.TestCase):
                 w.wait_trace("never printed", timeout=1)
             w.keydown("w")  # walking: the picture changes every tic
             try:
+                w.sync(drawn=False)  # the walk has begun
                 with self.assertRaisesRegex(TimeoutError, "the picture did not hold still"):
                     w.screenshot(timeout=1.5)
             finally:
