@@ -119,4 +119,5 @@ class RealProgram(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv[1])
+    os.environ.pop("VIZWIN_RETRY_LOG", None)  # the retries made here on purpose are not the suite's
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])
