@@ -276,19 +276,44 @@ FLAT_SHADE = 0.45 + 0.55 * 4 / 29 ** 0.5
 TILE_NAMES = ["Grass", "Dirt", "Stone", "Snow", "Iron"]
 NEAR_GROUND = (320, 350, 230, 48)  # right of the character, left of the hot bars, the nearest ground
 TILE_TOLERANCE = 20  # per channel; the drawn ground was 1 to 15 off (texture compression, mipmaps)
+# The grey tiles' texture is even, so their drawn brightness follows the light closely: 0.80 to 0.83 of the
+# cell's, the flat shade 0.859 less a few percent to mipmaps and compression. Unlit they would draw 0.93 or more.
+GREY_TILES = ("Stone", "Snow", "Iron")
+GREY_LIGHT = (0.76, 0.89)
 
 
-def set_tiles(folder, k):
-    """Every vertex of every chunk file in folder gets texture index k."""
+def set_tiles(folder, k, sprinkle=None):
+    """Every vertex of every chunk file in folder gets texture index k; with sprinkle, a scattered set of
+    vertices, no two on one face, gets texture index sprinkle instead."""
     for name in os.listdir(folder):
         path = os.path.join(folder, name)
         with open(path, "rb") as f:
             data = bytearray(f.read())
-        nv = struct.unpack_from("<i", data, 0)[0]
+        nv, nf = struct.unpack_from("<2i", data, 0)
+        faces = [struct.unpack_from("<3i", data, 16 + 20 * nv + 12 * f) for f in range(nf)]
+        odd = set()
+        if sprinkle is not None:
+            near = {v: set() for v in range(nv)}
+            for face in faces:
+                for v in face:
+                    near[v].update(face)
+            for v in range(nv):
+                if not (near[v] - {v}) & odd:
+                    odd.add(v)
         for v in range(nv):
-            struct.pack_into("<i", data, 16 + 20 * v + 16, k)  # vertex record: exists, x, y, z, texture
+            tile = sprinkle if v in odd else k
+            struct.pack_into("<i", data, 16 + 20 * v + 16, tile)  # vertex record: exists, x, y, z, texture
         with open(path, "wb") as f:
             f.write(data)
+
+
+def reload_tiles(s, k, sprinkle=None):
+    set_tiles(os.path.join(s.dir, "world"), k, sprinkle)
+    start = s.w.mark()
+    s.w.key("v")
+    s.w.wait_trace("worldLoaded", start=start)
+    s.w.sync()
+    return s.w.screenshot()
 
 
 class TileTest(unittest.TestCase):
@@ -303,18 +328,23 @@ class TileTest(unittest.TestCase):
             s.w.key("c")
             s.unit()
             for k, name in enumerate(TILE_NAMES):
-                set_tiles(os.path.join(s.dir, "world"), k)
-                start = s.w.mark()
-                s.w.key("v")
-                s.w.wait_trace("worldLoaded", start=start)
-                s.w.sync()
-                mean = s.w.screenshot().stats(*NEAR_GROUND)["mean"]
+                mean = reload_tiles(s, k).stats(*NEAR_GROUND)["mean"]
                 lit = tuple(c / FLAT_SHADE for c in mean)
                 with self.subTest(name):
                     self.assertEqual(atlascells.nearest(lit, cells), k,
                                      "%s (%d) drawn as %s; cells %s" % (name, k, lit, cells))
                     far = max(abs(a - b * FLAT_SHADE) for a, b in zip(mean, cells[k]))
                     self.assertLessEqual(far, TILE_TOLERANCE, "%s: drawn %s, cell %s" % (name, mean, cells[k]))
+                    if name in GREY_TILES:
+                        light = sum(mean) / sum(cells[k])
+                        self.assertTrue(GREY_LIGHT[0] <= light <= GREY_LIGHT[1], "%s lit by %.3f" % (name, light))
+            # Each face takes the tile most of its corners carry: Dirt everywhere, with a scattered Snow
+            # vertex on some faces (never two on one face), draws Dirt only, whichever corner the Snow is at.
+            shot = reload_tiles(s, TILE_NAMES.index("Dirt"), sprinkle=TILE_NAMES.index("Snow"))
+            white = sum(1 for p in shot.region(*NEAR_GROUND) if min(p) > 140)
+            self.assertEqual(white, 0, "a face with one Snow corner is drawn as Snow")
+            self.assertEqual(atlascells.nearest(tuple(c / FLAT_SHADE for c in shot.stats(*NEAR_GROUND)["mean"]),
+                                                cells), TILE_NAMES.index("Dirt"))
             self.assertEqual(s.w.close(), 0)
 
 
