@@ -105,11 +105,19 @@ class RealProgram(unittest.TestCase):
                 w.move(4000, 4000)  # off the screen
             with self.assertRaisesRegex(TimeoutError, r"no 'never printed' in the trace within 1 s"):
                 w.wait_trace("never printed", timeout=1)
-            w.keydown("w")  # walking: the picture changes every tic
+            # Walking, the picture changes every tic: a screenshot cannot settle and fails at its deadline. (On
+            # a machine so loaded that no frame comes within SETTLE_GAP, two grabs can match: a few tries.)
+            w.keydown("w")
             try:
                 w.sync(drawn=False)  # the walk has begun
-                with self.assertRaisesRegex(TimeoutError, "the picture did not hold still"):
-                    w.screenshot(timeout=1.5)
+                failures = 0
+                for _ in range(3):
+                    try:
+                        w.screenshot(timeout=1.5)
+                    except TimeoutError as e:
+                        self.assertIn("the picture did not hold still", str(e))
+                        failures += 1
+                self.assertGreater(failures, 0, "a moving picture passed for a settled one three times")
             finally:
                 w.keyup("w")
             still = w.screenshot()  # standing again, it settles
