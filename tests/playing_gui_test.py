@@ -348,6 +348,23 @@ class TileTest(unittest.TestCase):
             self.assertEqual(s.w.close(), 0)
 
 
+# The texture bar's rows (x 560, cut by the window at 600): the current one on light grey with black text,
+# the previous and next ones 8 pixels further right on tan with dark grey text; 32 columns of each are seen.
+TAN = (242, 217, 173)
+ROWS = {"current": (560, 318, False), "previous": (568, 302, True), "next": (568, 334, True)}
+
+
+def row_ink(shot, row):
+    """The label's pixels in a bar row, relative to the label's corner."""
+    x0, y0, on_tan = ROWS[row]
+    ink = (lambda p: max(abs(a - b) for a, b in zip(p, TAN)) > 60) if on_tan else (lambda p: max(p) < 100)
+    return {(x - x0, y - y0) for x in range(x0, x0 + 32) for y in range(y0, y0 + 14) if ink(shot.pixel(x, y))}
+
+
+def overlap(a, b):
+    return len(a & b) / max(1, len(a | b))
+
+
 class WheelTest(unittest.TestCase):
     def test_wheel_zooms_and_shift_wheel_steps_the_selected_bar_once_per_tic(self):
         with Session() as s:
@@ -369,9 +386,12 @@ class WheelTest(unittest.TestCase):
 
             # Shift+wheel steps the selected bar (the texture brushes: Grass, Dirt, Stone, ...) and does not zoom.
             s.w.combo(["shift", "2"])
+            s.w.sync()
+            labels = [s.w.screenshot()]
             for notch, want in ((-1, 1), (-1, 2), (1, 1)):
                 s.w.shift_wheel(notch, 300, 150)
                 s.w.sync()
+                labels.append(s.w.screenshot())
                 start = s.w.mark()
                 s.w.click(300, 285, button=3)  # the ground in front: a stroke with the current brush
                 s.w.wait_trace("mouseRelease: 1", start=start)
@@ -381,6 +401,16 @@ class WheelTest(unittest.TestCase):
             shifted = s.w.screenshot()
             self.assertEqual(shifted.diff(plain, 0, 0, 550, 150), 0.0, "Shift+wheel leaves the camera where it was")
             self.assertGreater(shifted.diff(plain, 560, 300, 40, 48), 0.1, "the texture bar shows another row")
+            # The bar's rows show the right labels: after a step down, the previous row shows what the current
+            # row showed before and the current row what the next row showed (the same glyphs: their ink
+            # overlaps by over 0.9 here, different labels by under 0.3).
+            for before, after in ((labels[0], labels[1]), (labels[1], labels[2])):
+                self.assertGreater(overlap(row_ink(before, "current"), row_ink(after, "previous")), 0.75,
+                                   "the current label moves up to the previous row")
+                self.assertGreater(overlap(row_ink(before, "next"), row_ink(after, "current")), 0.75,
+                                   "the next label becomes the current one")
+                self.assertLess(overlap(row_ink(before, "current"), row_ink(after, "current")), 0.5,
+                                "the current row shows another label")
             self.assertEqual(s.w.close(), 0)
 
 
