@@ -82,10 +82,26 @@ static void ticPass(void) {
   glFinish();
 }
 
-// Replaces the loaded chunks by the same 91 chunks meshed with the given edge (6: 216 faces, 10: 600 faces).
+// Replaces the loaded chunks by the same 91 chunks meshed with the given edge (6: 216 faces, 10: 600 faces,
+// 18: 1,944 faces) and settles the unit afresh from its spawn point, so every case is timed from the same
+// view: a face index kept from the old mesh would put the unit somewhere else.
 static int benchEdge = 6;
-static void remeshChunks(int edge) {
-  if (edge == benchEdge) return;
+static float benchViewPos[3] = {0.0f, 0.0f, 0.0f};
+
+// Runs the unit's moves (no keys held) until it has landed and holds still: it starts in the air.
+static void settleUnit(void) {
+  for (int step = 0; step < 400; step++) {
+    float before[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+    if (gMem->typeIndex != 7 && before[0] == gMem->position[0] && before[1] == gMem->position[1] &&
+        before[2] == gMem->position[2]) {
+      return;
+    }
+  }
+}
+static int remeshChunks(int edge) {
+  if (edge == benchEdge) return 1;
   freeWorld(teras);
   teras = initArrayList(10, sizeof(void *), 10);
   for (int b = 5; b >= -5; b--) {
@@ -93,40 +109,67 @@ static void remeshChunks(int edge) {
       arrayListAddEndPointer(teras, initTerrain(edge, a, b, terrainScale / (float)edge));
     }
   }
-  fillTerArray(gMem, teras);
+  trelGravity fresh = {};
+  fresh.position[0] = -1.0f;
+  fresh.position[1] = 1.0f;
+  fresh.position[2] = -2.0f;
+  fresh.typeIndex = 8;
+  fresh.addMoveSpeed = gMem->addMoveSpeed;
+  fresh.maxMoveSpeed = gMem->maxMoveSpeed;
+  fresh.ignoreFace = -1;
+  fresh.ignoreChunk = -1;
+  fresh.yAngle = gMem->yAngle;
+  *gMem = fresh;
+  settrelGravity(gMem, teras);
+  settleUnit();
   benchEdge = edge;
+  // The ground is flat at every edge: the unit must stand where it stood at start-up.
+  for (int i = 0; i < 3; i++) {
+    float d = gMem->position[i] - benchViewPos[i];
+    if (d > 1e-3f || d < -1e-3f) return 0;
+  }
+  return gMem->chunkCoords[0] == 0 && gMem->chunkCoords[1] == 0;
 }
 
-// Arguments: draw shape (1 = 3 vertices x F instances, 0 = 3F vertices x 1 instance), chunk edge,
-// memory barrier before each chunk's draw.
+// Arguments: chunk edge. Repetitions are interleaved by bench/run.sh, so load and warm-up spread evenly.
 static void BM_TicPass(benchmark::State &state) {
-  terDrawPerFace = (int)state.range(0);
-  terMemoryBarrier = (int)state.range(2);
-  remeshChunks((int)state.range(1));
+  if (!remeshChunks((int)state.range(0))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
   for (auto _ : state) {
     ticPass();
   }
-  terMemoryBarrier = 1;
   state.counters["faces"] = (double)((trelTerrain *)arrayListGetPointer(teras, 0))->numFaces;
+  state.counters["chunks_drawn"] = (double)renderWorldDrawn;
+  state.counters["chunks_culled"] = (double)renderWorldCulled;
   state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TicPass)
-    ->ArgNames({"perFace", "edge", "barrier"})
-    ->Args({0, 6, 1})
-    ->Args({1, 6, 1})
-    ->Args({0, 10, 1})
-    ->Args({1, 10, 1})
-    ->Args({0, 6, 0})
-    ->Args({0, 10, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TicPass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A held brush stroke: the unit's seven chunks change every tic, so their drawn copies are rebuilt each pass.
+static void BM_TicPassStroke(benchmark::State &state) {
+  if (!remeshChunks((int)state.range(0))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 7; i++) {
+      if (gMem->terArray[i] != nullptr) terTouch(gMem->terArray[i]);
+    }
+    ticPass();
+  }
+  state.counters["rebuilt"] = (double)renderWorldBuilt;
+}
+BENCHMARK(BM_TicPassStroke)->ArgNames({"edge"})->Arg(6)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of the pass on their own, to see where a slow pass spends its time.
 static void BM_PassPart(benchmark::State &state) {
-  terDrawPerFace = 0;
-  remeshChunks((int)state.range(1));
+  if (!remeshChunks((int)state.range(1))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
   int part = (int)state.range(0);
-  terMemoryBarrier = 1;
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     makeProjMatrix(myCam);
@@ -145,6 +188,7 @@ BENCHMARK(BM_PassPart)
     ->ArgNames({"chunks0_scene1_panels2_move3", "edge"})
     ->Args({0, 6})
     ->Args({0, 10})
+    ->Args({0, 18})
     ->Args({1, 6})
     ->Args({2, 6})
     ->Args({3, 6})
@@ -220,7 +264,9 @@ int main(int argc, char **argv) {
     fprintf(stderr, "bench_program: start-up failed\n");
     return 1;
   }
+  settleUnit();
   ticPass();
+  for (int i = 0; i < 3; i++) benchViewPos[i] = gMem->position[i];
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
-// terrain_stream_bench: cost of one streaming step over a border with saving on and 2,000 chunk files stored.
+// terrain_stream_bench: one streaming step over a border with 2,000 chunk files stored, saving off and on,
+// and the save of the whole loaded hexagon (the save command), each save flushed to the disk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,19 +49,71 @@ void makeWorld() {
   initTers();
 }
 
-// Each iteration crosses one border, alternately into (1, 0) and back into (0, 0).
-void BM_StreamStepSavingOn(benchmark::State &state) {
+// An edit in every loaded chunk, different at each call, so no save finds its file already holding it.
+float gEditHeight = 2.0f;
+void editAllLoaded() {
+  gEditHeight += 1.0f;
+  for (ArrayList *block = teras; block; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      getTerVert(chunks[i], 62)->loc[1] = gEditHeight;
+    }
+  }
+}
+
+// Each iteration crosses one border, alternately into (1, 0) and back into (0, 0): 11 chunks dropped,
+// 11 read from their files. edited: every dropped chunk differs from its file, so all 11 are written.
+void streamSteps(benchmark::State &state, int saving, bool edited) {
   int side = 0;
   for (auto _ : state) {
+    if (edited) {
+      editAllLoaded();
+    }
     side = 1 - side;
     int c[2] = {side, 0};
-    walkOverEdge(c, 6, teras, 1);
+    walkOverEdge(c, 6, teras, saving);
   }
   state.counters["chunks"] = arrayListGetLength(teras);
 }
 
-// The parts of a step: one folder listing for a chunk that has no file, and one chunk save.
-void BM_ListingForMissingChunk(benchmark::State &state) {
+void BM_StreamStepSavingOff(benchmark::State &state) { streamSteps(state, 0, false); }
+
+// Walking away from chunks as they were loaded: their files already hold them.
+void BM_StreamStepSavingOn(benchmark::State &state) { streamSteps(state, 1, false); }
+
+void BM_StreamStepSavingOnEdited(benchmark::State &state) { streamSteps(state, 1, true); }
+
+// The save command: every loaded chunk (91), unchanged since its file, then with every chunk edited.
+void BM_SaveAllLoaded(benchmark::State &state) {
+  for (auto _ : state) {
+    saveTerrainList(teras, "world/");
+  }
+  state.counters["chunks"] = arrayListGetLength(teras);
+}
+
+void BM_SaveAllLoadedEdited(benchmark::State &state) {
+  for (auto _ : state) {
+    editAllLoaded();
+    saveTerrainList(teras, "world/");
+  }
+  state.counters["chunks"] = arrayListGetLength(teras);
+}
+
+// The same 91 edited chunks saved one by one, each with its own folder flush: the order a batch avoids.
+void BM_SaveAllOneByOneEdited(benchmark::State &state) {
+  for (auto _ : state) {
+    editAllLoaded();
+    for (ArrayList *block = teras; block; block = block->next) {
+      trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+      for (int i = 0; i < block->curEles; i++) {
+        saveTerrainFiles(chunks[i], "world/");
+      }
+    }
+  }
+}
+
+// The parts of a step: looking up a chunk that has no file, reading one, saving one.
+void BM_LookupMissingChunk(benchmark::State &state) {
   ArrayList *list = initArrayList(10, sizeof(trelTerrain *), 10);
   int want[2] = {1000, 1000};
   for (auto _ : state) {
@@ -81,13 +134,19 @@ void BM_LoadOneStoredChunk(benchmark::State &state) {
 void BM_SaveOneChunk(benchmark::State &state) {
   trelTerrain *ter = initTerrain(6, 2, 3, 3.0f);
   for (auto _ : state) {
+    getTerVert(ter, 62)->loc[1] += 1.0f;
     benchmark::DoNotOptimize(saveTerrainFiles(ter, "world/"));
   }
   freeTerrain(ter);
 }
 
+BENCHMARK(BM_StreamStepSavingOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_StreamStepSavingOn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
-BENCHMARK(BM_ListingForMissingChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_StreamStepSavingOnEdited)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_SaveAllLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SaveAllLoadedEdited)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SaveAllOneByOneEdited)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_LookupMissingChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_LoadOneStoredChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_SaveOneChunk)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 

@@ -1,9 +1,10 @@
-// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch and the full-screen switch.
+// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch, full screen and resizing.
 #include "plimbUi.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "initGL.h"
 #include "main.h"
@@ -15,11 +16,21 @@
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
-enum { helpRowStep = 22, helpChars = 64, pauseGap = 10, pauseButtonH = 30, pauseChars = 128, pauseLabelW = 200 };
+enum { helpRowStep = 22, helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
+
+// Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
+static const float backingAlpha = 0.75f;
 
 static void uiRect(int x, int y, int w, int h, int color) {
   int r[4] = {x, y, w, h};
   fillRect(r, getColor(color), screenDims, vertexBuffer);
+}
+
+static void uiBacking(int x, int y, int w, int h) {
+  int r[4] = {x, y, w, h};
+  float c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  getColorAlpha(colorUbuDir, backingAlpha, c);
+  fillRect(r, c, screenDims, vertexBuffer);
 }
 
 static void uiText(const trelFont *font, const char *s, int x, int y, int maxChars, int maxWidth, int color) {
@@ -30,8 +41,13 @@ static void uiText(const trelFont *font, const char *s, int x, int y, int maxCha
 
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
               const float glyphDivAtlas[2], const int *atlasInfo) {
-  int X = help->XYWH[0], Y = help->XYWH[1], W = help->XYWH[2];
+  int X = help->XYWH[0], Y = help->XYWH[1], W = help->XYWH[2], H = help->XYWH[3];
   const float *black = getColor(colorBlack);
+  // The lines would vanish on the black sky without a backing.
+  float back[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  getColorAlpha(colorUbuDir, backingAlpha, back);
+  int all[4] = {X, Y, W, H};
+  fillRect(all, back, SCREEN_DIMS, vertexBuffer);
   int r[4] = {X + W - 9, Y + 1, 8, 8};
   fillRect(r, getColor(colorRed), SCREEN_DIMS, vertexBuffer);
   int bar[4] = {X + 2, Y + 10, W - 4, 18};
@@ -41,28 +57,30 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
     fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
   }
   int xy[2] = {X + 2, Y + 14};
-  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, "Help Screen", black, helpChars, W,
-                     xy, SCREEN_DIMS);
+  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, "Help Screen", black, helpChars,
+                     W - 2, xy, SCREEN_DIMS);
   for (int i = 0; i < numHelpStrings; i++) {
     int at[2] = {X + 2, Y + 40 + helpRowStep * i};
     drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpStrings[i], black, helpChars,
-                       W, at, SCREEN_DIMS);
+                       W - 2, at, SCREEN_DIMS);
   }
 }
 
 void renderPause(void) {
-  float W = (float)screenDims[0], H = (float)screenDims[1];
-  int px = (int)(pausePercent[0] * W), py = (int)(pausePercent[1] * H);
-  int pw = (int)(pausePercent[2] * W), ph = (int)(pausePercent[3] * H);
-  // The last button hangs from the panel's bottom edge, computed from the two fractions.
-  int quitY = (int)((pausePercent[1] + pausePercent[3]) * H - (float)pauseGap - (float)pauseButtonH);
-  static const char *labels[3] = {"Save", "Load", "FullScreen"};
   const trelFont *big = &myFonts[ubu32];
-  uiRect(px, py, pw, ph, colorTan);
-  for (int i = 0; i < 3; i++) uiRect(px + pauseGap, py + pauseGap + 40 * i, pw - 20, pauseButtonH, colorUbuDir);
-  uiRect(px + pauseGap, quitY, pw - 20, pauseButtonH, colorUbuDir);
-  for (int i = 0; i < 3; i++) uiText(big, labels[i], px + 14, py + 14 + 40 * i, pauseChars, pauseLabelW, colorBlack);
-  uiText(big, "Quit", px + 14, quitY + 4, pauseChars, pauseLabelW, colorBlack);
+  pauseLayoutRects menu;
+  pauseLayout(screenDims[0], screenDims[1], big->atlasInfo[0], &menu);
+  const int *p = menu.panel;
+  uiRect(p[0], p[1], p[2], p[3], colorTan);
+  for (int i = 0; i < pauseButtons; i++) {
+    const int *b = menu.button[i];
+    uiRect(b[0], b[1], b[2], b[3], colorUbuDir);
+  }
+  // Capitals sit 2 rows into the cell: a label 2 below the button's top is inside it, descender and all.
+  for (int i = 0; i < pauseButtons; i++) {
+    const int *b = menu.button[i];
+    uiText(big, pauseLabels[i], b[0] + 4, b[1] + 2, pauseChars, b[2] - 8, colorBlack);
+  }
 }
 
 // Item bar, texture-brush bar, terrain-brush bar; the structure preview goes under the item bar.
@@ -83,6 +101,15 @@ static void renderHotBars(const trelFont *font) {
   }
 }
 
+static void renderSavingText(const trelFont *font) {
+  static const char *text = "Saving Unloaded Chunks";
+  int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
+  int x = uiStatusXY[0], y = uiStatusXY[1], n = (int)strlen(text);
+  int w = n * gw < statusW ? n * gw : statusW;
+  uiBacking(x - 2, y - 2, w + 4, gh + 4);
+  uiText(font, text, x, y, statusChars, statusW, colorBlack);
+}
+
 void renderUI2(void) {
   const trelFont *font = &myFonts[ubu16];
   renderHotSquare();
@@ -99,48 +126,75 @@ void renderUI2(void) {
   if (myUis.minimized[minHelp] != -1) {
     drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
   }
-  if (savingOn) uiText(font, "Saving Unloaded Chunks", screenDims[0] - 200, 10, 64, 200, colorBlack);
+  if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();
 }
 
-void switchFullScreen(void) {
-  const int *dims = fullScreen == 0 ? fullDims : regDims;
-  screenDims[0] = dims[0];
-  screenDims[1] = dims[1];
-  // Leaving full screen first lets the window take the windowed size; entering, it takes the new size with it.
-  if (fullScreen == 0) {
-    SDL_SetWindowSize(gWindow, screenDims[0], screenDims[1]);
-    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
-  } else {
-    SDL_SetWindowFullscreen(gWindow, 0);
-    SDL_SetWindowSize(gWindow, screenDims[0], screenDims[1]);
+void uiUseFonts(void) {
+  for (int k = 0; k < 2; k++) {
+    uiGlyph16[k] = myFonts[ubu16].atlasInfo[k];
+    uiGlyph32[k] = myFonts[ubu32].atlasInfo[k];
   }
-  glViewport(0, 0, screenDims[0], screenDims[1]);
+}
+
+void uiWindowSized(int w, int h) {
+  if (w < 1) w = 1;
+  if (h < 1) h = 1;
+  screenDims[0] = w;
+  screenDims[1] = h;
+  glViewport(0, 0, w, h);
+  uiLayout();
+}
+
+// The windowed place and size to go back to when full screen ends (set on entering it).
+static int windowedXYWH[4] = {65, 24, 0, 0};
+
+void switchFullScreen(void) {
+  if (fullScreen == 0) {
+    // The size of the display the window is on, whatever it is, from that display's corner.
+    int display = SDL_GetWindowDisplayIndex(gWindow);
+    if (display < 0) display = 0;
+    SDL_DisplayMode mode;
+    SDL_Rect bounds = {0, 0, fullDims[0], fullDims[1]};
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+      fullDims[0] = mode.w;
+      fullDims[1] = mode.h;
+    }
+    SDL_GetDisplayBounds(display, &bounds);
+    SDL_GetWindowPosition(gWindow, &windowedXYWH[0], &windowedXYWH[1]);
+    windowedXYWH[2] = screenDims[0];
+    windowedXYWH[3] = screenDims[1];
+    SDL_SetWindowPosition(gWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(gWindow, fullDims[0], fullDims[1]);
+    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
+    uiWindowSized(fullDims[0], fullDims[1]);
+  } else {
+    int w = windowedXYWH[2] > 0 ? windowedXYWH[2] : regDims[0];
+    int h = windowedXYWH[3] > 0 ? windowedXYWH[3] : regDims[1];
+    SDL_SetWindowFullscreen(gWindow, 0);
+    SDL_SetWindowSize(gWindow, w, h);
+    SDL_SetWindowPosition(gWindow, windowedXYWH[0], windowedXYWH[1]);
+    uiWindowSized(w, h);
+  }
   fullScreen = fullScreen == 0 ? 1 : 0;
 }
 
 // The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
 static void pauseLoadWorld(void) {
-  freeWorld(teras);
+  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  teras = initArrayList(10, sizeof(trelTerrain *), 10);
-  loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
 }
 
 void clickUi(int x, int y) {
-  mouseClickEle = 0;
-  if (gameState == 2) {
-    pauseHit hit = pauseMenuHit(x, y, screenDims[0], screenDims[1]);
-    if (hit.inside) {
-      printf("buttonIndex: %d\n", hit.buttonIndex);
-      if (hit.pressed && hit.buttonIndex == 0) saveTerrainList(teras, "world/");
-      if (hit.pressed && hit.buttonIndex == 1) pauseLoadWorld();
-      if (hit.pressed && hit.buttonIndex == 2) switchFullScreen();
-      if (hit.quit) running = 0;
-      return;
-    }
-  }
-  uiPanelClick(x, y, myFonts[ubu16].atlasInfo[0]);
+  if (uiPanelClick(x, y, myFonts[ubu16].atlasInfo[0]) != uiHitPause) return;
+  pauseLayoutRects menu;
+  pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
+  pauseHit hit = pauseMenuHit(x, y, &menu);
+  printf("buttonIndex: %d\n", hit.button);
+  if (hit.button == 0) saveTerrainList(teras, "world/");
+  if (hit.button == 1) pauseLoadWorld();
+  if (hit.button == 2) switchFullScreen();
+  if (hit.button == 3) running = 0;
 }

@@ -1,4 +1,4 @@
-// plimbUi: the panels drawn over the scene (help, pause menu, hot bars, hot square) and the left-click dispatch.
+// plimbUi: the panels drawn over the scene (help, pause menu, hot bars, hot square), their layout and clicks.
 #ifndef PLIMB_UI_H
 #define PLIMB_UI_H
 
@@ -54,12 +54,17 @@ struct trelCheat {
 extern userUis myUis;
 extern int maxHealth, curHealth, maxMana, curMana;
 
-// Click state: mouseClickEle is reset to 0 by every left press (clickUi) and set by the panel that takes it:
-// 0 none (a drag turns the camera), 1 the item-creation form, 2 the inventory. mouseClickSub is 1 while the
-// form's name field is edited; mouseClickCursor is the text cursor in it.
+// Click state: mouseClickEle and mouseClickSub are reset to 0 by every left press (clickUi) and set by the
+// panel that takes it: 0 none (a drag turns the camera), 1 the item-creation form, 2 the inventory.
+// mouseClickSub is 1 while the form's name field is edited (Escape, Enter and Tab clear it too);
+// mouseClickCursor is the text cursor in it.
 extern int mouseClickEle;
 extern int mouseClickSub;
 extern int mouseClickCursor;
+// The form's and the inventory's rectangles as stated (set by initUI) or as last dropped (uiDrop); every
+// layout fits them to the window again, so a panel goes back to its place when the window grows.
+extern int uiFormHome[4];
+extern int uiInvHome[4];
 
 // Constant tables: the help lines, the texture brushes and the terrain tools.
 enum { numHelpStrings = 14, numTextures = 5, numCheats = 6 };
@@ -73,27 +78,78 @@ extern ArrayList *myCheatList;
 // GL-free logic (plimbUiLogic.cpp).
 void initUI(void);
 
-// The pause menu's answer to a press at window pixel (x, y) on a W x H window: inside is 0 when the press
-// is outside the menu (nothing else is set). buttonIndex is the row, pressed 1 when the press is below the
-// gap above that row, quit 1 when it lies in the Quit button's region.
+// Layout rule for any panel (plimbUiLayout.cpp): want (X, Y, W, H) is kept when it lies inside area
+// (X, Y, W, H); otherwise it moves the least distance that brings it inside; a side longer than the area's
+// is cut to it and aligned to the area's top or left edge. out may be want.
+void plimbFitRect(const int want[4], const int area[4], int out[4]);
+// The same inside the whole window (0, 0, screenDims).
+void plimbFitScreen(const int want[4], int out[4]);
+
+// Cell sizes (width, height) of the 16- and 32-pixel fonts that the layout and the clicks measure with:
+// set once from the built atlases by uiUseFonts before initUI; the defaults are Ubuntu Mono's.
+extern int uiGlyph16[2];
+extern int uiGlyph32[2];
+
+// Places every panel for the window screenDims (plimbUiLayout.cpp): at start-up and after each resize.
+// The help panel, the form and the inventory keep their stated (or dropped) rectangles where they fit;
+// the hot bars keep theirs when all three fit, else they make one row along the bottom edge right of the
+// help panel, scaled to fit; the form and the inventory stay above the hot bars.
+void uiLayout(void);
+// Where uiLayout puts the status line "Saving Unloaded Chunks" (set by every layout): stated (W - 200, 10),
+// higher when the form or the inventory starts right below it (its backing would cover their top strips).
+extern int uiStatusXY[2];
+// The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
+void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
+// The three hot bars' rectangles as uiLayout places them on a W x H window whose help panel ends at x
+// helpRight.
+void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
+
+// The pause menu as drawn and clicked: the panel and its four buttons (Save, Load, FullScreen, Quit).
+// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), three buttons from its top and Quit from its bottom; wider
+// when a label would not fit its button, taller when the buttons would touch, and kept inside the window.
+enum { pauseButtons = 4 };
+extern const char *pauseLabels[pauseButtons];
+struct pauseLayoutRects {
+  int panel[4];
+  int button[pauseButtons][4];
+};
+void pauseLayout(int W, int H, int gw, pauseLayoutRects *out);
+// The pause menu's answer to a press at window pixel (x, y): inside is 0 when the press is outside the
+// menu; button is the button whose drawn rectangle holds the press, -1 for none.
 struct pauseHit {
   int inside;
-  int buttonIndex;
-  int pressed;
-  int quit;
+  int button;
 };
-pauseHit pauseMenuHit(int x, int y, int W, int H);
+pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu);
 
-// Steps 3 to 5 of a left press (the form, then the inventory); gw is the 16-pixel font's cell width.
-// Returns 1 when a panel took the press.
+// What lies topmost under window pixel (x, y), in the drawing order turned around: the pause menu (while
+// paused), the help panel, the hot bars, the inventory, the form, the hot square; uiHitNone for the scene.
+enum uiHitIds { uiHitNone = -1, uiHitPause = numMinimized, uiHitHotSquare };
+int uiPanelAt(int x, int y);
+
+// A left press at (x, y) below the pause menu: the focus leaves the name field, and the topmost panel
+// takes the press (close marks close, the form and inventory act on it). gw is the 16-pixel font's cell
+// width. Returns what was hit (uiPanelAt); the pause menu's buttons are the caller's.
 int uiPanelClick(int x, int y, int gw);
 // What the dispatch does with a form result / an inventory result (XY relative to the panel).
 void uiFormResult(int result, const int XY[2], int gw);
 void uiInvResult(int result);
-// Left-button drag by (xrel, yrel) and release: move and snap the panel the press belongs to.
-// Returns 1 when a panel took the motion (else the camera turns).
+// Left-button drag by (xrel, yrel) and release: move and snap the panel the press belongs to; a moved
+// panel stays inside the window. Returns 1 when a panel took the motion (else the camera turns).
 int uiDrag(int xrel, int yrel);
 void uiDrop(void);
+// A wheel step (y > 0 away from the user) with the pointer at (x, y): 1 when a panel took it (the
+// inventory scrolls its list), else 0 and the camera zooms.
+int uiWheel(int x, int y, int wheelY);
+
+// Name field: 1 while it has the focus (keys then edit it).
+int uiNameFocused(void);
+// The focus leaves the field (Escape, Enter, Tab, or a press elsewhere).
+void uiNameLeave(void);
+// Typed text (SDL's text input, UTF-8) goes into the focused field at its cursor: printable ASCII only.
+void uiNameText(const char *text);
+// Keeps the field's shown part around the cursor; called after every change of text or cursor.
+void uiNameFollow(void);
 
 // Hot bars: the neighbour rows' entries (-1 for none), a wheel step (y < 0 forward), and an entry's label.
 int hotScrollNext(int i, int n);
@@ -112,6 +168,10 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
 void renderPause(void);
 void clickUi(int x, int y);
 void switchFullScreen(void);
+// The window is now w x h: the viewport, screenDims (panels, clicks, the projection) and the layout follow.
+void uiWindowSized(int w, int h);
+// Takes the built fonts' cell sizes into uiGlyph16 and uiGlyph32.
+void uiUseFonts(void);
 void drawHotScroll(hotScrollUi *scrollEle, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,
                    GLuint atlasTex, const float glyphDivAtlas[2], const int *atlasInfo, int selected);
 void drawHotScroll1(hotScrollUi *scrollEle, const textureBrush *brushArray, const int SCREEN_DIMS[2],

@@ -12,6 +12,8 @@ int maxHealth = 200, curHealth = 180, maxMana = 100, curMana = 40;
 int mouseClickEle = 0;
 int mouseClickSub = 0;
 int mouseClickCursor = 0;
+int uiFormHome[4] = {520, 40, 240, 320};
+int uiInvHome[4] = {280, 40, 240, 320};
 
 const char *helpStrings[numHelpStrings] = {
   "W/S forward + back",      "A/D Rotate",          "Q/E Strafe",
@@ -54,6 +56,8 @@ static void initCreateItem(createItemUi *form) {
   item->type.sword.weight = 12.3f;
   item->type.sword.enchantments = 0;
   setRect(form->XYWH, 520, 40, 240, 320);
+  form->nameScroll = 0;
+  form->nameWarn = 0;
 }
 
 static void initHotScroll(hotScrollUi *bar, int id, int x, ArrayList *data) {
@@ -77,33 +81,134 @@ void initUI(void) {
   initCreateItem(&myUis.createItem);
   setRect(myUis.inventory.XYWH, 280, 40, 240, 320);
   myUis.inventory.bag = myInv;
+  myUis.inventory.scroll = 0;
+  setRect(uiFormHome, 520, 40, 240, 320);
+  setRect(uiInvHome, 280, 40, 240, 320);
   myGlobList = makeIntList(numTextures);
   myCheatList = makeIntList(numCheats);
   initHotScroll(&myUis.itemScroll, 0, 320, &myInv->items);
   initHotScroll(&myUis.globScroll, 1, 560, myGlobList);
   initHotScroll(&myUis.cheatScroll, 2, 800, myCheatList);
   setRect(myUis.help.XYWH, 40, 40, 240, 320);
+  uiLayout();
 }
 
-pauseHit pauseMenuHit(int x, int y, int W, int H) {
-  pauseHit hit = {0, 0, 0, 0};
-  float fx = (float)x, fy = (float)y, fw = (float)W, fh = (float)H;
-  float left = pausePercent[0] * fw, top = pausePercent[1] * fh;
-  float right = (pausePercent[0] + pausePercent[2]) * fw, bottom = (pausePercent[1] + pausePercent[3]) * fh;
-  if (!(fx > left && fy > top && fx < right && fy < bottom)) return hit;
-  int xr = (int)(fx - left);
-  int yr = (int)((fy - top) - 2.0f);
-  hit.inside = 1;
-  hit.buttonIndex = yr / 40;
-  hit.pressed = yr - 40 * hit.buttonIndex > 9;
-  float panelW = pausePercent[2] * fw, panelH = pausePercent[3] * fh;
-  hit.quit = (float)xr > 10.0f && (float)xr < panelW - 10.0f && (float)yr > panelH - 30.0f - 10.0f &&
-             (float)yr < panelH - 10.0f;
-  return hit;
+const char *pauseLabels[pauseButtons] = {"Save", "Load", "FullScreen", "Quit"};
+
+enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4 };
+
+void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
+  float fw = (float)W, fh = (float)H;
+  int px = (int)(pausePercent[0] * fw), py = (int)(pausePercent[1] * fh);
+  int pw = (int)(pausePercent[2] * fw), ph = (int)(pausePercent[3] * fh);
+  // The last button hangs from the panel's bottom edge, computed from the two fractions.
+  int quitY = (int)((pausePercent[1] + pausePercent[3]) * fh - (float)pauseGap - (float)pauseButtonH);
+  int longest = 0;
+  for (int i = 0; i < pauseButtons; i++) {
+    int n = (int)strlen(pauseLabels[i]);
+    if (n > longest) longest = n;
+  }
+  int need = longest * gw + 2 * pauseLabelPad;
+  if (pw - 2 * pauseGap < need) {
+    // Wider about the same centre, so the longest label fits its button.
+    int wide = need + 2 * pauseGap;
+    px += (pw - wide) / 2;
+    pw = wide;
+  }
+  int tall = pauseGap + pauseButtons * pauseRow;
+  if (ph < tall) {
+    // Taller downwards, so Quit keeps its gap below FullScreen.
+    ph = tall;
+    quitY = py + ph - pauseGap - pauseButtonH;
+  }
+  const int want[4] = {px, py, pw, ph}, window[4] = {0, 0, W, H};
+  plimbFitRect(want, window, out->panel);
+  int dx = out->panel[0] - px, dy = out->panel[1] - py;
+  for (int i = 0; i < pauseButtons; i++) {
+    int y = i < 3 ? py + pauseGap + pauseRow * i : quitY;
+    setRect(out->button[i], px + pauseGap + dx, y + dy, pw - 2 * pauseGap, pauseButtonH);
+  }
 }
 
 static int insideRect(const int *r, int x, int y) {
   return x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3];
+}
+
+// The pixels a rectangle fills: x from X to X + W - 1, y likewise.
+static int onRect(const int *r, int x, int y) {
+  return x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3];
+}
+
+pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu) {
+  pauseHit hit = {0, -1};
+  if (!onRect(menu->panel, x, y)) return hit;
+  hit.inside = 1;
+  for (int i = 0; i < pauseButtons; i++) {
+    if (onRect(menu->button[i], x, y)) hit.button = i;
+  }
+  return hit;
+}
+
+// A hot bar is drawn only while its index names an entry.
+static int hotBarDrawn(const hotScrollUi *bar, int shownId) {
+  int n = arrayListGetLength(bar->data);
+  return myUis.minimized[shownId] != -1 && bar->index >= 0 && bar->index < n;
+}
+
+int uiPanelAt(int x, int y) {
+  if (gameState == 2) {
+    pauseLayoutRects menu;
+    pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
+    if (onRect(menu.panel, x, y)) return uiHitPause;
+  }
+  if (myUis.minimized[minHelp] != -1 && onRect(myUis.help.XYWH, x, y)) return minHelp;
+  const hotScrollUi *bars[3] = {&myUis.cheatScroll, &myUis.globScroll, &myUis.itemScroll};
+  const int ids[3] = {minCheatS, minGlobS, minItemS};
+  for (int i = 0; i < 3; i++) {
+    int e[4] = {0, 0, 0, 0};
+    hotBarExtent(bars[i], uiGlyph16[1], e);
+    if (hotBarDrawn(bars[i], ids[i]) && onRect(e, x, y)) return ids[i];
+  }
+  // The form and the inventory take presses strictly inside their rectangles, as they always did.
+  if (myUis.minimized[minInv] != -1 && insideRect(myUis.inventory.XYWH, x, y)) return minInv;
+  if (myUis.minimized[minCreate] != -1 && insideRect(myUis.createItem.XYWH, x, y)) return minCreate;
+  const int square[4] = {0, 0, 64, 64};
+  if (onRect(square, x, y)) return uiHitHotSquare;
+  return uiHitNone;
+}
+
+int uiNameFocused(void) {
+  return mouseClickEle == 1 && mouseClickSub == 1 && myUis.minimized[minCreate] != -1;
+}
+
+void uiNameLeave(void) {
+  if (mouseClickSub == 0) return;
+  mouseClickSub = 0;
+  mouseClickEle = 0;
+}
+
+void uiNameFollow(void) { nameFieldFollow(&myUis.createItem, mouseClickCursor, uiGlyph16[0]); }
+
+void uiNameText(const char *text) {
+  if (!uiNameFocused()) return;
+  nameFieldInsert(myUis.createItem.tempItem.name, &mouseClickCursor, text);
+  myUis.createItem.nameWarn = 0;
+  uiNameFollow();
+}
+
+static void confirmItem(void) {
+  trelItem *item = &myUis.createItem.tempItem;
+  mouseClickSub = 0;
+  if (nameIsBlank(item->name)) {
+    // An item without a name could not be told apart in the bag or on the item bar.
+    myUis.createItem.nameWarn = 1;
+    printf("%s\n", nameBlankMessage);
+    return;
+  }
+  myUis.createItem.nameWarn = 0;
+  addItemInv(myInv, copyTrelItem(item));
+  // The new item shows at the end of the list.
+  invScrollTo(&myUis.inventory, arrayListGetLength(&myInv->items), uiGlyph16[1]);
 }
 
 void uiFormResult(int result, const int XY[2], int gw) {
@@ -116,36 +221,42 @@ void uiFormResult(int result, const int XY[2], int gw) {
   } else if (result == 5) {
     item->id = item->id == weapon ? structure : weapon;
   } else if (result == 4) {
-    int len = (int)strlen(item->name);
     mouseClickEle = 1;
     mouseClickSub = 1;
-    mouseClickCursor = gw > 0 ? XY[0] / gw : 0;
-    if (mouseClickCursor > len) mouseClickCursor = len;
-    if (mouseClickCursor < 0) mouseClickCursor = 0;
+    mouseClickCursor = nameFieldCursorAt(&myUis.createItem, XY[0], gw);
+    nameFieldFollow(&myUis.createItem, mouseClickCursor, gw);
   } else if (result == 3) {
-    addItemInv(myInv, copyTrelItem(item));
-    mouseClickSub = 0;
+    confirmItem();
   }
 }
 
 void uiInvResult(int result) {
   if (result == 1) mouseClickEle = 2;
+  if (result == 2) myUis.minimized[minInv] = -1;
 }
 
 int uiPanelClick(int x, int y, int gw) {
-  const int *form = myUis.createItem.XYWH, *inv = myUis.inventory.XYWH;
-  if (myUis.minimized[minCreate] != -1 && insideRect(form, x, y)) {
-    int xy[2] = {x - form[0], y - form[1]};
-    uiFormResult(clickCreateItem(&myUis.createItem, xy), xy, gw);
-    return 1;
-  }
-  if (myUis.minimized[minInv] != -1 && insideRect(inv, x, y)) {
-    int xy[2] = {x - inv[0], y - inv[1]};
+  // Every press takes the focus from the name field; a press on the field gives it back.
+  mouseClickEle = 0;
+  mouseClickSub = 0;
+  int hit = uiPanelAt(x, y);
+  if (hit == minHelp) {
+    const int *r = myUis.help.XYWH;
+    if (y - r[1] <= 11 && x - r[0] > r[2] - 10) myUis.minimized[minHelp] = -1;  // its red mark
+  } else if (hit == minInv) {
+    const int *r = myUis.inventory.XYWH;
+    int xy[2] = {x - r[0], y - r[1]};
     uiInvResult(clickInventory(&myUis.inventory, xy));
-    return 1;
+  } else if (hit == minCreate) {
+    const int *r = myUis.createItem.XYWH;
+    int xy[2] = {x - r[0], y - r[1]};
+    uiFormResult(clickCreateItem(&myUis.createItem, xy), xy, gw);
   }
-  return 0;
+  return hit;
 }
+
+// Set by a drag that moved a panel, cleared by the drop: only a moved panel gets a new home.
+static int uiDragMoved = 0;
 
 int uiDrag(int xrel, int yrel) {
   int *moved = nullptr;
@@ -154,12 +265,34 @@ int uiDrag(int xrel, int yrel) {
   if (moved != nullptr) {
     moved[0] += xrel;
     moved[1] += yrel;
+    if (xrel != 0 || yrel != 0) uiDragMoved = 1;
+    // Never past an edge: the top strip stays where the pointer can grab it again.
+    plimbFitScreen(moved, moved);
   }
   // A press on the name field holds the mouse for the form: the camera does not turn either.
   return mouseClickEle != 0;
 }
 
-void uiDrop(void) { snapPanels(mouseClickEle, myUis.createItem.XYWH, myUis.inventory.XYWH); }
+void uiDrop(void) {
+  int ele = mouseClickEle == 1 && mouseClickSub != 0 ? 0 : mouseClickEle;  // the name field moves nothing
+  int *moved = ele == 1 ? myUis.createItem.XYWH : (ele == 2 ? myUis.inventory.XYWH : nullptr);
+  int *home = ele == 1 ? uiFormHome : uiInvHome;
+  if (moved == nullptr) return;
+  int before[4] = {moved[0], moved[1], moved[2], moved[3]};
+  snapPanels(ele, myUis.createItem.XYWH, myUis.inventory.XYWH);
+  plimbFitScreen(moved, moved);
+  // Where the player put a panel is where it goes back to when the window changes.
+  if (uiDragMoved || moved[0] != before[0] || moved[1] != before[1]) {
+    for (int k = 0; k < 4; k++) home[k] = moved[k];
+  }
+  uiDragMoved = 0;
+}
+
+int uiWheel(int x, int y, int wheelY) {
+  if (uiPanelAt(x, y) != minInv) return 0;
+  invScrollTo(&myUis.inventory, myUis.inventory.scroll - wheelY, uiGlyph16[1]);
+  return 1;
+}
 
 int hotScrollNext(int i, int n) {
   if (i + 1 < n) return i + 1;

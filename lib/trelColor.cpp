@@ -22,3 +22,9 @@ const float *getColor(int id) {
   if (id < 0 || id >= numColors) return trelColors[colorBlack];
   return trelColors[id];
 }
+
+void getColorAlpha(int id, float alpha, float out[4]) {
+  const float *c = getColor(id);
+  for (int i = 0; i < 3; i++) out[i] = c[i];
+  out[3] = alpha;
+}

@@ -24,5 +24,7 @@ extern const float trelColors[numColors][4];
 
 // The 4 floats of colour id (a trelColorEnum value).
 const float *getColor(int id);
+// Colour id with its alpha replaced: the translucent backings behind text drawn over the scene.
+void getColorAlpha(int id, float alpha, float out[4]);
 
 #endif

@@ -39,6 +39,8 @@ int initBmpColorShader(void) {
 bmpColorShader *getBmpColorProgram(void) { return &bmpColorProgram; }
 
 void fillRect(const int XYWH[4], const float color[4], const int SCREEN_DIMS[2], GLuint vertexBuffer) {
+  // A program that did not build is 0: drawing with it would give white boxes and GL errors.
+  if (flatColorShader == 0) return;
   float corners[8] = {0};
   glDepthFunc(GL_ALWAYS);
   glUseProgram(flatColorShader);
@@ -59,6 +61,7 @@ void fillRect(const int XYWH[4], const float color[4], const int SCREEN_DIMS[2],
 
 void render2dAtlasCut(GLuint tex, const int screenXYWH[4], const float atlasXYWH[8], int screenW, int screenH,
                       GLuint vertexBuffer, GLuint uvBuffer) {
+  if (flatTextureProgram.programId == 0) return;
   float corners[8] = {0};
   glDepthFunc(GL_ALWAYS);
   glUseProgram(flatTextureProgram.programId);

@@ -58,6 +58,7 @@ void drawChar(float verts[8], float UVs[8], char c, const int *atlasInfo, const 
 void drawTextLineHorCut(const int *atlasInfo, GLuint atlasTex, const float glyphDivAtlas[2], GLuint vertexBuffer,
                         GLuint uvBuffer, const char *str, const float color[4], int maxChars, int maxWidth,
                         const int XY[2], const int SCREEN_DIMS[2]) {
+  if (trelDrawTextBCP == nullptr || trelDrawTextBCP->programId == 0) return;  // its program did not build
   int gw = atlasInfo[0], gh = atlasInfo[1];
   int cell[4] = {XY[0], XY[1], gw, gh};
   float quad[8] = {0};

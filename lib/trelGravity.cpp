@@ -48,34 +48,6 @@ void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
   fillTerArray(gravMem, terList);
 }
 
-// Drop pass: removing slot i moves the next chunk into it, so i is examined again.
-static void walkDropFar(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
-  for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    int i = 0;
-    while (i < block->curEles) {
-      trelTerrain *ter = ((trelTerrain **)arrayListData(block))[i];
-      int da = chunkCoords[0] - ter->chunkCoords[0];
-      int db = chunkCoords[1] - ter->chunkCoords[1];
-      if (abs(da) < radius && abs(db) < radius && abs(da + db) < radius) {
-        i++;
-        continue;
-      }
-      if (saving == 1) {
-        saveTerrainFiles(ter, "world/");
-      }
-      freeTerrain(ter);
-      arrayListRemove(block, i);
-    }
-  }
-}
-
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
-  walkDropFar(chunkCoords, radius, terList, saving);
-  int r = radius - 1;
-  for (int b = r; b >= -r; b--) {
-    int aHigh = hexRowLast(r, b);
-    for (int a = hexRowFirst(r, b); a <= aHigh; a++) {
-      checkAndSpawn(terList, chunkCoords[0] + a, chunkCoords[1] + b, trelGravTerScale, trelGravTerEdge);
-    }
-  }
+  terStreamStep(chunkCoords, radius, terList, saving, trelGravTerScale, trelGravTerEdge);
 }

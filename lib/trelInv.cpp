@@ -51,10 +51,16 @@ void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint verte
   penRect(&pen, X, Y + 32, W, fieldH, colorUbuDir);
   for (int i = 0; i < 6; i++) penRect(&pen, X, Y + 79 + rowStep * i, W, 2, colorDGray);
   penRect(&pen, X, Y + H - rowStep, W, rowStep, colorMDGray);
-  if (sub == 1) penRect(&pen, X + 4 + gw * cur, Y + 34, 1, gh, colorBlack);
+  // The field shows the part of a long name around the cursor.
+  if (sub == 1) nameFieldFollow(itemUi, cur, gw);
+  int first = itemUi->nameScroll;
+  int shown = nameFieldChars(W, gw);
+  if (sub == 1) penRect(&pen, X + 4 + gw * (cur - first), Y + 34, 1, gh, colorBlack);
   if (item->id == weapon || item->id == structure) {
     penText(&pen, item->id == weapon ? "Weapon" : "Structure", X + 4, Y + 14, labelChars, W - 4);
-    penText(&pen, item->name, X + 4, Y + 36, labelChars, W - 4);
+    int len = (int)strnlen(item->name, sizeof(item->name));
+    if (first > len) first = len;
+    penText(&pen, item->name + first, X + 4, Y + 36, labelChars, gw * shown);
     penText(&pen, "Stats", X + 4, Y + 64, labelChars, W - 4);
   }
   if (item->id == weapon) {
@@ -65,7 +71,7 @@ void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint verte
     drawStatRow(&pen, r, 3, "Length:", s->length);
     drawStatRow(&pen, r, 4, "Depth:", s->depth);
   }
-  penText(&pen, "Confirm", X + 4, Y + H - 2 - gh, labelChars, W - 4);
+  penText(&pen, itemUi->nameWarn ? nameBlankMessage : "Confirm", X + 4, Y + H - 2 - gh, labelChars, W - 4);
 }
 
 void drawInv(inventoryUi *invUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
@@ -77,11 +83,19 @@ void drawInv(inventoryUi *invUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, 
   penRect(&pen, X + 2, Y + 10, W - 4, fieldH, colorUbuDir);
   for (int i = 0; i < 5; i++) penRect(&pen, X, Y + 32 + rowStep * i, W, 2, colorDGray);
   penText(&pen, invUi->bag->name, X + 2, Y + 14, labelChars, W);
-  // The list runs on below the panel when it is longer than the panel is high.
+  // The list stays inside the panel: the rows that fit, from the scroll on (the wheel moves it).
   ArrayList *items = &invUi->bag->items;
   int n = arrayListGetLength(items);
-  for (int k = 0; k < n; k++) {
-    trelItem *item = (trelItem *)arrayListGetPointer(items, k);
-    penText(&pen, item->name, X + 2, Y + 40 + rowStep * k, labelChars, W);
+  int rows = invVisibleRows(invUi, atlasInfo[1]);
+  invScrollTo(invUi, invUi->scroll, atlasInfo[1]);
+  int first = invUi->scroll;
+  for (int k = 0; k < rows && first + k < n; k++) {
+    trelItem *item = (trelItem *)arrayListGetPointer(items, first + k);
+    penText(&pen, item->name, X + 2, Y + 40 + rowStep * k, labelChars, W - 8);
+  }
+  if (n > rows && rows > 0) {
+    // A thumb at the right edge shows which part of a longer list is in view.
+    int track = H - 36;
+    penRect(&pen, X + W - 5, Y + 34 + track * first / n, 4, track * rows / n, colorDGray);
   }
 }

@@ -49,11 +49,14 @@ struct trelBag {
 struct createItemUi {
   trelItem tempItem;  // the item being edited; kept between uses
   int XYWH[4];
+  int nameScroll;  // first character of the name that the field shows (the rest scrolls out)
+  int nameWarn;    // 1 after Confirm with an empty name, until the name changes: the form says why
 };
 
 struct inventoryUi {
   int XYWH[4];
   trelBag *bag;
+  int scroll;  // first item the list shows
 };
 
 // The player's bag: made once by initInv at start-up; it and its items live until the process ends.
@@ -65,9 +68,25 @@ void addItemInv(trelBag *bag, trelItem *item);
 // A new item, a full copy of src (kind, name, stats); never freed.
 trelItem *copyTrelItem(const trelItem *src);
 
-// Click results; XY relative to the panel's top-left corner. GL-free.
+// Click results; XY relative to the panel's top-left corner. GL-free. The inventory gives 2 for its close
+// mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
 int clickCreateItem(createItemUi *createEle, const int XY[2]);
 int clickInventory(inventoryUi *invUi, const int XY[2]);
+
+// Name field: the characters a field W pixels wide shows with cells gw wide; the shown part that keeps the
+// cursor inside the field (nameScroll); the cursor for a press xRel pixels from the form's left edge (the
+// gap nearest to the pointer); the text typed in at the cursor (printable ASCII, never past 63 characters).
+int nameFieldChars(int fieldW, int gw);
+void nameFieldFollow(createItemUi *form, int cursor, int gw);
+int nameFieldCursorAt(const createItemUi *form, int xRel, int gw);
+void nameFieldInsert(char *name, int *cursor, const char *text);
+// 1 when the name has no character but spaces: such an item is not added.
+int nameIsBlank(const char *name);
+extern const char *nameBlankMessage;  // what the Confirm bar says then
+
+// Inventory list: how many rows fit the panel (font cell height gh), and the scroll kept in range.
+int invVisibleRows(const inventoryUi *invUi, int gh);
+void invScrollTo(inventoryUi *invUi, int first, int gh);
 
 // Snapping on release of a dragged panel: the offsets that bring the form's left edge onto the inventory's
 // right edge (k = 0) or its right edge onto the inventory's left edge (k = 1), tops level.

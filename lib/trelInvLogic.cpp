@@ -56,10 +56,84 @@ int clickCreateItem(createItemUi *createEle, const int XY[2]) {
 }
 
 int clickInventory(inventoryUi *invUi, const int XY[2]) {
-  int result = XY[1] < 12 ? 1 : 0;
-  (void)invUi;
-  printf("clickInventory: %d, %d %s\n", XY[0], XY[1], result == 1 ? "DRAG" : "NONE");
+  int result = 0;
+  // The red mark closes the panel, like the form's; the rest of the top strip drags it.
+  if (XY[1] <= 11 && XY[0] > invUi->XYWH[2] - 10) result = 2;
+  else if (XY[1] < 12) result = 1;
+  static const char *names[] = {"NONE", "DRAG", "CLOSE"};
+  printf("clickInventory: %d, %d %s\n", XY[0], XY[1], names[result]);
   return result;
+}
+
+// The name is drawn from 4 pixels into the field and kept 4 pixels clear of its right edge.
+enum { nameInset = 4, nameFieldBytes = 64 };
+
+const char *nameBlankMessage = "Confirm: the name is empty";
+
+int nameFieldChars(int fieldW, int gw) {
+  if (gw <= 0) return 0;
+  int n = (fieldW - 2 * nameInset) / gw;
+  return n > 0 ? n : 0;
+}
+
+void nameFieldFollow(createItemUi *form, int cursor, int gw) {
+  int len = (int)strnlen(form->tempItem.name, nameFieldBytes - 1);
+  int shown = nameFieldChars(form->XYWH[2], gw);
+  int first = form->nameScroll;
+  if (cursor < 0) cursor = 0;
+  if (cursor > len) cursor = len;
+  if (cursor < first) first = cursor;
+  if (cursor > first + shown) first = cursor - shown;
+  // No blank tail while more text lies to the left: after a deletion the text slides back in.
+  if (first > len - shown) first = len - shown;
+  if (first < 0) first = 0;
+  form->nameScroll = first;
+}
+
+int nameFieldCursorAt(const createItemUi *form, int xRel, int gw) {
+  int len = (int)strnlen(form->tempItem.name, nameFieldBytes - 1);
+  if (gw <= 0) return 0;
+  int px = xRel - nameInset + gw / 2;
+  int c = form->nameScroll + (px > 0 ? px / gw : 0);
+  return c > len ? len : c;
+}
+
+void nameFieldInsert(char *name, int *cursor, const char *text) {
+  int len = (int)strnlen(name, nameFieldBytes - 1);
+  name[len] = '\0';
+  int c = *cursor < 0 ? 0 : (*cursor > len ? len : *cursor);
+  for (const unsigned char *t = (const unsigned char *)text; *t != 0; t++) {
+    // The font holds ' ' to '~' only; other bytes (UTF-8 of other letters) are dropped.
+    if (*t < 32 || *t > 126 || len >= nameFieldBytes - 1) continue;
+    memmove(name + c + 1, name + c, (size_t)(len - c + 1));
+    name[c] = (char)*t;
+    c++;
+    len++;
+  }
+  *cursor = c;
+}
+
+int nameIsBlank(const char *name) {
+  for (int i = 0; i < nameFieldBytes && name[i] != '\0'; i++) {
+    if (name[i] != ' ') return 0;
+  }
+  return 1;
+}
+
+// Rows start 40 pixels into the panel, 22 apart, and end 2 pixels above its bottom.
+enum { invFirstRow = 40, invRowStep = 22, invBottomGap = 2 };
+
+int invVisibleRows(const inventoryUi *invUi, int gh) {
+  int room = invUi->XYWH[3] - invFirstRow - gh - invBottomGap;
+  return room < 0 ? 0 : room / invRowStep + 1;
+}
+
+void invScrollTo(inventoryUi *invUi, int first, int gh) {
+  int n = arrayListGetLength(&invUi->bag->items);
+  int most = n - invVisibleRows(invUi, gh);
+  if (first > most) first = most;
+  if (first < 0) first = 0;
+  invUi->scroll = first;
 }
 
 void dropDelta(const int formXYWH[4], const int invXYWH[4], int k, int d[2]) {

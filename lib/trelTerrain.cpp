@@ -1,4 +1,4 @@
-// trelTerrain: flat chunk generation on the hexagonal grid, chunk placement, accessors, the loaded-chunk list.
+// trelTerrain: flat chunk generation on the hexagonal grid, chunk placement, accessors, releasing chunks.
 #include "trelTerrain.h"
 
 #include <cmath>
@@ -119,17 +119,12 @@ trelTerrain *initTerrain(int edge, int x, int y, float scale) {
   return ter;
 }
 
-// The start-up hexagon is always flat: stored chunks come back only by reload or streaming.
+// The start-up hexagon around (0, 0), built as streaming builds chunks: the stored world comes back by itself.
 void initTers(void) {
   printf("initTers()\n");
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
-  const int r = 5;
-  for (int b = r; b >= -r; b--) {
-    int aLast = hexRowLast(r, b);
-    for (int a = hexRowFirst(r, b); a <= aLast; a++) {
-      arrayListAddEndPointer(teras, initTerrain(terrainEdge, a, b, terrainScale / terrainEdge));
-    }
-  }
+  const int middle[2] = {0, 0};
+  terFillHexagon(teras, middle, 5, terrainScale, terrainEdge, 0);
 }
 
 void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
@@ -202,34 +197,6 @@ void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float
 int terNumVerts(const trelTerrain *ter) { return ter ? ter->numVerts : 0; }
 
 int terNumFaces(const trelTerrain *ter) { return ter ? ter->numFaces : 0; }
-
-static int terListHas(ArrayList *terList, int a, int b) {
-  for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      if (chunks[i]->chunkCoords[0] == a && chunks[i]->chunkCoords[1] == b) {
-        return 1;
-      }
-    }
-  }
-  return 0;
-}
-
-// A chunk whose file exists but cannot be trusted (-1) stays missing: a flat stand-in would later be
-// saved over the player's file.
-void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge) {
-  if (terListHas(terList, coX, coY)) {
-    return;
-  }
-  int coords[2] = {coX, coY};
-  int found = loadTerrainOneFilesCoords(terList, "world/", coords);
-  if (found == 1 || found == -1) {
-    return;
-  }
-  trelTerrain *ter = initTerrain(edge, coX, coY, scale / edge);
-  arrayListAddEndPointer(terList, ter);
-  printf("ter: %p\n", (void *)ter);
-}
 
 void freeTerrain(trelTerrain *ter) {
   if (!ter) {

@@ -33,8 +33,9 @@ struct trelTerrain {
 extern int terArrayListSize;
 
 // World, owned by this module (the list owns its chunks): the loaded chunks as pointers to trelTerrain.
-// Made by initTers at start-up, freed and rebuilt by the reload command and the pause menu's Load, kept full
-// around the unit by walkOverEdge.
+// Made by initTers at start-up, freed and rebuilt by terReloadWorld (the reload command and the pause menu's
+// Load), kept full around the unit by terStreamStep (walkOverEdge). All three build a chunk the same way:
+// from its file in world/, generated when it has none, left missing when its file is rejected.
 extern ArrayList *teras;
 
 // Generation and the hexagonal grid (trelTerrain.cpp).
@@ -71,17 +72,38 @@ unsigned terNextRevision(void);
 void terTouch(trelTerrain *ter);
 void terMarkEdited(trelTerrain *ter);
 
-// The loaded-chunk list: ensuring one chunk, releasing chunks.
-void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge);
+// Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);
 void freeWorld(ArrayList *terList);
 
-// Chunk files (trelTerrainFile.cpp). relFolder and directory end in "/".
+// The loaded-chunk list (trelTerrainStream.cpp). Distances are hexagonal: max(|da|, |db|, |da + db|).
+long long terHexDistance(int a1, int b1, int a2, int b2);
+int terInHexagon(int a, int b, const int middle[2], int radius);
+trelTerrain *terListFind(ArrayList *terList, int a, int b);
+void terListAdd(ArrayList *terList, trelTerrain *ter);  // into the first free place
+// Ensures chunk (coX, coY): already loaded, else read from world/, else generated ("ter: %p" trace).
+void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge);
+// Ensures every chunk within reach of middle; trace 1 prints "ter: %p" for each generated chunk.
+void terFillHexagon(ArrayList *terList, const int middle[2], int reach, float scale, int edge, int trace);
+// The streaming step: drops the chunks at distance >= radius (saved first when saving is 1; one whose save
+// failed stays loaded), then fills the hexagon of radius - 1.
+void terStreamStep(const int middle[2], int radius, ArrayList *terList, int saving, float scale, int edge);
+// Frees terList and returns a fresh list holding the hexagon of reach around middle; trace 1 prints the
+// reload command's "World Freed" and "reinit".
+ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, int trace);
+
+// Chunk files (trelTerrainFile.cpp, trelTerrainSave.cpp). relFolder and directory end in "/".
+// A save is durable: the file is on the disk, under its name, when it reports success, which also clears
+// the chunk's unsaved mark. A failed save leaves the previous file as it was and names the file.
 int intStrSize(int i);
 void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b);
 int saveTerrainFiles(trelTerrain *ter, const char *relFolder);  // 1 written, 0 failed (old file kept)
-void saveTerrainList(ArrayList *terList, const char *relFolder);
+int saveTerrainList(ArrayList *terList, const char *relFolder);  // chunks written
+// Saves count chunks as one batch (one folder flush); saved[i] (if not null) gets 1 or 0; returns written.
+int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *saved);
+// The folder scan: every stored chunk within radius of middleCoord (rejected files are skipped).
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius);
+// One chunk, opened by its name: 1 added; 0 no file; -1 a file that cannot be opened or trusted.
 int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]);
 
 #endif

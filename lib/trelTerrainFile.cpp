@@ -1,12 +1,14 @@
-// trelTerrainFile: chunk files under a world folder: names, the atomic save, and both loaders with validation.
+// trelTerrainFile: chunk file names and both loaders, with validation (saving is in trelTerrainSave).
 #include "trelTerrain.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +18,7 @@ static const long long terVertBytes = 20;
 static const long long terFaceBytes = 12;
 static_assert(sizeof(vertTex) == 20 && sizeof(faceEle) == 12, "chunk file records are raw struct dumps");
 
-// Longest path built here: folder, two signed 11-character coordinates, ".tmp".
+// Longest path built here: a folder and two signed 11-character coordinates.
 enum { TER_PATH_MAX = 4096 };
 
 int intStrSize(int i) {
@@ -65,82 +67,6 @@ void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b
   putCoord(out + n + m, outSize - n - m, b, w);
 }
 
-// ---- saving ----
-
-static int writeListRecords(FILE *file, ArrayList *list) {
-  for (ArrayList *block = list; block != nullptr; block = block->next) {
-    if (block->curEles > 0 &&
-        fwrite(arrayListData(block), (size_t)block->eleSize, (size_t)block->curEles, file) != (size_t)block->curEles) {
-      return 0;
-    }
-  }
-  return 1;
-}
-
-// The folder is made when missing (only its last level), so a first save in a fresh place works.
-static void ensureFolder(const char *relFolder) {
-  char dir[TER_PATH_MAX] = {0};
-  snprintf(dir, sizeof(dir), "%s", relFolder);
-  size_t len = strlen(dir);
-  while (len > 1 && dir[len - 1] == '/') {
-    dir[--len] = '\0';
-  }
-  struct stat st = {};
-  if (len == 0 || stat(dir, &st) == 0) {
-    return;
-  }
-  if (mkdir(dir, 0755) != 0 && errno != EEXIST) {
-    printf("saveTerrainFiles(): cannot create folder %s\n", dir);
-  }
-}
-
-// The whole chunk goes to a temporary file beside the chunk file; only a complete, cleanly closed
-// temporary file replaces it, so a failed save leaves the previous file as it was.
-int saveTerrainFiles(trelTerrain *ter, const char *relFolder) {
-  printf("saveTerrainFiles()\n");
-  char path[TER_PATH_MAX] = {0};
-  char tmpPath[TER_PATH_MAX + 8] = {0};
-  terrainFileName(path, sizeof(path), relFolder, ter->chunkCoords[0], ter->chunkCoords[1]);
-  snprintf(tmpPath, sizeof(tmpPath), "%s.tmp", path);
-  if (ter->numVerts != arrayListGetLength(ter->verts) || ter->numFaces != arrayListGetLength(ter->faces)) {
-    printf("BUG : saveTerrainFiles() counts %d %d do not match the lists %d %d; %s not written\n", ter->numVerts,
-           ter->numFaces, arrayListGetLength(ter->verts), arrayListGetLength(ter->faces), path);
-    return 0;
-  }
-  ensureFolder(relFolder);
-  FILE *file = fopen(tmpPath, "wb");
-  if (!file) {
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", tmpPath);
-    return 0;
-  }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  int ok = fwrite(header, sizeof(int), 4, file) == 4;
-  ok = ok && writeListRecords(file, ter->verts);
-  ok = ok && writeListRecords(file, ter->faces);
-  ok = ok && fflush(file) == 0 && !ferror(file);
-  ok = (fclose(file) == 0) && ok;
-  if (!ok) {
-    printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
-    remove(tmpPath);
-    return 0;
-  }
-  if (rename(tmpPath, path) != 0) {
-    printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s left as it was\n", tmpPath, path);
-    remove(tmpPath);
-    return 0;
-  }
-  return 1;
-}
-
-void saveTerrainList(ArrayList *terList, const char *relFolder) {
-  for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      saveTerrainFiles(chunks[i], relFolder);
-    }
-  }
-}
-
 // ---- loading ----
 
 // Reads count records into the list's blocks, chaining full blocks; 0 on a short read.
@@ -164,6 +90,7 @@ static int readListRecords(FILE *file, ArrayList *list, int count) {
 }
 
 // Checks the header against the file's real size before anything is allocated; 1 when it can be trusted.
+// A save writes exactly header and records, so bytes after the last face mean the counts are not the file's.
 static int checkHeader(const char *path, const int header[4], long long fileBytes, int wantA, int wantB) {
   long long nv = header[0];
   long long nf = header[1];
@@ -176,9 +103,14 @@ static int checkHeader(const char *path, const int header[4], long long fileByte
     printf("  header says %lld verts, file has only %lld bytes\n", nv, fileBytes);
     return 0;
   }
-  if (terHeaderBytes + terVertBytes * nv + terFaceBytes * nf > fileBytes) {
+  long long want = terHeaderBytes + terVertBytes * nv + terFaceBytes * nf;
+  if (want > fileBytes) {
     printf("Bug : loadFaces (%s)\n", path);
     printf("  header says %lld faces after %lld verts, file has only %lld bytes\n", nf, nv, fileBytes);
+    return 0;
+  }
+  if (want < fileBytes) {
+    printf("Bug : loadFaces (%s): %lld bytes after the last face\n", path, fileBytes - want);
     return 0;
   }
   if (header[2] != wantA || header[3] != wantB) {
@@ -189,15 +121,48 @@ static int checkHeader(const char *path, const int header[4], long long fileByte
   return 1;
 }
 
-static int checkFaceIndexes(const char *path, trelTerrain *ter) {
+// exists is 1 (live) or 0 (retired) in every file a save writes; a live vertex needs a finite position,
+// since every face, ray and stroke near it would take a NaN or an infinity along.
+static int checkVerts(const char *path, trelTerrain *ter) {
+  int v = 0;
+  for (ArrayList *block = ter->verts; block != nullptr; block = block->next) {
+    const vertTex *verts = (const vertTex *)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++, v++) {
+      const vertTex *vt = &verts[i];
+      if (vt->exists != 0 && vt->exists != 1) {
+        printf("Bug : loadVerts (%s): vertex %d has exists %d, not 0 or 1\n", path, v, vt->exists);
+        return 0;
+      }
+      if (vt->exists == 1 && !(std::isfinite(vt->loc[0]) && std::isfinite(vt->loc[1]) && std::isfinite(vt->loc[2]))) {
+        printf("Bug : loadVerts (%s): vertex %d has a position that is not finite\n", path, v);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// Every face names three different live vertices of the chunk: a repeated or retired vertex makes a
+// face of no area, or one hanging on a point editing has already given up.
+static int checkFaces(const char *path, trelTerrain *ter) {
   int f = 0;
   for (ArrayList *block = ter->faces; block != nullptr; block = block->next) {
-    faceEle *faces = (faceEle *)arrayListData(block);
+    const faceEle *faces = (const faceEle *)arrayListData(block);
     for (int i = 0; i < block->curEles; i++, f++) {
+      const int *is = faces[i].indexes;
       for (int k = 0; k < 3; k++) {
-        int v = faces[i].indexes[k];
-        if (v < 0 || v >= ter->numVerts) {
-          printf("Bug : loadFaces (%s): face %d uses vertex %d, outside 0 to %d\n", path, f, v, ter->numVerts - 1);
+        if (is[k] < 0 || is[k] >= ter->numVerts) {
+          printf("Bug : loadFaces (%s): face %d uses vertex %d, outside 0 to %d\n", path, f, is[k], ter->numVerts - 1);
+          return 0;
+        }
+      }
+      if (is[0] == is[1] || is[1] == is[2] || is[0] == is[2]) {
+        printf("Bug : loadFaces (%s): face %d repeats a vertex (%d, %d, %d)\n", path, f, is[0], is[1], is[2]);
+        return 0;
+      }
+      for (int k = 0; k < 3; k++) {
+        if (getTerVert(ter, is[k])->exists != 1) {
+          printf("Bug : loadFaces (%s): face %d uses retired vertex %d\n", path, f, is[k]);
           return 0;
         }
       }
@@ -252,11 +217,63 @@ static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
     freeTerrain(ter);
     return nullptr;
   }
-  if (!checkFaceIndexes(path, ter)) {
+  if (!checkVerts(path, ter) || !checkFaces(path, ter)) {
     freeTerrain(ter);
     return nullptr;
   }
   return ter;
+}
+
+// Results of opening and reading one chunk file.
+enum { terFileAdded = 1, terFileOpened = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
+
+// Opens path for reading only if it is a regular file (a link is followed only to one): a FIFO or a device
+// named like a chunk is never opened, and the open itself cannot block.
+static int openChunkFile(const char *path, FILE **out) {
+  struct stat st = {};
+  if (lstat(path, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return terFileMissing;
+    }
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
+    return terFileUnopenable;
+  }
+  if (S_ISLNK(st.st_mode) && stat(path, &st) != 0) {
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
+    return terFileUnopenable;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    printf("Bug : loadHeader (%s): not a regular file\n", path);
+    return terFileRejected;
+  }
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
+    return terFileUnopenable;
+  }
+  *out = file;
+  return terFileOpened;
+}
+
+// Reads path as chunk (a, b) and adds it to the list; every refusal prints a message naming the file,
+// which is left alone.
+static int loadChunkAt(ArrayList *terList, const char *path, int a, int b) {
+  FILE *file = nullptr;
+  int opened = openChunkFile(path, &file);
+  if (opened != terFileOpened) {
+    return opened;
+  }
+  trelTerrain *ter = readChunkFile(file, path, a, b);
+  fclose(file);
+  if (!ter) {
+    return terFileRejected;
+  }
+  terListAdd(terList, ter);
+  return terFileAdded;
 }
 
 // A chunk file name: only digits and '-', even length, each half an optional '-' then digits.
@@ -310,78 +327,43 @@ static int isCanonicalName(const char *name, int a, int b) {
   return strcmp(canon, name) == 0;
 }
 
-static int inHexagon(int a, int b, const int middle[2], int radius) {
-  int da = a - middle[0];
-  int db = b - middle[1];
-  return abs(da) <= radius && abs(db) <= radius && abs(da + db) <= radius;
-}
-
-// Reads directory + name as chunk (a, b) and appends it: 1 appended, 0 rejected (with a message),
-// -1 the file cannot be opened.
-static int loadChunkNamed(ArrayList *terList, const char *directory, const char *name, int a, int b) {
-  char path[TER_PATH_MAX] = {0};
-  snprintf(path, sizeof(path), "%s%s", directory, name);
-  FILE *file = fopen(path, "rb");
-  if (!file) {
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-    return -1;
-  }
-  trelTerrain *ter = readChunkFile(file, path, a, b);
-  fclose(file);
-  if (!ter) {
-    return 0;
-  }
-  arrayListAddEndPointer(terList, ter);
-  return 1;
-}
-
-// A file that is found but rejected is skipped: nothing is appended and the file is left alone.
+// The folder scan: every stored chunk in the hexagon. Other entries ("structures", names with an extension)
+// are skipped silently; a name of digits of odd length is reported. A rejected file is skipped (nothing
+// added, the file left alone); a file that cannot be opened ends the scan.
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius) {
   DIR *dir = opendir(directory);
   if (!dir) {
     return;
   }
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
-    int len = (int)strlen(ent->d_name);
-    int a = 0;
-    int b = 0;
-    if (!nameIsCandidate(ent->d_name) || len % 2 != 0 || !parseChunkName(ent->d_name, len, &a, &b) ||
-        !inHexagon(a, b, middleCoord, radius) || !isCanonicalName(ent->d_name, a, b)) {
+    if (!nameIsCandidate(ent->d_name)) {
       continue;
     }
-    if (loadChunkNamed(terList, directory, ent->d_name, a, b) == -1) {
+    int len = (int)strlen(ent->d_name);
+    if (len % 2 != 0) {
+      printf("BUG : loadTerrainFiles odd name (%s%s)\n", directory, ent->d_name);
+      continue;
+    }
+    int a = 0;
+    int b = 0;
+    if (!parseChunkName(ent->d_name, len, &a, &b) || !terInHexagon(a, b, middleCoord, radius) ||
+        !isCanonicalName(ent->d_name, a, b)) {
+      continue;
+    }
+    char path[TER_PATH_MAX] = {0};
+    snprintf(path, sizeof(path), "%s%s", directory, ent->d_name);
+    if (loadChunkAt(terList, path, a, b) == terFileUnopenable) {
       break;
     }
   }
   closedir(dir);
 }
 
-// 1 loaded and appended; 0 no such file; -1 the file is there but cannot be opened or trusted, so the
-// caller must not put a stand-in chunk in its place.
+// One chunk by its name: the file is opened directly, never looked for in a listing, so a step costs the
+// same with 20 or 20,000 files stored.
 int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]) {
-  DIR *dir = opendir(directory);
-  if (!dir) {
-    return 0;
-  }
-  int result = 0;
-  for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
-    if (!nameIsCandidate(ent->d_name)) {
-      continue;
-    }
-    int len = (int)strlen(ent->d_name);
-    if (len % 2 != 0) {
-      printf("BUG : loadTerrainFiles odd name\n");
-      continue;
-    }
-    int a = 0;
-    int b = 0;
-    if (!parseChunkName(ent->d_name, len, &a, &b) || a != middleCoord[0] || b != middleCoord[1] ||
-        !isCanonicalName(ent->d_name, a, b)) {
-      continue;
-    }
-    result = (loadChunkNamed(terList, directory, ent->d_name, a, b) == 1) ? 1 : -1;
-    break;
-  }
-  closedir(dir);
-  return result;
+  char path[TER_PATH_MAX] = {0};
+  terrainFileName(path, sizeof(path), directory, middleCoord[0], middleCoord[1]);
+  int found = loadChunkAt(terList, path, middleCoord[0], middleCoord[1]);
+  return found == terFileUnopenable ? -1 : found;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "renderWorld.h"
 #include "settings.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -44,10 +45,11 @@ int glResourcesMade = 0;
 // The passes set attribute pointers on whatever vertex array is bound; a core context needs one bound.
 static GLuint sharedVertexArray = 0;
 
-// SOIL: automatic channels, a new texture name, mipmaps | flip vertically | DXT | NTSC-safe RGB.
-static const unsigned int texLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y | SOIL_FLAG_COMPRESS_TO_DXT |
-                                         SOIL_FLAG_NTSC_SAFE_RGB;
-static_assert(texLoadFlags == 178, "image load flags");
+// SOIL: automatic channels, a new texture name, mipmaps | flip vertically | NTSC-safe RGB. Not DXT-compressed:
+// the software renderer decodes compressed texels on every sample, and 4x4 blocks that straddle two atlas
+// cells would tint each with the other's colours.
+static const unsigned int texLoadFlags = SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y | SOIL_FLAG_NTSC_SAFE_RGB;
+static_assert(texLoadFlags == 146, "image load flags");
 
 const char *missingGLFeature(void) {
   if (!(GLEW_VERSION_4_3 || GLEW_ARB_shader_storage_buffer_object) || glBindBufferBase == nullptr) {
@@ -94,20 +96,22 @@ void initUniformLocations(void) {
   SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
 }
 
-static GLuint loadTexture(const char *path) {
-  return SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
+// Loads one image; a failure is reported for the terrain atlas only, with SOIL's result of this very load.
+static GLuint loadTexture(const char *path, int reportFailure) {
+  GLuint tex = SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
+  if (tex == 0 && reportFailure) {
+    printf("SOIL loading error: '%s'\n", SOIL_last_result());
+  }
+  return tex;
 }
 
 void initTextures(void) {
-  tex0 = loadTexture("res/Terrain/atlas4.png");
-  Tree1Tex = loadTexture("res/model/Tree1UV.png");
-  girlTex = loadTexture("res/model/Girl1.png");
-  PSS1Tex = loadTexture("res/model/PSS1.png");
-  wall1Tex = loadTexture("res/model/wall1.png");
-  furnaceTex = loadTexture("res/model/furnaceTex0.png");
-  if (tex0 == 0) {
-    printf("SOIL loading error: '%s'\n", SOIL_last_result());
-  }
+  tex0 = loadTexture("res/Terrain/atlas4.png", 1);
+  Tree1Tex = loadTexture("res/model/Tree1UV.png", 0);
+  girlTex = loadTexture("res/model/Girl1.png", 0);
+  PSS1Tex = loadTexture("res/model/PSS1.png", 0);
+  wall1Tex = loadTexture("res/model/wall1.png", 0);
+  furnaceTex = loadTexture("res/model/furnaceTex0.png", 0);
 }
 
 void initGL(void) {
@@ -122,7 +126,7 @@ void initGL(void) {
 
   modelProgramID = loadShaders("res/shader/model.vs", "res/shader/model.fs");
   charProgramID = loadShaders("res/shader/mod1.vertexshader", "res/shader/mod1.fragmentshader");
-  terProgramID = loadShaders("res/shader/SSBO0.vs", "res/shader/SSBO0.fs");
+  terProgramID = loadShaders("res/shader/terrain.vs", "res/shader/terrain.fs");
   SSBO1 = loadShaders("res/shader/SSBO1.vs", "res/shader/SSBO1.fs");
   initUniformLocations();
 
@@ -149,6 +153,7 @@ void closingGL(void) {
   if (!glResourcesMade) {
     return;
   }
+  renderWorldRelease();
   glDeleteBuffers(1, &vertexBuffer);
   glDeleteBuffers(1, &uvBuffer);
   glDeleteBuffers(1, &indexBuffer);

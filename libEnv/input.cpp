@@ -95,14 +95,9 @@ void leftDrag(int xrel, int yrel) {
 void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
 
 void reloadWorld(void) {
-  freeWorld(teras);
-  teras = nullptr;
+  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  printf("World Freed\n");
-  teras = initArrayList(10, sizeof(trelTerrain *), 10);
-  printf("reinit\n");
-  loadTerrainFilesCoords(teras, "world/", gMem->chunkCoords, terrainViewRadius - 1);
   settrelGravity(gMem, teras);
   printf("worldLoaded\n");
 }
@@ -159,10 +154,15 @@ void keyPress(int key) {
     shiftP = 1;
     return;
   }
-  if (mouseClickEle != 0 && mouseClickSub != 0) {
-    // The name field has the focus: no command runs, Escape included.
-    if (mouseClickEle == 1 && mouseClickSub == 1) {
+  if (uiNameFocused()) {
+    // The name field has the focus: no command runs. Escape, Enter and Tab leave the field; characters
+    // arrive as text input (so Shift + 1 gives "!"), the keys here only move and delete.
+    if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_TAB) {
+      uiNameLeave();
+    } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_BACKSPACE || key == SDLK_DELETE) {
       oneLineKey(key, myUis.createItem.tempItem.name, &mouseClickCursor, shiftP);
+      myUis.createItem.nameWarn = 0;
+      uiNameFollow();
     }
     return;
   }
@@ -186,6 +186,18 @@ void keyRelease(int key) {
 }
 
 void mouseRelease(int right) {
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  mouseReleaseAt(right, x, y);
+}
+
+void mouseReleaseAt(int right, int x, int y) {
   printf("mouseRelease: %d\n", right);
-  if (right && actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr) placeStruture();
+  // A release over a panel places nothing behind it.
+  if (right && actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr &&
+      uiPanelAt(x, y) == uiHitNone) {
+    printf("placeStruture()\n");
+    placeStrutureAt(x, y);
+  }
 }

@@ -23,8 +23,10 @@ enum { oneLineFieldSize = 64 };
 // One key-down / key-up event (SDL key codes; letters arrive lower case). Auto-repeats act as presses.
 void keyPress(int key);
 void keyRelease(int key);
-// Release of the right button (right = 1): places a structure when a structure item is chosen.
+// Release of the right button (right = 1): places a structure when a structure item is chosen, at the
+// pointer (mouseReleaseAt: at the release's own position (x, y)), unless a panel lies there.
 void mouseRelease(int right);
+void mouseReleaseAt(int right, int x, int y);
 // One key of single-line editing of str (a 64-byte field) at *cursor; the text never outgrows the field.
 void oneLineKey(int key, char *str, int *cursor, int shiftP);
 // Moves data[start] .. data[end - 1] by shift (+1 or -1) positions.
@@ -37,7 +39,7 @@ void leftDrag(int xrel, int yrel);  // pointer motion with the left button held:
 void saveWorldChunks(void);      // C: every loaded chunk to "world/"
 void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones
 
-// One pending SDL event (inputDispatch.cpp); x, y is the pointer position read at the start of the tic.
-void dispatchInputEvent(const SDL_Event *event, int x, int y);
+// One pending SDL event (inputDispatch.cpp): presses, releases and the wheel act at their own position.
+void dispatchInputEvent(const SDL_Event *event);
 
 #endif

@@ -1,31 +1,36 @@
-// inputDispatch: hands one pending SDL event to the command, panel, edit, wheel and drag handlers.
+// inputDispatch: hands one pending SDL event to the command, panel, edit, wheel, drag and window handlers.
 #include "input.h"
 
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 
-// Presses use the position read at the start of the tic, not the event's own: a press and the edit or
-// click it starts always agree with the picture the player saw.
+// Presses and releases act where their own event happened: a press right after a move lands where the
+// pointer arrived, not where the cached state of an earlier tic had it.
 static void buttonDown(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     clickUi(x, y);
     mouseDownLeft = 1;
   } else if (button == SDL_BUTTON_RIGHT) {
-    editTerStart(x, y);
+    // A right press on a panel does not edit the terrain behind it.
+    if (uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
   }
 }
 
-static void buttonUp(Uint8 button) {
+static void buttonUp(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
     mouseDownLeft = 0;
   } else if (button == SDL_BUTTON_RIGHT) {
-    mouseRelease(1);
+    mouseReleaseAt(1, x, y);
   }
 }
 
-void dispatchInputEvent(const SDL_Event *event, int x, int y) {
+static void windowEvent(const SDL_WindowEvent *e) {
+  if (e->event == SDL_WINDOWEVENT_SIZE_CHANGED) uiWindowSized(e->data1, e->data2);
+}
+
+void dispatchInputEvent(const SDL_Event *event) {
   switch (event->type) {
     case SDL_QUIT:
       running = 0;
@@ -36,17 +41,24 @@ void dispatchInputEvent(const SDL_Event *event, int x, int y) {
     case SDL_KEYUP:
       keyRelease((int)event->key.keysym.sym);
       break;
+    case SDL_TEXTINPUT:
+      uiNameText(event->text.text);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      buttonDown(event->button.button, x, y);
+      buttonDown(event->button.button, event->button.x, event->button.y);
       break;
     case SDL_MOUSEBUTTONUP:
-      buttonUp(event->button.button);
+      buttonUp(event->button.button, event->button.x, event->button.y);
       break;
     case SDL_MOUSEWHEEL:
-      hotBarWheel(event->wheel.y);
+      // Shift + wheel steps the hot bar wherever the pointer is; the plain wheel scrolls the list under it.
+      if (shiftP || !uiWheel(event->wheel.mouseX, event->wheel.mouseY, event->wheel.y)) hotBarWheel(event->wheel.y);
       break;
     case SDL_MOUSEMOTION:
       if (mouseDownLeft == 1) leftDrag(event->motion.xrel, event->motion.yrel);
+      break;
+    case SDL_WINDOWEVENT:
+      windowEvent(&event->window);
       break;
     default:
       break;

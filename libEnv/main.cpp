@@ -9,6 +9,7 @@
 
 #include "initGL.h"
 #include "input.h"
+#include "loopClock.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -124,14 +125,22 @@ int init(void) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 
+  SDL_DisplayMode desktop;
+  if (fullScreen == 1 && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    // Full screen is the display's own size, whatever it is.
+    fullDims[0] = screenDims[0] = desktop.w;
+    fullDims[1] = screenDims[1] = desktop.h;
+  }
   gWindow = SDL_CreateWindow("Ogl (VizEzuz)", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screenDims[0],
-                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (gWindow == nullptr) {
     return initFailed("Window could not be created! SDL Error: %s\n");
   }
   if (!windowIsVisible()) {
     return 0;
   }
+  // The panels are laid out for 600 x 400 and up.
+  SDL_SetWindowMinimumSize(gWindow, regDims[0], regDims[1]);
   if (fullScreen == 1) {
     SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
   } else {
@@ -184,31 +193,32 @@ void myInit(void) {
   initSceneCamera(gMem);
   initBones();
   initInv();
+  uiUseFonts();
   initUI();
 }
 
 void gLoop(void) {
   printf("gLoop()\n");
-  mpt = 1000 / ticksPerSecond;
+  mpt = loopClockMsPerTic(ticksPerSecond);
   SDL_StartTextInput();
   while (running == 1) {
     unsigned int now = SDL_GetTicks();
-    if (now >= nextTick) {
-      // The deadline runs from this tic's start: an overrun tic is followed at once, never caught up.
-      nextTick = now + (unsigned int)mpt;
-      int mouseX = 0;
-      int mouseY = 0;
-      SDL_GetMouseState(&mouseX, &mouseY);
+    if (loopClockTake(now, &nextTick, mpt)) {
       hotBarChange = 1;
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        dispatchInputEvent(&event, mouseX, mouseY);
+        dispatchInputEvent(&event);
       }
       tic();
       renderUI2();
       SDL_GL_SwapWindow(gWindow);
+      now = SDL_GetTicks();
     }
-    SDL_Delay(10);
+    // Sleeping a fixed 10 ms would push every tic past its time (a 50 ms tic became 50 to 60 ms).
+    unsigned int sleep = loopClockSleep(now, nextTick);
+    if (sleep > 0) {
+      SDL_Delay(sleep);
+    }
   }
   SDL_StopTextInput();
 }

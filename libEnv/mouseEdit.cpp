@@ -119,6 +119,10 @@ void editTerStart(int x, int y) {
   if (enableFloatingList) addFloatingEle(1, eye, dir);
   if (actionBarSelected == 1) textureStroke(eye, dir);
   else if (actionBarSelected == 2) cheatStroke(eye, dir);
+  // Drawn copies of chunks are kept per revision: a stroke may have changed any of the unit's seven chunks.
+  for (int i = 0; i < 7; i++) {
+    if (gMem->terArray[i] != nullptr) terTouch(gMem->terArray[i]);
+  }
 }
 
 int mouseEditPick(int x, int y, float *hit) {

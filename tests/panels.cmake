@@ -4,12 +4,12 @@ viz_test(panels_atlas_test SOURCES panels_atlas_test.cpp ${PANELS_LIB}/trel/trel
          ${PANELS_LIB}/trelDrawTextCut.cpp MODULES base LIBS Freetype::Freetype)
 viz_test(panels_text_test SOURCES panels_text_test.cpp ${PANELS_LIB}/trelDrawTextCut.cpp
          ${PANELS_LIB}/trelDrawGeom.cpp ${PANELS_LIB}/trelColor.cpp MODULES base)
-viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cpp ${PANELS_LIB}/trelInvLogic.cpp
-         MODULES base)
+viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cpp ${PANELS_LIB}/plimbUiLayout.cpp
+         ${PANELS_LIB}/trelInvLogic.cpp ${PANELS_LIB}/trel/trelFT2Atlas.cpp MODULES base LIBS Freetype::Freetype)
 # The real program under Xvfb: the panels' pixels, clicks, drags and keys.
 find_program(PANELS_PYTHON3 python3)
 if(TARGET vizezuz AND PANELS_PYTHON3)
-  foreach(t StartUpAndPause FormAndInventory)
+  foreach(t Window600 FullScreen1280x800 Resized800x600)
     add_test(NAME panels_gui.${t}
              COMMAND ${PANELS_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     viz_gui_props(panels_gui.${t} 15)

@@ -1,16 +1,38 @@
-// panels_ui_test: panel layout, the pause and form click tables, dragging and snapping, the bag and hot bars.
+// panels_ui_test: panel layout at every window size, the pause menu, click routing, the name field, the
+// inventory list, dragging and snapping, the bag and hot bars.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "plimbUi.h"
 #include "settings.h"
+#include "trel/trelFT2Atlas.h"
 #include "trelInv.h"
 
-// A fresh start-up state (600 x 400 window, empty bag) for every test, released afterwards.
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+static const std::string fontPath = std::string(VIZ_SOURCE_DIR) + "/res/UbuntuMono-R.ttf";
+
+// A fresh start-up state (600 x 400 window, empty bag) for every test, measured with the real font.
 class PanelsUi : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    trelAtlasInitFT2(fontPath.c_str());
+    int info[7];
+    for (int f = 0; f < 2; f++) {
+      free(trelAtlasMakeRowAtlas(f == 0 ? 16 : 32, ' ', '~', info));
+      int *cell = f == 0 ? uiGlyph16 : uiGlyph32;
+      cell[0] = info[0];
+      cell[1] = info[1];
+    }
+    FT_Done_Face(trelFT2AtlasData->ftFace);
+    FT_Done_FreeType(trelFT2AtlasData->ftLib);
+    free(trelFT2AtlasData);
+    trelFT2AtlasData = nullptr;
+  }
   void SetUp() override {
     screenDims[0] = 600;
     screenDims[1] = 400;
@@ -27,12 +49,23 @@ class PanelsUi : public ::testing::Test {
     freeArrayList(myGlobList);
     freeArrayList(myCheatList);
   }
-  // A left press at window pixel (x, y) outside the pause menu, as the dispatch makes it.
-  static void press(int x, int y) {
-    mouseClickEle = 0;
-    uiPanelClick(x, y, 8);
+  static void resize(int w, int h) {
+    screenDims[0] = w;
+    screenDims[1] = h;
+    uiLayout();
   }
+  // A left press at window pixel (x, y) outside the pause menu, as the dispatch makes it.
+  static int press(int x, int y) { return uiPanelClick(x, y, uiGlyph16[0]); }
+  // The same, at (dx, dy) from the top-left corner of rectangle r.
+  static int pressIn(const int *r, int dx, int dy) { return press(r[0] + dx, r[1] + dy); }
   static int items() { return arrayListGetLength(&myInv->items); }
+  static void addItems(int n) {
+    trelItem proto = myUis.createItem.tempItem;
+    for (int i = 0; i < n; i++) {
+      snprintf(proto.name, sizeof(proto.name), "item%d", i);
+      addItemInv(myInv, copyTrelItem(&proto));
+    }
+  }
 };
 
 static void expectRect(const int *r, int x, int y, int w, int h) {
@@ -42,16 +75,39 @@ static void expectRect(const int *r, int x, int y, int w, int h) {
   EXPECT_EQ(r[3], h);
 }
 
-TEST_F(PanelsUi, StartUpLayout) {
+static bool inside(const int *r, int W, int H) {
+  return r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= W && r[1] + r[3] <= H;
+}
+
+static bool overlap(const int *a, const int *b) {
+  return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+TEST(PanelsFitRect, KeptMovedOrCut) {
+  const int area[4] = {0, 0, 600, 400};
+  struct Case { int in[4], out[4]; } cases[] = {
+    {{40, 40, 240, 320}, {40, 40, 240, 320}},    // fits: kept
+    {{520, 40, 240, 320}, {360, 40, 240, 320}},  // past the right edge: moved left the least
+    {{-30, -5, 100, 50}, {0, 0, 100, 50}},       // past the top-left corner
+    {{300, 390, 50, 50}, {300, 350, 50, 50}},    // past the bottom
+    {{100, 100, 700, 500}, {0, 0, 600, 400}},    // larger than the area: cut and aligned
+    {{0, 0, 600, 400}, {0, 0, 600, 400}},        // exactly the area
+  };
+  for (const Case &c : cases) {
+    int out[4];
+    plimbFitRect(c.in, area, out);
+    SCOPED_TRACE(::testing::Message() << c.in[0] << "," << c.in[1] << " " << c.in[2] << "x" << c.in[3]);
+    expectRect(out, c.out[0], c.out[1], c.out[2], c.out[3]);
+  }
+  const int inner[4] = {10, 20, 100, 100};
+  int r[4] = {0, 0, 50, 50};
+  plimbFitRect(r, inner, r);  // in place
+  expectRect(r, 10, 20, 50, 50);
+}
+
+TEST_F(PanelsUi, StartUpState) {
   int shown[numMinimized] = {0, -1, -1, 0, 0, 0, 0};
   for (int i = 0; i < numMinimized; i++) EXPECT_EQ(myUis.minimized[i], shown[i]) << i;
-  expectRect(myUis.health.XYWH, 36, 300, 256, 64);
-  expectRect(myUis.createItem.XYWH, 520, 40, 240, 320);
-  expectRect(myUis.inventory.XYWH, 280, 40, 240, 320);
-  expectRect(myUis.itemScroll.XYWH, 320, 300, 200, 100);
-  expectRect(myUis.globScroll.XYWH, 560, 300, 200, 100);
-  expectRect(myUis.cheatScroll.XYWH, 800, 300, 200, 100);
-  expectRect(myUis.help.XYWH, 40, 40, 240, 320);
   EXPECT_EQ(*myUis.health.curHealth, 180);
   EXPECT_EQ(*myUis.health.maxMana, 100);
   const trelItem &t = myUis.createItem.tempItem;
@@ -67,62 +123,127 @@ TEST_F(PanelsUi, StartUpLayout) {
   EXPECT_STREQ(helpStrings[13], "P   Toggle Save Unloaded Chunks");
 }
 
-TEST_F(PanelsUi, BagIsOneAllocationAndGrowsPastItsFirstBlock) {
-  EXPECT_STREQ(myInv->name, "Leather Backpack");
-  EXPECT_EQ(arrayListData(&myInv->items), (char *)myInv + sizeof(trelBag));
-  EXPECT_EQ(myInv->items.maxEles, 10);
-  EXPECT_EQ(myInv->items.eleSize, (int)sizeof(void *));
-  trelItem proto = myUis.createItem.tempItem;
-  for (int i = 0; i < 25; i++) {
-    snprintf(proto.name, sizeof(proto.name), "item%d", i);
-    addItemInv(myInv, copyTrelItem(&proto));
-  }
-  EXPECT_EQ(items(), 25);
-  EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 24))->name, "item24");
-  EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 9))->name, "item9");
-}
-
-TEST_F(PanelsUi, PauseMenuClicksAt600x400) {
-  struct Case { int x, y, inside, button, pressed, quit; } cases[] = {
-    {300, 95, 1, 0, 1, 0},    // y' 13: Save
-    {300, 91, 1, 0, 0, 0},    // y' 9: in the gap, nothing
-    {300, 135, 1, 1, 1, 0},   // Load
-    {300, 175, 1, 2, 1, 0},   // FullScreen
-    {300, 215, 1, 3, 1, 1},   // y' 133: no button, but the Quit region
-    {250, 215, 1, 3, 1, 0},   // x' 10 is not inside the Quit region (strict)
-    {300, 232, 1, 3, 1, 0},   // y' 150 is its lower edge (strict)
-    {240, 95, 0, 0, 0, 0},    // the panel's edges are outside (strict)
-    {360, 95, 0, 0, 0, 0},
-    {300, 80, 0, 0, 0, 0},
-    {300, 240, 1, 3, 1, 0},   // (0.2f + 0.4f) * 400 lies just above 240 in float
-    {300, 241, 0, 0, 0, 0},
-    {300, 81, 1, 0, 0, 0},    // y' -1 rounds toward zero: button 0, remainder -1
+// The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
+TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
+  struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
+    // 600 x 400: the bars in one row right of the help panel; form and inventory lifted above them.
+    {600, 400, {{288, 347, 89, 100}, {393, 347, 89, 100}, {498, 347, 89, 100}}, {360, 22, 240, 320},
+     {280, 22, 240, 320}},
+    // 800 x 600: the same row, wider bars; form and inventory at their stated places.
+    {800, 600, {{288, 547, 156, 100}, {460, 547, 156, 100}, {632, 547, 156, 100}}, {520, 40, 240, 320},
+     {280, 40, 240, 320}},
+    // 1280 x 800 (full screen on such a display): everything as stated, the bars 100 above the bottom.
+    {1280, 800, {{320, 700, 200, 100}, {560, 700, 200, 100}, {800, 700, 200, 100}}, {520, 40, 240, 320},
+     {280, 40, 240, 320}},
   };
   for (const Case &c : cases) {
-    pauseHit h = pauseMenuHit(c.x, c.y, 600, 400);
-    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
-    EXPECT_EQ(h.inside, c.inside);
-    if (!c.inside) continue;
-    EXPECT_EQ(h.buttonIndex, c.button);
-    EXPECT_EQ(h.pressed, c.pressed);
-    EXPECT_EQ(h.quit, c.quit);
+    SCOPED_TRACE(::testing::Message() << c.W << "x" << c.H);
+    resize(c.W, c.H);
+    const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
+    for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
+    expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
+    expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
+    expectRect(myUis.help.XYWH, 30, 40, 250, 344);
   }
 }
 
-TEST_F(PanelsUi, ShortWindowLetsFullScreenAndQuitOverlap) {
-  // 600 x 300: the third button (y 150..180) overlaps Quit (y 140..170).
-  pauseHit h = pauseMenuHit(300, 160, 600, 300);
-  EXPECT_EQ(h.buttonIndex, 2);
-  EXPECT_EQ(h.pressed, 1);
-  EXPECT_EQ(h.quit, 1);
-  // Full screen scales the menu: (768, 216, 384, 432).
-  pauseHit big = pauseMenuHit(800, 216 + 10 + 2 + 40 + 15, 1920, 1080);
-  EXPECT_EQ(big.inside, 1);
-  EXPECT_EQ(big.buttonIndex, 1);
-  EXPECT_EQ(big.pressed, 1);
+// At any size from 600 x 400 up, nothing a player needs leaves the window or hides under a bar.
+TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
+  const int sizes[][2] = {{600, 400}, {601, 401}, {640, 480}, {800, 600}, {1011, 400}, {1012, 400}, {1024, 768},
+                          {1280, 800}, {1366, 768}, {1920, 1080}, {3840, 2160}, {600, 1200}, {2000, 400}};
+  for (const auto &s : sizes) {
+    int W = s[0], H = s[1];
+    SCOPED_TRACE(::testing::Message() << W << "x" << H);
+    resize(W, H);
+    EXPECT_TRUE(inside(myUis.help.XYWH, W, H));
+    EXPECT_TRUE(inside(myUis.createItem.XYWH, W, H));
+    EXPECT_TRUE(inside(myUis.inventory.XYWH, W, H));
+    EXPECT_EQ(myUis.createItem.XYWH[3], 320);  // never cut from 400 pixels up
+    // The help panel's lines end inside it: the last separator at 32 + 22 * 14, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 22 * 14 + 2);
+    EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
+    const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
+    int e[3][4];
+    for (int i = 0; i < 3; i++) {
+      hotBarExtent(bars[i], uiGlyph16[1], e[i]);
+      EXPECT_TRUE(inside(e[i], W, H)) << "bar " << i;
+      // "chunkInfo", the longest brush label, is shown whole.
+      EXPECT_GE(bars[i]->XYWH[2], 9 * uiGlyph16[0]) << "bar " << i;
+      EXPECT_FALSE(overlap(e[i], myUis.help.XYWH)) << "bar " << i;
+      EXPECT_FALSE(overlap(e[i], myUis.createItem.XYWH)) << "bar " << i;
+      EXPECT_FALSE(overlap(e[i], myUis.inventory.XYWH)) << "bar " << i;
+      for (int k = 0; k < i; k++) EXPECT_FALSE(overlap(e[i], e[k])) << "bars " << k << ", " << i;
+    }
+    // The status line and its backing: inside, clear of the form's and the inventory's top strips.
+    const int status[4] = {uiStatusXY[0] - 2, uiStatusXY[1] - 2, 22 * uiGlyph16[0] + 4, uiGlyph16[1] + 4};
+    EXPECT_TRUE(inside(status, W, H));
+    EXPECT_FALSE(overlap(status, myUis.createItem.XYWH));
+    EXPECT_FALSE(overlap(status, myUis.inventory.XYWH));
+    pauseLayoutRects m;
+    pauseLayout(W, H, uiGlyph32[0], &m);
+    EXPECT_TRUE(inside(m.panel, W, H));
+  }
 }
 
-TEST_F(PanelsUi, FormClickTable) {
+TEST_F(PanelsUi, AResizeKeepsWhereThePlayerPutAPanel) {
+  myUis.minimized[minInv] = 0;
+  resize(1280, 800);
+  pressIn(myUis.inventory.XYWH, 100, 5);  // its top strip
+  ASSERT_EQ(mouseClickEle, 2);
+  uiDrag(400, 300);
+  uiDrop();
+  expectRect(myUis.inventory.XYWH, 680, 340, 240, 320);
+  resize(600, 400);  // it does not fit there: moved in, above the bars
+  expectRect(myUis.inventory.XYWH, 360, 22, 240, 320);
+  resize(1280, 800);  // and back where it was dropped
+  expectRect(myUis.inventory.XYWH, 680, 340, 240, 320);
+}
+
+// The pause menu as drawn is the menu as clicked, at every size.
+TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
+  const int sizes[][2] = {{600, 400}, {800, 600}, {1280, 800}, {1920, 1080}, {600, 300}};
+  for (const auto &s : sizes) {
+    SCOPED_TRACE(::testing::Message() << s[0] << "x" << s[1]);
+    pauseLayoutRects m;
+    pauseLayout(s[0], s[1], uiGlyph32[0], &m);
+    for (int i = 0; i < pauseButtons; i++) {
+      const int *b = m.button[i];
+      // The label starts 4 into its button and ends at least 4 before its right edge.
+      EXPECT_LE(4 + (int)strlen(pauseLabels[i]) * uiGlyph32[0], b[2] - 4) << pauseLabels[i];
+      EXPECT_GE(b[0], m.panel[0]);
+      EXPECT_GE(b[1], m.panel[1]);
+      EXPECT_LE(b[0] + b[2], m.panel[0] + m.panel[2]);
+      EXPECT_LE(b[1] + b[3], m.panel[1] + m.panel[3]);
+      if (i > 0) {
+        EXPECT_GE(b[1] - (m.button[i - 1][1] + m.button[i - 1][3]), 10) << "gap above " << pauseLabels[i];
+      }
+      struct Probe { int dx, dy, button; } probes[] = {
+        {0, 0, i}, {b[2] - 1, b[3] - 1, i}, {b[2] / 2, b[3] / 2, i}, {-1, 0, -1}, {0, -1, -1}, {b[2], 0, -1},
+        {0, b[3], -1},
+      };
+      for (const Probe &p : probes) {
+        pauseHit h = pauseMenuHit(b[0] + p.dx, b[1] + p.dy, &m);
+        EXPECT_EQ(h.inside, 1) << pauseLabels[i] << " " << p.dx << "," << p.dy;
+        EXPECT_EQ(h.button, p.button) << pauseLabels[i] << " " << p.dx << "," << p.dy;
+      }
+    }
+    EXPECT_EQ(pauseMenuHit(m.panel[0] - 1, m.panel[1] + 20, &m).inside, 0);
+  }
+  // Where the stated menu already fits, it is the stated one: 1280 x 800 gives (512, 160, 256, 320).
+  pauseLayoutRects big;
+  pauseLayout(1280, 800, uiGlyph32[0], &big);
+  expectRect(big.panel, 512, 160, 256, 320);
+  expectRect(big.button[0], 522, 170, 236, 30);
+  expectRect(big.button[3], 522, 440, 236, 30);
+  // At 600 x 400 it widens about its centre and grows downwards: Quit keeps its gap below FullScreen.
+  pauseLayoutRects small;
+  pauseLayout(600, 400, uiGlyph32[0], &small);
+  expectRect(small.panel, 206, 80, 188, 170);
+  expectRect(small.button[2], 216, 170, 168, 30);
+  expectRect(small.button[3], 216, 210, 168, 30);
+}
+
+TEST_F(PanelsUi, ClickTables) {
   struct Case { int x, y, result; } cases[] = {
     {235, 5, 2}, {231, 11, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 5}, {10, 28, 5}, {10, 29, 4}, {10, 50, 4},
     {10, 51, 0}, {10, 122, 0}, {10, 123, -1}, {10, 302, -1}, {10, 303, 3}, {200, 319, 3},
@@ -131,69 +252,241 @@ TEST_F(PanelsUi, FormClickTable) {
     int xy[2] = {c.x, c.y};
     EXPECT_EQ(clickCreateItem(&myUis.createItem, xy), c.result) << c.x << ", " << c.y;
   }
-  int top[2] = {235, 11}, below[2] = {10, 12};
-  EXPECT_EQ(clickInventory(&myUis.inventory, top), 1);  // the close mark is a drag handle too
-  EXPECT_EQ(clickInventory(&myUis.inventory, below), 0);
+  // The inventory's red mark closes it; the rest of the top strip drags it.
+  struct Inv { int x, y, result; } inv[] = {{235, 11, 2}, {231, 1, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 0}};
+  for (const Inv &c : inv) {
+    int xy[2] = {c.x, c.y};
+    EXPECT_EQ(clickInventory(&myUis.inventory, xy), c.result) << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(PanelsUi, FormDispatch) {
   myUis.minimized[minCreate] = 0;
-  press(520, 60);  // exactly on the left edge: not inside
+  const int *f = myUis.createItem.XYWH;
+  pressIn(f, 0, 20);  // exactly on the left edge: not inside
   EXPECT_EQ(myUis.createItem.tempItem.id, structure);
-  press(600, 60);  // the kind field
+  pressIn(f, 80, 20);  // the kind field
   EXPECT_EQ(myUis.createItem.tempItem.id, weapon);
   EXPECT_EQ(mouseClickEle, 0);
-  press(600, 60);
+  pressIn(f, 80, 20);
   EXPECT_EQ(myUis.createItem.tempItem.id, structure);
-  press(520 + 4 * 8 + 3, 80);  // the name field, in the fifth cell
+  pressIn(f, 4 + 4 * 8 - 3, 40);  // the name field, in the right half of the fourth cell: the gap after it
   EXPECT_EQ(mouseClickEle, 1);
   EXPECT_EQ(mouseClickSub, 1);
   EXPECT_EQ(mouseClickCursor, 4);
-  press(750, 80);  // far right of "Furnace": the cursor goes to its end
+  pressIn(f, 4 + 4 * 8 - 5, 40);  // its left half: the gap before it
+  EXPECT_EQ(mouseClickCursor, 3);
+  pressIn(f, 230, 40);  // far right of "Furnace": the cursor goes to its end
   EXPECT_EQ(mouseClickCursor, 7);
-  press(600, 100);  // the stats rows end the editing
+  pressIn(f, 80, 60);  // the stats rows end the editing
   EXPECT_EQ(mouseClickEle, 0);
-  for (int i = 0; i < 3; i++) press(600, 350);
+  EXPECT_EQ(mouseClickSub, 0);
+  for (int i = 0; i < 3; i++) pressIn(f, 80, 310);
   ASSERT_EQ(items(), 3);
   strcpy(myUis.createItem.tempItem.name, "Anvil");  // the copies are independent of the form
   for (int i = 0; i < 3; i++) EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, i))->name, "Furnace");
   EXPECT_EQ(arrayListGetLength(myUis.itemScroll.data), 3);
-  press(755, 45);  // the close mark
+  pressIn(f, 235, 5);  // the close mark
   EXPECT_EQ(myUis.minimized[minCreate], -1);
-  press(600, 350);  // a hidden form takes nothing
+  pressIn(f, 80, 310);  // a hidden form takes nothing
   EXPECT_EQ(items(), 3);
 }
 
-TEST_F(PanelsUi, InventoryTakesOnlyTheTopStripAndOnlyWhenShown) {
-  press(300, 45);
-  EXPECT_EQ(mouseClickEle, 0);
-  myUis.minimized[minInv] = 0;
-  press(300, 45);
-  EXPECT_EQ(mouseClickEle, 2);
-  press(300, 60);
-  EXPECT_EQ(mouseClickEle, 0);
-  // Where the two overlap the form comes first.
+TEST_F(PanelsUi, AnEmptyNameIsNotAddedAndConfirmSaysWhy) {
   myUis.minimized[minCreate] = 0;
-  myUis.createItem.XYWH[0] = 290;
-  press(300, 45);
-  EXPECT_EQ(mouseClickEle, 1);
+  const int *f = myUis.createItem.XYWH;
+  for (const char *blank : {"", "   "}) {
+    strcpy(myUis.createItem.tempItem.name, blank);
+    CaptureStdout();
+    pressIn(f, 80, 310);
+    std::string out = GetCapturedStdout();
+    EXPECT_EQ(items(), 0) << "'" << blank << "'";
+    EXPECT_EQ(myUis.createItem.nameWarn, 1);
+    EXPECT_NE(out.find(nameBlankMessage), std::string::npos);
+  }
+  pressIn(f, 230, 40);  // into the name field, after the spaces, and a letter typed
+  uiNameText("a");
+  EXPECT_EQ(myUis.createItem.nameWarn, 0);
+  pressIn(f, 80, 310);
+  ASSERT_EQ(items(), 1);
+  EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 0))->name, "   a");
 }
 
-TEST_F(PanelsUi, DraggingMovesTheOwningPanelOnly) {
+// The topmost panel under the pointer takes the press, in the drawing order turned around.
+TEST_F(PanelsUi, TheTopmostPanelTakesTheClick) {
   myUis.minimized[minCreate] = 0;
   myUis.minimized[minInv] = 0;
-  press(600, 45);  // the form's top strip
+  // Both at one place: the inventory is drawn over the form.
+  for (int k = 0; k < 4; k++) myUis.inventory.XYWH[k] = myUis.createItem.XYWH[k];
+  const int *r = myUis.inventory.XYWH;
+  EXPECT_EQ(pressIn(r, 80, 20), minInv);  // the form's kind field lies under the inventory
+  EXPECT_EQ(myUis.createItem.tempItem.id, structure);
+  EXPECT_EQ(pressIn(r, 80, 310), minInv);  // and its Confirm bar
+  EXPECT_EQ(items(), 0);
+  EXPECT_EQ(pressIn(r, 80, 5), minInv);  // the inventory's strip drags the inventory
+  EXPECT_EQ(mouseClickEle, 2);
+  uiDrag(0, 0);
+  myUis.minimized[minInv] = -1;
+  EXPECT_EQ(pressIn(r, 80, 20), minCreate);  // hidden, it takes nothing
+  EXPECT_EQ(myUis.createItem.tempItem.id, weapon);
+
+  // What lies under each panel's middle, and the scene around them.
+  myUis.minimized[minInv] = 0;
+  resize(1280, 800);
+  myUis.minimized[minCreate] = 0;
+  struct Probe { const int *r; int want; } probes[] = {
+    {myUis.help.XYWH, minHelp}, {myUis.inventory.XYWH, minInv}, {myUis.createItem.XYWH, minCreate},
+    {myUis.globScroll.XYWH, minGlobS}, {myUis.cheatScroll.XYWH, minCheatS},
+  };
+  for (const Probe &p : probes) EXPECT_EQ(uiPanelAt(p.r[0] + p.r[2] / 2, p.r[1] + 20), p.want) << p.want;
+  EXPECT_EQ(uiPanelAt(10, 10), uiHitHotSquare);
+  EXPECT_EQ(uiPanelAt(640, 500), uiHitNone);
+  EXPECT_EQ(uiPanelAt(400, 720), uiHitNone);  // the empty item bar draws nothing
+  gameState = 2;
+  EXPECT_EQ(uiPanelAt(640, 300), uiHitPause);
+  EXPECT_EQ(uiPanelAt(530, 200), uiHitPause);  // over the form too
+}
+
+TEST_F(PanelsUi, RedMarksClose) {
+  myUis.minimized[minInv] = 0;
+  const int *h = myUis.help.XYWH, *inv = myUis.inventory.XYWH;
+  pressIn(h, 100, 5);  // the help panel's strip does nothing
+  EXPECT_EQ(myUis.minimized[minHelp], 0);
+  pressIn(h, h[2] - 5, 5);
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+  pressIn(inv, inv[2] - 5, 5);
+  EXPECT_EQ(myUis.minimized[minInv], -1);
+  EXPECT_EQ(mouseClickEle, 0);
+}
+
+// The focus leaves the name field with every press that is not on it, wherever it lands.
+TEST_F(PanelsUi, APressOffTheNameFieldTakesItsFocus) {
+  myUis.minimized[minCreate] = 0;
+  myUis.minimized[minInv] = 0;
+  const int *f = myUis.createItem.XYWH, *inv = myUis.inventory.XYWH;
+  struct Away { const char *what; int x, y; } aways[] = {
+    {"the inventory's strip", inv[0] + 20, inv[1] + 5}, {"the scene", 300, 300}, {"the help panel", 100, 200},
+    {"the form's stats", f[0] + 200, f[1] + 100}, {"a hot bar", myUis.cheatScroll.XYWH[0] + 20,
+                                                    myUis.cheatScroll.XYWH[1] + 20},
+  };
+  for (const Away &a : aways) {
+    pressIn(f, 200, 40);
+    ASSERT_TRUE(uiNameFocused());
+    press(a.x, a.y);
+    EXPECT_FALSE(uiNameFocused()) << a.what;
+    EXPECT_EQ(mouseClickSub, 0) << a.what;
+  }
+  pressIn(f, 200, 40);
+  uiNameLeave();  // Escape, Enter, Tab
+  EXPECT_FALSE(uiNameFocused());
+  EXPECT_EQ(mouseClickEle, 0);
+}
+
+TEST_F(PanelsUi, TypedTextGoesInAtTheCursorAsTyped) {
+  myUis.minimized[minCreate] = 0;
+  pressIn(myUis.createItem.XYWH, 4 + 3 * 8, 40);  // after "Fur"
+  uiNameText("!A");  // what Shift + 1 and Shift + a give
+  uiNameText("\xc3\xa9~");  // a letter outside the font, then '~'
+  EXPECT_STREQ(myUis.createItem.tempItem.name, "Fur!A~nace");
+  EXPECT_EQ(mouseClickCursor, 6);
+  uiNameLeave();
+  uiNameText("x");  // no focus: nothing typed
+  EXPECT_STREQ(myUis.createItem.tempItem.name, "Fur!A~nace");
+}
+
+// A name longer than the field: the shown part follows the cursor, clicks land on the character shown.
+TEST_F(PanelsUi, LongNameScrollsWithTheCursor) {
+  myUis.minimized[minCreate] = 0;
+  const int *f = myUis.createItem.XYWH;
+  createItemUi *form = &myUis.createItem;
+  const int gw = uiGlyph16[0], shown = nameFieldChars(f[2], gw);
+  EXPECT_EQ(shown, (240 - 8) / gw);
+  form->tempItem.name[0] = '\0';
+  pressIn(f, 10, 40);
+  std::string typed;
+  for (int i = 0; i < 70; i++) {
+    char c[2] = {(char)('a' + i % 26), 0};
+    uiNameText(c);
+    if (i < 63) typed += c;
+    // The cursor is drawn at 4 + gw (cursor - scroll): inside the field, never past its right edge.
+    int cx = 4 + gw * (mouseClickCursor - form->nameScroll);
+    ASSERT_GE(cx, 4) << i;
+    ASSERT_LE(cx, f[2] - 4) << i;
+  }
+  EXPECT_EQ(typed, form->tempItem.name);
+  EXPECT_EQ(mouseClickCursor, 63);
+  EXPECT_EQ(form->nameScroll, 63 - shown);
+  // A click on the fifth character shown puts the cursor before it: text position scroll + 4.
+  pressIn(f, 4 + 4 * gw + 1, 40);
+  EXPECT_EQ(mouseClickCursor, form->nameScroll + 4);
+  EXPECT_EQ(form->nameScroll, 63 - shown);  // the view does not jump under the pointer
+  // Moving the cursor left past the shown part scrolls the text along.
+  for (int c = mouseClickCursor; c >= 0; c--) {
+    mouseClickCursor = c;
+    uiNameFollow();
+    ASSERT_LE(form->nameScroll, c);
+    ASSERT_GE(form->nameScroll, c - shown);
+  }
+  EXPECT_EQ(form->nameScroll, 0);
+  pressIn(f, f[2] - 5, 40);  // the right end now shows character shown - 1 and the gap after it
+  EXPECT_EQ(mouseClickCursor, shown);
+  // Deleting from the end brings the text back in rather than leaving a blank tail.
+  form->nameScroll = 63 - shown;
+  form->tempItem.name[40] = '\0';
+  mouseClickCursor = 40;
+  uiNameFollow();
+  EXPECT_EQ(form->nameScroll, 40 - shown);
+}
+
+TEST_F(PanelsUi, FortyItemsScrollInsideTheInventory) {
+  myUis.minimized[minInv] = 0;
+  inventoryUi *inv = &myUis.inventory;
+  const int gh = uiGlyph16[1], rows = invVisibleRows(inv, gh);
+  // Every shown row, text cell included, lies inside the panel; one more would not.
+  EXPECT_LE(40 + 22 * (rows - 1) + gh, inv->XYWH[3]);
+  EXPECT_GT(40 + 22 * rows + gh, inv->XYWH[3] - 2);
+  addItems(40);
+  const int cx = inv->XYWH[0] + 100, cy = inv->XYWH[1] + 150;
+  EXPECT_EQ(uiWheel(cx, cy, -1), 1);  // towards the user: down the list
+  EXPECT_EQ(inv->scroll, 1);
+  for (int i = 0; i < 60; i++) uiWheel(cx, cy, -1);
+  EXPECT_EQ(inv->scroll, 40 - rows);  // the last item shows in the last row
+  uiWheel(cx, cy, 3);
+  EXPECT_EQ(inv->scroll, 37 - rows);
+  for (int i = 0; i < 60; i++) uiWheel(cx, cy, 1);
+  EXPECT_EQ(inv->scroll, 0);
+  EXPECT_EQ(uiWheel(560, 200, -1), 0);  // elsewhere the wheel zooms
+  myUis.minimized[minInv] = -1;
+  EXPECT_EQ(uiWheel(cx, cy, -1), 0);
+  // A confirmed item shows at once: the list scrolls to its end.
+  myUis.minimized[minInv] = 0;
+  myUis.minimized[minCreate] = 0;
+  resize(1280, 800);
+  pressIn(myUis.createItem.XYWH, 80, 310);
+  EXPECT_EQ(items(), 41);
+  EXPECT_EQ(inv->scroll, 41 - rows);
+}
+
+TEST_F(PanelsUi, DraggedPanelsStayInsideTheWindow) {
+  myUis.minimized[minCreate] = 0;
+  const int *f = myUis.createItem.XYWH;
+  pressIn(f, 100, 5);  // the form's top strip
   EXPECT_EQ(uiDrag(-30, 7), 1);
-  expectRect(myUis.createItem.XYWH, 490, 47, 240, 320);
-  press(600, 80);  // the name field holds the mouse but does not move the form
+  expectRect(f, 330, 29, 240, 320);
+  pressIn(f, 100, 40);  // the name field holds the mouse but does not move the form
   EXPECT_EQ(uiDrag(-30, 7), 1);
-  expectRect(myUis.createItem.XYWH, 490, 47, 240, 320);
-  press(285, 41);  // the inventory's top strip
-  uiDrag(5, 5);
-  expectRect(myUis.inventory.XYWH, 285, 45, 240, 320);
+  expectRect(f, 330, 29, 240, 320);
+  // Far past the top-left corner: it stops at the edges, its strip still under the window.
+  pressIn(f, 100, 5);
+  uiDrag(-900, -700);
+  uiDrop();
+  expectRect(f, 0, 0, 240, 320);
+  EXPECT_EQ(pressIn(f, 100, 5), minCreate);
+  EXPECT_EQ(mouseClickEle, 1);
+  uiDrag(900, 900);
+  expectRect(f, 360, 80, 240, 320);
   press(100, 200);  // no panel: the camera turns
   EXPECT_EQ(uiDrag(5, 5), 0);
-  expectRect(myUis.inventory.XYWH, 285, 45, 240, 320);
 }
 
 TEST_F(PanelsUi, SnappingDistances) {
@@ -215,12 +508,25 @@ TEST_F(PanelsUi, SnappingDistances) {
     EXPECT_EQ(inv[0], c.wantIx);
     EXPECT_EQ(inv[1], c.wantIy);
   }
-  // Through the dispatch: the inventory dragged near the form's left side ends flush against it.
+  // Through the dispatch: the form dragged near the inventory's right side ends flush against it.
+  resize(1280, 800);
+  myUis.minimized[minCreate] = 0;
   myUis.minimized[minInv] = 0;
-  press(300, 45);
-  uiDrag(-18, 3);  // inventory at 262, 43: its right edge 18 left of the form
+  pressIn(myUis.createItem.XYWH, 100, 5);
+  uiDrag(12, 5);  // form at 532, 45: its left edge 12 right of the inventory's right edge
   uiDrop();
-  expectRect(myUis.inventory.XYWH, 280, 40, 240, 320);
+  expectRect(myUis.createItem.XYWH, 520, 40, 240, 320);
+}
+
+TEST_F(PanelsUi, BagIsOneAllocationAndGrowsPastItsFirstBlock) {
+  EXPECT_STREQ(myInv->name, "Leather Backpack");
+  EXPECT_EQ(arrayListData(&myInv->items), (char *)myInv + sizeof(trelBag));
+  EXPECT_EQ(myInv->items.maxEles, 10);
+  EXPECT_EQ(myInv->items.eleSize, (int)sizeof(void *));
+  addItems(25);
+  EXPECT_EQ(items(), 25);
+  EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 24))->name, "item24");
+  EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 9))->name, "item9");
 }
 
 TEST_F(PanelsUi, HotBarNeighboursAndLabels) {
@@ -260,13 +566,14 @@ TEST_F(PanelsUi, ItemBarFollowsTheBagAndFindsStructures) {
   hotScrollUi *bar = &myUis.itemScroll;
   EXPECT_EQ(hotScrollStructure(bar), nullptr);  // empty
   myUis.minimized[minCreate] = 0;
-  press(600, 350);  // a Furnace structure
+  const int *f = myUis.createItem.XYWH;
+  pressIn(f, 80, 310);  // a Furnace structure
   ASSERT_NE(hotScrollStructure(bar), nullptr);
   EXPECT_STREQ(hotScrollLabel(bar, 0), "Furnace");
   EXPECT_EQ(hotScrollNext(0, 1), -1);  // one item: no neighbours
-  press(600, 60);  // weapon
+  pressIn(f, 80, 20);  // weapon
   strcpy(myUis.createItem.tempItem.name, "Sword");
-  press(600, 350);
+  pressIn(f, 80, 310);
   hotScrollStep(bar, -1);
   EXPECT_EQ(bar->index, 1);
   EXPECT_EQ(hotScrollStructure(bar), nullptr);

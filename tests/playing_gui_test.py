@@ -244,9 +244,9 @@ class StructureTest(unittest.TestCase):
             plain = s.w.screenshot()
             start = len(s.w.trace())
             s.w.key("g")
-            s.w.move(560, 350)
+            s.w.move(560, 330)
             s.w.sync(drawn=False)
-            s.w.click(560, 350)  # the form's Confirm bar: a "Furnace" structure item into the bag
+            s.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
             s.w.wait_trace("addItemInv: 1 items", start=start)
             s.w.key("g")
             s.w.combo(["shift", "1"])  # the item bar

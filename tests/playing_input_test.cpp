@@ -153,30 +153,70 @@ TEST_F(PlayingCommands, BarAndEntrySelection) {
   EXPECT_EQ(myUis.itemScroll.index, 0);
 }
 
+// The field gets the focus as a player gives it: G, then a press on the field (a fitted form's own place).
+static void focusNameField(void) {
+  if (myUis.minimized[minCreate] == -1) keyPress('g');
+  const int *f = myUis.createItem.XYWH;
+  uiPanelClick(f[0] + 230, f[1] + 40, 8);
+  ASSERT_TRUE(uiNameFocused());
+}
+
 TEST_F(PlayingCommands, NameFieldTakesEveryKeyWhileFocused) {
-  mouseClickEle = 1;
-  mouseClickSub = 1;
   snprintf(myUis.createItem.tempItem.name, 64, "%s", "");
-  mouseClickCursor = 0;
-  keyPress(SDLK_ESCAPE);
+  focusNameField();
+  // Characters come as text input (Shift + 1 gives "!"); the key presses run no command meanwhile.
   keyPress('w');
+  uiNameText("w");
   keyPress(SDLK_LSHIFT);
   keyPress('w');
+  uiNameText("W");
+  keyPress('1');
+  uiNameText("!");
   keyRelease(SDLK_LSHIFT);
   keyPress('p');
-  EXPECT_EQ(gameState, 1);
+  uiNameText("p");
   EXPECT_EQ(wP, 0);
   EXPECT_EQ(savingOn, 0);
+  EXPECT_EQ(actionBarSelected, 2);
+  EXPECT_STREQ(myUis.createItem.tempItem.name, "wW!p");
+  EXPECT_EQ(mouseClickCursor, 4);
+  keyPress(SDLK_LEFT);
+  keyPress(SDLK_BACKSPACE);
   EXPECT_STREQ(myUis.createItem.tempItem.name, "wWp");
-  EXPECT_EQ(mouseClickCursor, 3);
-  // Focus on another panel's sub-part: the key is dropped, no command runs.
-  mouseClickEle = 2;
-  keyPress('p');
-  EXPECT_EQ(savingOn, 0);
+  EXPECT_EQ(mouseClickCursor, 2);
+  // Escape, Enter and Tab leave the field; the key after them is a command again.
+  const int leave[] = {SDLK_ESCAPE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_TAB};
+  for (int key : leave) {
+    focusNameField();
+    keyPress(key);
+    EXPECT_FALSE(uiNameFocused()) << key;
+    EXPECT_EQ(gameState, 1) << key;  // Escape leaves the field without pausing
+    int saving = savingOn;
+    keyPress('p');
+    EXPECT_EQ(savingOn, 1 - saving) << key;
+  }
   EXPECT_STREQ(myUis.createItem.tempItem.name, "wWp");
-  mouseClickSub = 0;
-  keyPress('p');
-  EXPECT_EQ(savingOn, 1);
+}
+
+// The click sequence that used to leave the keyboard dead: the name field, then the inventory's top strip.
+TEST_F(PlayingCommands, KeysWorkAfterAPressAwayFromTheNameField) {
+  keyPress('t');
+  focusNameField();
+  const int *inv = myUis.inventory.XYWH;
+  uiPanelClick(inv[0] + 20, inv[1] + 5, 8);
+  EXPECT_EQ(mouseClickEle, 2);
+  EXPECT_EQ(mouseClickSub, 0);
+  CaptureStdout();
+  keyPress('l');
+  EXPECT_NE(GetCapturedStdout().find("gMem->yAngle"), std::string::npos);
+  keyPress(SDLK_ESCAPE);
+  EXPECT_EQ(gameState, 2);
+  keyPress(SDLK_ESCAPE);
+  keyPress('z');
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+  keyPress('w');
+  EXPECT_EQ(wP, 1);
+  keyRelease('w');
 }
 
 TEST_F(PlayingCommands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
@@ -247,11 +287,11 @@ TEST_F(PlayingCommands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
   EXPECT_FLOAT_EQ(myCam->rots[0], (float)((double)pitch - 0.5));
   int fx = myUis.createItem.XYWH[0], ix = myUis.inventory.XYWH[0];
   mouseClickEle = 1;
-  leftDrag(7, 3);
-  EXPECT_EQ(myUis.createItem.XYWH[0], fx + 7);
+  leftDrag(-7, 3);  // at 600 x 400 the form lies against the right edge: moved left
+  EXPECT_EQ(myUis.createItem.XYWH[0], fx - 7);
   mouseClickSub = 1;  // a press on the name field holds the form still
-  leftDrag(7, 3);
-  EXPECT_EQ(myUis.createItem.XYWH[0], fx + 7);
+  leftDrag(-7, 3);
+  EXPECT_EQ(myUis.createItem.XYWH[0], fx - 7);
   mouseClickEle = 2;
   mouseClickSub = 0;
   leftDrag(-4, 0);
@@ -304,7 +344,30 @@ TEST_F(PlayingCommands, SaveThenReloadBringsTheSameChunksBackWithTheirEdits) {
   EXPECT_NE(gMem->typeIndex, 7);  // settled on the reloaded ground
 }
 
+// Empty files in the places of the hexagon's chunks (but skip): every one is rejected, so its chunk stays missing.
+static void rejectStoredChunks(int skipA, int skipB) {
+  for (int b = -5; b <= 5; b++) {
+    for (int a = -5; a <= 5; a++) {
+      if (abs(a + b) > 5 || (a == skipA && b == skipB)) continue;
+      char path[64] = {0};
+      terrainFileName(path, sizeof(path), "world/", a, b);
+      FILE *f = fopen(path, "wb");
+      ASSERT_NE(f, nullptr);
+      fclose(f);
+    }
+  }
+}
+
+static void removeStoredChunks(void) {
+  ASSERT_EQ(system("rm -f world/*"), 0);
+}
+
+// With no file stored the reload rebuilds the flat hexagon; with every file rejected the world is empty.
 TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreamsTheHexagonBack) {
+  keyPress('v');
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_EQ(gMem->terArray[0], playingChunk(0, 0));
+  rejectStoredChunks(99, 99);
   float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
   keyPress('v');
   EXPECT_EQ(arrayListGetLength(teras), 0);
@@ -317,6 +380,7 @@ TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreams
   }
   keyRelease('w');
   for (int i = 0; i < 3; i++) EXPECT_NEAR(gMem->position[i], pos[i], 1e-5);
+  removeStoredChunks();
   keyPress('r');
   EXPECT_EQ(arrayListGetLength(teras), 91);
   EXPECT_NE(gMem->terArray[0], nullptr);
@@ -331,19 +395,28 @@ TEST_F(PlayingCommands, RightReleasePlacesOnlyForAStructureOnTheItemBar) {
     if (c.structureItem && arrayListGetLength(&myInv->items) == 0) addStructureItem();
     actionBarSelected = c.bar;
     CaptureStdout();
-    mouseRelease(1);
+    mouseReleaseAt(1, 300, 200);
     std::string out = GetCapturedStdout();
     EXPECT_EQ(out.rfind("mouseRelease: 1\n", 0), 0u);
     EXPECT_EQ(out.find("placeStruture()") != std::string::npos, c.places) << c.bar << c.structureItem;
   }
+  // Released over a panel (the help panel, the hot square), nothing is placed behind it.
+  int before = arrayListGetLength(entities);
+  for (int xy : {100, 10}) {
+    CaptureStdout();
+    mouseReleaseAt(1, xy, xy);
+    EXPECT_EQ(GetCapturedStdout().find("placeStruture()"), std::string::npos) << xy;
+  }
+  EXPECT_EQ(arrayListGetLength(entities), before);
   // A weapon on the item bar places nothing either.
   ((trelItem *)arrayListGetPointer(&myInv->items, 0))->id = weapon;
   CaptureStdout();
-  mouseRelease(1);
+  mouseReleaseAt(1, 300, 200);
   EXPECT_EQ(GetCapturedStdout().find("placeStruture()"), std::string::npos);
 }
 
 TEST_F(PlayingCommands, ReloadWithOnlyTheUnitsChunkStoredKeepsTheUnitOnIt) {
+  rejectStoredChunks(0, 0);
   saveTerrainFiles(playingChunk(0, 0), "world/");
   keyPress('v');
   ASSERT_EQ(arrayListGetLength(teras), 1);

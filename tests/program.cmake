@@ -16,3 +16,17 @@ endif()
 
 viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp
          ${CMAKE_SOURCE_DIR}/lib/reader.cpp MODULES base)
+
+viz_test(program_loop_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_loop_test.cpp
+         ${CMAKE_SOURCE_DIR}/libEnv/loopClock.cpp MODULES base)
+
+# What the drawing passes put on the screen (tests/render_gui_test.py).
+if(TARGET vizezuz AND VIZ_PYTHON3)
+  foreach(t GroundTest.test_distant_ground_keeps_its_tile_colour
+            FailedProgramsTest.test_2d_passes_whose_programs_did_not_build_draw_nothing
+            AtlasTest.test_missing_atlas_reports_its_own_load_result)
+    add_test(NAME render_gui.${t}
+             COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/render_gui_test.py $<TARGET_FILE:vizezuz> ${t})
+    viz_gui_props(render_gui.${t} 10)
+  endforeach()
+endif()

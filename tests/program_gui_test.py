@@ -22,7 +22,7 @@ PROGRAM = None
 
 
 SHADER_ORDER = ["flatColor.vs", "flatColor.fs", "flatImg.vs", "flatImg.fs", "bmpColor.vs", "bmpColor.fs",
-                "model.vs", "model.fs", "mod1.vertexshader", "mod1.fragmentshader", "SSBO0.vs", "SSBO0.fs",
+                "model.vs", "model.fs", "mod1.vertexshader", "mod1.fragmentshader", "terrain.vs", "terrain.fs",
                 "SSBO1.vs", "SSBO1.fs"]
 
 
@@ -116,9 +116,11 @@ class ModesTest(unittest.TestCase):
             w.key("x")
             w.sync()
             gap = w.screenshot()
-            # Chunks move apart: seams open (black sky shows through) and the far ground shifts.
-            self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.02, "the gap mode changes nothing")
-            self.assertGreater(gap.stats(0, 0, 600, 200)["dark"], plain.stats(0, 0, 600, 200)["dark"])
+            # Chunks move apart: seams open (black sky shows through). The far ground is all one tile's colour,
+            # so the seams are what changes: about 0.5 % of the upper half (600 px), nothing when they stay shut.
+            self.assertGreater(gap.diff(plain, 0, 0, 600, 200), 0.0025, "the gap mode changes nothing")
+            self.assertGreater(gap.stats(0, 0, 600, 200)["dark"], plain.stats(0, 0, 600, 200)["dark"] + 0.001,
+                               "no seams open")
             self.assertEqual(w.close(), 0)
 
 
@@ -142,7 +144,7 @@ def res_copy(drop=(), empty=(), broken=()):
 
 class MissingResourcesTest(unittest.TestCase):
     def test_missing_images_models_and_shaders_are_reported(self):
-        root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"], broken=["SSBO0.fs"])
+        root = res_copy(drop=["model.fs"], empty=["SSBO1.vs"], broken=["terrain.fs"])
         try:
             with VizWin(PROGRAM, res=os.path.join(root, "res")) as w:
                 plain = drawn(w)
@@ -166,9 +168,9 @@ class MissingResourcesTest(unittest.TestCase):
         self.assertIn("cannot read shader source 'res/shader/model.fs'", out)
         self.assertIn("cannot read shader source 'res/shader/SSBO1.vs'", out)
         # A compile error comes with the compiler's own log, and its program is refused.
-        self.assertIn("compiling 'res/shader/SSBO0.fs' failed:", out)
-        self.assertRegex(out, r"compiling 'res/shader/SSBO0.fs' failed:\n.*error", "the compile log")
-        self.assertIn("the program of 'res/shader/SSBO0.vs' and 'res/shader/SSBO0.fs' is not usable", out)
+        self.assertIn("compiling 'res/shader/terrain.fs' failed:", out)
+        self.assertRegex(out, r"compiling 'res/shader/terrain.fs' failed:\n.*error", "the compile log")
+        self.assertIn("the program of 'res/shader/terrain.vs' and 'res/shader/terrain.fs' is not usable", out)
         self.assertEqual(out.count("Compiling shader : "), 14)
         self.assertEqual(out.count("Linking program"), 7)
 

@@ -198,7 +198,7 @@ class PlaySession(unittest.TestCase):
         s.w.key("g")
         s.settle()
         start = s.mark()
-        s.left_click(540, 350)  # the form's Confirm bar (the form starts at 520, 40 as a Furnace structure)
+        s.left_click(540, 330)  # the form's Confirm bar (at 600 x 400 the form sits at 360, 22 as a Furnace structure)
         s.w.wait_trace("addItemInv: 1 items", start=start)
         self.assertStep(s, start, "CONFIRM", "addItemInv: 'Furnace' (id 6)")
         s.w.key("g")
@@ -292,7 +292,13 @@ class PlaySession(unittest.TestCase):
             pos, chunk, yaw = s.unit()
             self.assertEqual((chunk, yaw), ((0, 0), 0.0))
             fresh = self.shot(s, "restart")
-            self.assertEqual(fresh.data, flat.data, "a start generates the flat ground; world/ is not read")
+            # The stored edits come back at start-up, without any key; the unit settles again on the edited
+            # ground, so the camera may stand a little apart: the same ground nearly everywhere, as much of it
+            # snow, and the snow drawn as Snow.
+            self.assertDiffers(fresh, flat, GROUND, RELOADED, "a start reads world/: not the flat ground")
+            self.assertSame(fresh, edited, GROUND, RELOADED_MOVED, "the stored edits come back at start-up")
+            self.assertAlmostEqual(self.snow_share(fresh), self.snow_share(edited), delta=SNOW_SHARE)
+            self.assertSnow(fresh, "the ground at start-up")
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=span(60))
@@ -301,10 +307,7 @@ class PlaySession(unittest.TestCase):
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
             reloaded = self.shot(s, "reloaded")
-            self.assertDiffers(reloaded, fresh, GROUND, RELOADED, "V brings the edits back")
-            # The unit settles again on the edited ground, so the camera may stand a little apart: the same
-            # ground nearly everywhere, as much of it snow, and the snow drawn as Snow.
-            self.assertSame(reloaded, edited, GROUND, RELOADED_MOVED, "as they were made")
+            self.assertSame(reloaded, edited, GROUND, RELOADED_MOVED, "V brings back the edits as they were made")
             self.assertAlmostEqual(self.snow_share(reloaded), self.snow_share(edited), delta=SNOW_SHARE)
             self.assertSnow(reloaded, "the reloaded ground")
             start = s.mark()

@@ -102,7 +102,8 @@ class DamagedWorld(unittest.TestCase):
         self.assertEqual(len(near_start), 3)
 
         with Run(PROGRAM, self.dir) as s:
-            self.assertEqual(bug_lines(s.trace()), [], "world/ is not read at start-up")
+            self.assertOneMessageEach(s.trace(), near_start, "the start-up hexagon, read from world/")
+            self.assertNotIn("ter: ", s.trace(), "start-up makes no stand-ins for the bad files")
             s.w.key("p")  # saving on: dropped chunks are written, and must never be written over a bad file
             start = s.mark()
             s.w.key("v")
@@ -124,12 +125,12 @@ class DamagedWorld(unittest.TestCase):
             for name in bad_names:
                 self.assertTrue(any(names_file(l, name) for l in bug_lines(walked)), "world/%s is reported" % name)
 
-            stored = set(s.world_files())
             entered = s.path[1:]  # every chunk change streams in the hexagon around the new chunk
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=span(60))
-            sound = {file_name(a, b) for a, b in hexagon(*chunk)} & stored - set(bad_names)
+            # Every chunk of the hexagon is loaded or generated, but for the bad files.
+            sound = {file_name(a, b) for a, b in hexagon(*chunk)} - set(bad_names)
             around = [file_name(a, b) for a, b in bad if (a, b) in hexagon(*chunk)]
             self.assertOneMessageEach(s.since(start), around, "the reload around %s" % (chunk,))
             start = s.mark()

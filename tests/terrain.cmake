@@ -2,3 +2,12 @@
 viz_test(terrain_grid_test SOURCES terrain_grid_test.cpp MODULES base terrain gravity rayface)
 viz_test(terrain_files_test SOURCES terrain_files_test.cpp MODULES base terrain gravity rayface)
 viz_test(terrain_stream_test SOURCES terrain_stream_test.cpp MODULES base terrain gravity rayface)
+viz_test(terrain_world_test SOURCES terrain_world_test.cpp MODULES base terrain gravity rayface)
+viz_test(terrain_durable_test SOURCES terrain_durable_test.cpp MODULES base terrain gravity rayface)
+# The stored world under the real program (Xvfb, tests/gui/vizwin.py).
+find_program(TERRAIN_PYTHON3 python3)
+if(TARGET vizezuz AND TERRAIN_PYTHON3)
+  add_test(NAME world_gui.StoredWorldTest
+           COMMAND ${TERRAIN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/world_gui_test.py $<TARGET_FILE:vizezuz>)
+  viz_gui_props(world_gui.StoredWorldTest 30)
+endif()

@@ -43,7 +43,7 @@ trelTerrain *makeRaggedChunk() {
   }
   ter->numVerts = arrayListGetLength(ter->verts);  // 427: blocks 250, 177
   for (int i = 0; i < 300; i++) {
-    faceEle f = {{i % ter->numVerts, (i * 7) % ter->numVerts, 426}};
+    faceEle f = {{i % 127, (i + 1) % 127, 426}};  // three different live vertices
     arrayListAddEnd(ter->faces, &f);
   }
   for (int i = 0; i < 20; i++) {
@@ -193,7 +193,7 @@ TEST_F(TerrainFiles, SavingTwiceKeepsTheLatest) {
   freeTerrain(ter);
 }
 
-// The reload takes every well-named file of the hexagon and skips the rest quietly.
+// The scan takes every well-named file of the hexagon, names an odd-length one and skips the rest quietly.
 TEST_F(TerrainFiles, ReloadScansTheFolder) {
   std::vector<std::pair<int, int>> stored = {{0, 0}, {-1, 1}, {5, -5}, {5, 1}, {6, -1}, {-3, -12}};
   for (auto &c : stored) {
@@ -210,7 +210,10 @@ TEST_F(TerrainFiles, ReloadScansTheFolder) {
   int mid[2] = {0, 0};
   loadTerrainFilesCoords(list_, "world/", mid, 5);
   std::string out = captureOut();
-  EXPECT_EQ(out.find("odd name"), std::string::npos);
+  // Only the scan sees names that are not asked for; the folder 01 is refused by name.
+  EXPECT_EQ(countOf(out, "\n"), 2) << out;
+  EXPECT_NE(out.find("BUG : loadTerrainFiles odd name (world/123)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Bug : loadHeader (world/01): not a regular file\n"), std::string::npos) << out;
   std::set<std::pair<int, int>> got;
   for (int i = 0; i < arrayListGetLength(list_); i++) {
     trelTerrain *t = (trelTerrain *)arrayListGetPointer(list_, i);
@@ -223,9 +226,9 @@ TEST_F(TerrainFiles, ReloadScansTheFolder) {
   EXPECT_EQ(loadTerrainOneFilesCoords(list_, "world/", far), 1);
   testing::internal::CaptureStdout();
   int none[2] = {2, 2};
-  EXPECT_EQ(loadTerrainOneFilesCoords(list_, "world/", none), 0);  // scans every entry
+  EXPECT_EQ(loadTerrainOneFilesCoords(list_, "world/", none), 0);  // opened by name: no listing
   out = captureOut();
-  EXPECT_EQ(out, "BUG : loadTerrainFiles odd name\n");
+  EXPECT_EQ(out, "");
   EXPECT_EQ(arrayListGetLength(list_), 4);
 }
 

@@ -216,8 +216,8 @@ TEST(TerrainGrid, PointToChunkIsNearestCentre) {
 
 class TerrainStartup : public TerrainTempDir {};
 
-// The start-up world is flat even when a stored chunk (0, 0) exists.
-TEST_F(TerrainStartup, NinetyOneFlatChunksNothingRead) {
+// The start-up hexagon is built as streaming builds it: the stored chunk (0, 0) comes back, the rest is flat.
+TEST_F(TerrainStartup, NinetyOneChunksTheStoredOneFromItsFile) {
   ASSERT_EQ(system("mkdir world"), 0);
   trelTerrain *edited = initTerrain(6, 0, 0, 3.0f);
   getTerVert(edited, 63)->loc[1] = 4.0f;
@@ -244,7 +244,8 @@ TEST_F(TerrainStartup, NinetyOneFlatChunksNothingRead) {
     EXPECT_EQ(t->numVerts, 127);
   }
   EXPECT_EQ(seen.size(), 91u);
-  EXPECT_EQ(getTerVertLoc(findChunk(teras, 0, 0), 63)[1], 0.0f);
+  EXPECT_EQ(getTerVertLoc(findChunk(teras, 0, 0), 63)[1], 4.0f);
+  EXPECT_EQ(getTerVertLoc(findChunk(teras, 1, 0), 63)[1], 0.0f);
 }
 
 TEST_F(TerrainStartup, NeighbourSlotsFollowTheList) {

@@ -1,0 +1,302 @@
+// trelTerrainSave: durable chunk saves: every chunk goes to a flushed temporary file that then replaces it.
+#include "trelTerrain.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Longest path built here: folder, two signed 11-character coordinates, ".tmp".
+enum { TER_SAVE_PATH_MAX = 4096 };
+
+// One chunk on its way to the disk: the open temporary file, or -1 once it is closed or never opened.
+struct terPendingSave {
+  trelTerrain *ter;
+  int fd;
+  int ok;
+  int same;  // the file already holds the chunk: nothing to flush or rename
+};
+
+static void savePaths(const trelTerrain *ter, const char *relFolder, char *path, int pathSize, char *tmpPath,
+                      int tmpSize) {
+  terrainFileName(path, pathSize, relFolder, ter->chunkCoords[0], ter->chunkCoords[1]);
+  snprintf(tmpPath, (size_t)tmpSize, "%s.tmp", path);
+}
+
+static int writeAll(int fd, const char *data, size_t bytes) {
+  while (bytes > 0) {
+    ssize_t n = write(fd, data, bytes);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return 0;
+    }
+    data += n;
+    bytes -= (size_t)n;
+  }
+  return 1;
+}
+
+static int writeListRecords(int fd, ArrayList *list) {
+  for (ArrayList *block = list; block != nullptr; block = block->next) {
+    if (!writeAll(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// 1 when the next bytes of fd are exactly data.
+static int readSame(int fd, const char *data, size_t bytes) {
+  char buf[4096];
+  while (bytes > 0) {
+    size_t want = bytes < sizeof(buf) ? bytes : sizeof(buf);
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0 || memcmp(buf, data, (size_t)n) != 0) {
+      return 0;
+    }
+    data += n;
+    bytes -= (size_t)n;
+  }
+  return 1;
+}
+
+// The folder text without its trailing "/" ("." for an empty folder).
+static void folderPath(const char *relFolder, char *dir, int dirSize) {
+  snprintf(dir, (size_t)dirSize, "%s", relFolder);
+  size_t len = strlen(dir);
+  while (len > 1 && dir[len - 1] == '/') {
+    dir[--len] = '\0';
+  }
+  if (len == 0) {
+    snprintf(dir, (size_t)dirSize, ".");
+  }
+}
+
+// Makes a folder's entries durable: renames and new files in it survive a power cut once this returns 1.
+static int syncFolder(const char *dir) {
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  int ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// The folder is made when missing (only its last level), so a first save in a fresh place works.
+static void ensureFolder(const char *relFolder) {
+  char dir[TER_SAVE_PATH_MAX] = {0};
+  folderPath(relFolder, dir, sizeof(dir));
+  struct stat st = {};
+  if (stat(dir, &st) == 0) {
+    return;
+  }
+  if (mkdir(dir, 0755) != 0) {
+    if (errno != EEXIST) {
+      printf("saveTerrainFiles(): cannot create folder %s\n", dir);
+    }
+    return;
+  }
+  // The new folder's own entry must reach the disk too, or its files vanish with it.
+  char parent[TER_SAVE_PATH_MAX] = {0};
+  snprintf(parent, sizeof(parent), "%s", dir);
+  char *slash = strrchr(parent, '/');
+  if (slash == nullptr) {
+    snprintf(parent, sizeof(parent), ".");
+  } else {
+    slash[slash == parent ? 1 : 0] = '\0';
+  }
+  syncFolder(parent);
+}
+
+// 1 when path is a regular file holding exactly the bytes a save of ter would write: such a save has
+// nothing to do, so walking away with saving on leaves an unchanged stored chunk untouched.
+static int fileHoldsChunk(const char *path, trelTerrain *ter) {
+  struct stat st = {};
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return 0;
+  }
+  long long want = 16 + 20LL * ter->numVerts + 12LL * ter->numFaces;
+  if ((long long)st.st_size != want) {
+    return 0;
+  }
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  int same = readSame(fd, (const char *)header, sizeof(header));
+  ArrayList *lists[2] = {ter->verts, ter->faces};
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; same && block != nullptr; block = block->next) {
+      same = readSame(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize);
+    }
+  }
+  close(fd);
+  return same;
+}
+
+// Step 1: the whole chunk into its temporary file, with the write-back started. 0 (and a message) on failure.
+static int writeTemp(terPendingSave *p, const char *relFolder) {
+  trelTerrain *ter = p->ter;
+  char path[TER_SAVE_PATH_MAX] = {0};
+  char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
+  savePaths(ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
+  if (ter->numVerts != arrayListGetLength(ter->verts) || ter->numFaces != arrayListGetLength(ter->faces)) {
+    printf("BUG : saveTerrainFiles() counts %d %d do not match the lists %d %d; %s not written\n", ter->numVerts,
+           ter->numFaces, arrayListGetLength(ter->verts), arrayListGetLength(ter->faces), path);
+    return 0;
+  }
+  // Only a regular file (or a link, which the rename replaces, not its target) is ever replaced.
+  struct stat st = {};
+  if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s is not a regular file, left as it was\n", tmpPath,
+           path);
+    return 0;
+  }
+  if (fileHoldsChunk(path, ter)) {
+    p->same = 1;
+    return 1;
+  }
+  // Non-blocking and never through a link: a FIFO or device in the temporary file's place cannot stall the game.
+  p->fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (p->fd < 0) {
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", tmpPath);
+    return 0;
+  }
+  if (fstat(p->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s); not a regular file\n", tmpPath);
+    close(p->fd);
+    p->fd = -1;
+    return 0;
+  }
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  int ok = writeAll(p->fd, (const char *)header, sizeof(header));
+  ok = ok && writeListRecords(p->fd, ter->verts);
+  ok = ok && writeListRecords(p->fd, ter->faces);
+  if (!ok) {
+    printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
+    close(p->fd);
+    p->fd = -1;
+    unlink(tmpPath);
+    return 0;
+  }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Start the write-back now, so the flushes of a batch overlap instead of queueing one after another.
+  sync_file_range(p->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  return 1;
+}
+
+// Step 2: the temporary file is on the disk and closed. 0 (and a message, the file removed) on failure.
+static int flushTemp(terPendingSave *p, const char *relFolder) {
+  char path[TER_SAVE_PATH_MAX] = {0};
+  char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
+  savePaths(p->ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
+  int ok = fsync(p->fd) == 0;
+  ok = (close(p->fd) == 0) && ok;
+  p->fd = -1;
+  if (!ok) {
+    printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
+    unlink(tmpPath);
+  }
+  return ok;
+}
+
+// Step 3: the flushed temporary file takes the chunk file's name in one atomic step.
+static int replaceWithTemp(terPendingSave *p, const char *relFolder) {
+  char path[TER_SAVE_PATH_MAX] = {0};
+  char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
+  savePaths(p->ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
+  if (rename(tmpPath, path) != 0) {
+    printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s left as it was\n", tmpPath, path);
+    unlink(tmpPath);
+    return 0;
+  }
+  return 1;
+}
+
+// All temporary files are written, then all flushed, then all renamed, then the folder is flushed once:
+// each rename follows its own flush, and one folder flush covers every rename of the batch. A chunk whose
+// file already holds it is not written again.
+int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *saved) {
+  if (count <= 0) {
+    return 0;
+  }
+  terPendingSave *pend = (terPendingSave *)calloc((size_t)count, sizeof(terPendingSave));
+  if (!pend) {
+    printf("saveTerrainFiles(): out of memory\n");
+    fflush(stdout);
+    exit(EXIT_FAILURE);
+  }
+  ensureFolder(relFolder);
+  for (int i = 0; i < count; i++) {
+    printf("saveTerrainFiles()\n");
+    pend[i].ter = chunks[i];
+    pend[i].fd = -1;
+    pend[i].ok = writeTemp(&pend[i], relFolder);
+  }
+  for (int i = 0; i < count; i++) {
+    pend[i].ok = pend[i].ok && (pend[i].same || flushTemp(&pend[i], relFolder));
+  }
+  int renamed = 0;
+  for (int i = 0; i < count; i++) {
+    pend[i].ok = pend[i].ok && (pend[i].same || replaceWithTemp(&pend[i], relFolder));
+    renamed += pend[i].ok && !pend[i].same;
+  }
+  char dir[TER_SAVE_PATH_MAX] = {0};
+  folderPath(relFolder, dir, sizeof(dir));
+  if (renamed > 0 && !syncFolder(dir)) {
+    // The new files are in place but may not survive a power cut: report them unsaved, so they are tried again.
+    printf("BUG : saveTerrainFiles() Error Flushing Folder. (%s); %d chunk files may not be on the disk\n", dir,
+           renamed);
+    for (int i = 0; i < count; i++) {
+      pend[i].ok = pend[i].ok && pend[i].same;
+    }
+  }
+  int done = 0;
+  for (int i = 0; i < count; i++) {
+    if (pend[i].ok) {
+      chunks[i]->unsaved = 0;
+      done++;
+    }
+    if (saved) {
+      saved[i] = pend[i].ok;
+    }
+  }
+  free(pend);
+  return done;
+}
+
+int saveTerrainFiles(trelTerrain *ter, const char *relFolder) { return terSaveChunks(&ter, 1, relFolder, nullptr); }
+
+int saveTerrainList(ArrayList *terList, const char *relFolder) {
+  int count = arrayListGetLength(terList);
+  if (count == 0) {
+    return 0;
+  }
+  trelTerrain **chunks = (trelTerrain **)malloc((size_t)count * sizeof(trelTerrain *));
+  if (!chunks) {
+    printf("saveTerrainList(): out of memory\n");
+    fflush(stdout);
+    exit(EXIT_FAILURE);
+  }
+  int n = 0;
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    trelTerrain **inBlock = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      chunks[n++] = inBlock[i];
+    }
+  }
+  int done = terSaveChunks(chunks, n, relFolder, nullptr);
+  free(chunks);
+  return done;
+}

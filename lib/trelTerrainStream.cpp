@@ -1,0 +1,149 @@
+// trelTerrainStream: the loaded-chunk list: hexagon distance, building a hexagon of chunks, streaming, reload.
+#include "trelTerrain.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "settings.h"
+
+// In 64 bits: coordinates anywhere in int range (a file named near INT_MIN) cannot overflow.
+long long terHexDistance(int a1, int b1, int a2, int b2) {
+  long long da = llabs((long long)a1 - (long long)a2);
+  long long db = llabs((long long)b1 - (long long)b2);
+  long long ds = llabs(((long long)a1 - (long long)a2) + ((long long)b1 - (long long)b2));
+  long long m = da > db ? da : db;
+  return m > ds ? m : ds;
+}
+
+int terInHexagon(int a, int b, const int middle[2], int radius) {
+  return terHexDistance(a, b, middle[0], middle[1]) <= (long long)radius;
+}
+
+trelTerrain *terListFind(ArrayList *terList, int a, int b) {
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      if (chunks[i]->chunkCoords[0] == a && chunks[i]->chunkCoords[1] == b) {
+        return chunks[i];
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The first block with room takes the chunk: places left by dropped chunks are filled before a block is
+// chained, so the list never holds more blocks than its most chunks at once need.
+void terListAdd(ArrayList *terList, trelTerrain *ter) {
+  trelTerrain **slot = (trelTerrain **)arrayListGetNext(terList);
+  *slot = ter;
+}
+
+// A chunk whose file exists but cannot be trusted (-1) stays missing: a flat stand-in would later be
+// saved over the player's file. Returns the chunk, or null when it stays missing.
+static trelTerrain *ensureChunk(ArrayList *terList, int a, int b, float scale, int edge, int trace) {
+  trelTerrain *ter = terListFind(terList, a, b);
+  if (ter) {
+    return ter;
+  }
+  int coords[2] = {a, b};
+  int found = loadTerrainOneFilesCoords(terList, "world/", coords);
+  if (found == 1) {
+    return terListFind(terList, a, b);
+  }
+  if (found == -1) {
+    return nullptr;
+  }
+  ter = initTerrain(edge, a, b, scale / edge);
+  terListAdd(terList, ter);
+  if (trace) {
+    printf("ter: %p\n", (void *)ter);
+  }
+  return ter;
+}
+
+void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge) {
+  ensureChunk(terList, coX, coY, scale, edge, 1);
+}
+
+// Rows b from reach down to -reach, each from its smallest a up: (-reach, reach) first, (reach, -reach) last.
+void terFillHexagon(ArrayList *terList, const int middle[2], int reach, float scale, int edge, int trace) {
+  for (int b = reach; b >= -reach; b--) {
+    int aLast = hexRowLast(reach, b);
+    for (int a = hexRowFirst(reach, b); a <= aLast; a++) {
+      ensureChunk(terList, middle[0] + a, middle[1] + b, scale, edge, trace);
+    }
+  }
+}
+
+// Drop pass: every chunk at distance >= radius leaves the list, saved first when saving is 1. A chunk whose
+// save failed stays loaded, so the player's edits are never let go of; the next step tries it again.
+static void dropFar(ArrayList *terList, const int middle[2], int radius, int saving) {
+  int total = arrayListGetLength(terList);
+  if (total == 0) {
+    return;
+  }
+  trelTerrain **far = (trelTerrain **)malloc((size_t)total * sizeof(trelTerrain *));
+  int *saved = (int *)malloc((size_t)total * sizeof(int));
+  if (!far || !saved) {
+    printf("walkOverEdge(): out of memory\n");
+    fflush(stdout);
+    exit(EXIT_FAILURE);
+  }
+  int n = 0;
+  for (ArrayList *block = terList; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      if (terHexDistance(chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1], middle[0], middle[1]) >= radius) {
+        far[n++] = chunks[i];
+      }
+    }
+  }
+  if (saving == 1) {
+    terSaveChunks(far, n, "world/", saved);
+  }
+  // Removing slot i moves the next chunk into it, so i is examined again.
+  int k = 0;
+  for (ArrayList *block = terList; block != nullptr && k < n; block = block->next) {
+    int i = 0;
+    while (i < block->curEles && k < n) {
+      trelTerrain *ter = ((trelTerrain **)arrayListData(block))[i];
+      if (ter != far[k]) {
+        i++;
+        continue;
+      }
+      if (saving == 1 && !saved[k]) {
+        char path[64] = {0};
+        terrainFileName(path, sizeof(path), "world/", ter->chunkCoords[0], ter->chunkCoords[1]);
+        printf("walkOverEdge(): %s not saved; chunk (%d, %d) stays loaded\n", path, ter->chunkCoords[0],
+               ter->chunkCoords[1]);
+        k++;
+        i++;
+        continue;
+      }
+      freeTerrain(ter);
+      arrayListRemove(block, i);
+      k++;
+    }
+  }
+  free(saved);
+  free(far);
+}
+
+void terStreamStep(const int middle[2], int radius, ArrayList *terList, int saving, float scale, int edge) {
+  dropFar(terList, middle, radius, saving);
+  terFillHexagon(terList, middle, radius - 1, scale, edge, 1);
+}
+
+// The same building as streaming, from a fresh list: no chunk of the old list survives.
+ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, int trace) {
+  freeWorld(terList);
+  if (trace) {
+    printf("World Freed\n");
+  }
+  ArrayList *fresh = initArrayList(10, sizeof(trelTerrain *), 10);
+  if (trace) {
+    printf("reinit\n");
+  }
+  terFillHexagon(fresh, middle, reach, terrainScale, terrainEdge, 0);
+  return fresh;
+}
