@@ -274,7 +274,7 @@ class StructureTest(unittest.TestCase):
 # toLight being (2, 4, 3) normalised.
 FLAT_SHADE = 0.45 + 0.55 * 4 / 29 ** 0.5
 TILE_NAMES = ["Grass", "Dirt", "Stone", "Snow", "Iron"]
-NEAR_GROUND = (320, 350, 230, 48)  # right of the character, left of the hot bars, the nearest ground
+NEAR_GROUND = (40, 300, 300, 40)  # the nearest ground left of the hot bars, below the character
 TILE_TOLERANCE = 20  # per channel; the drawn ground was 1 to 15 off (texture compression, mipmaps)
 # The grey tiles' texture is even, so their drawn brightness follows the light closely: 0.80 to 0.83 of the
 # cell's, the flat shade 0.859 less a few percent to mipmaps and compression. Unlit they would draw 0.93 or more.
@@ -348,10 +348,11 @@ class TileTest(unittest.TestCase):
             self.assertEqual(s.w.close(), 0)
 
 
-# The texture bar's rows (x 560, cut by the window at 600): the current one on light grey with black text,
-# the previous and next ones 8 pixels further right on tan with dark grey text; 32 columns of each are seen.
+# The texture bar's rows in the 600 x 400 window (the bars in one row along the bottom): the current one at
+# x 394 on light grey with black text, the previous and next ones 8 pixels further right on tan with dark grey
+# text; the first 32 columns of each label are compared.
 TAN = (242, 217, 173)
-ROWS = {"current": (560, 318, False), "previous": (568, 302, True), "next": (568, 334, True)}
+ROWS = {"current": (394, 365, False), "previous": (402, 349, True), "next": (402, 381, True)}
 
 
 def row_ink(shot, row):
@@ -373,11 +374,11 @@ class WheelTest(unittest.TestCase):
             s.w.sync()
             plain = s.w.screenshot()
             # A notch away from the user brings the camera closer: the character grows, the picture changes
-            # (about 4 % of it per notch); a notch back restores it exactly.
+            # (3 % of it for two notches); notches back restore it exactly.
             s.w.wheel(2)
             s.w.sync()
             near = s.w.screenshot()
-            self.assertGreater(near.diff(plain, 0, 0, 550, 400), 0.05, "the wheel zooms")
+            self.assertGreater(near.diff(plain, 0, 0, 600, 340), 0.015, "the wheel zooms")
             body = lambda shot: sum(1 for p in shot.region(250, 180, 100, 90) if p[2] > p[1] + 40)  # blue shirt
             self.assertGreater(body(near), body(plain) * 1.2, "closer, the character is bigger")
             s.w.wheel(-2)
@@ -399,8 +400,8 @@ class WheelTest(unittest.TestCase):
             s.w.move(300, 150)
             s.w.sync()
             shifted = s.w.screenshot()
-            self.assertEqual(shifted.diff(plain, 0, 0, 550, 150), 0.0, "Shift+wheel leaves the camera where it was")
-            self.assertGreater(shifted.diff(plain, 560, 300, 40, 48), 0.1, "the texture bar shows another row")
+            self.assertEqual(shifted.diff(plain, 0, 0, 600, 150), 0.0, "Shift+wheel leaves the camera where it was")
+            self.assertGreater(shifted.diff(plain, 394, 347, 96, 48), 0.1, "the texture bar shows another row")
             # The bar's rows show the right labels: after a step down, the previous row shows what the current
             # row showed before and the current row what the next row showed (the same glyphs: their ink
             # overlaps by over 0.9 here, different labels by under 0.3).

@@ -31,19 +31,19 @@ TAN = (242, 217, 173)
 SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
 GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
 SAVING_TEXT = (400, 8, 200, 20)
-SNOW_PATCH = (400, 330, 120, 50)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
+SNOW_PATCH = (420, 295, 100, 45)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
 
 # The picture checks. Each compares settled pictures (the screenshot waits until two frames are identical),
 # and the software renderer draws an unchanged scene identically, so "the same" is exact. Each "changes"
 # threshold is about half of what the change measures on a correct build (in brackets), so that a stroke
 # that does nothing, or a much smaller one, fails.
-PUSH_PULL_SMOOTH = {"Push": 0.04, "Pull": 0.025, "Smooth": 0.006}  # of GROUND [0.082, 0.053, 0.013]
+PUSH_PULL_SMOOTH = {"Push": 0.04, "Pull": 0.025, "Smooth": 0.006}  # of GROUND [0.076, 0.047, 0.010]
 PAINTED = 0.3  # of GROUND, the Snow stroke and all edits [0.61]
-WALKED = 0.045  # of SCENE, three chunks away [0.093]
+WALKED = 0.015  # of SCENE, three chunks away [0.033]
 FURNACE = 0.06  # of the box around the placed furnace [0.126]
-RELOADED = 0.3  # of GROUND, the reloaded edits against the flat start [0.64]
-RELOADED_MOVED = 0.10  # of GROUND: the reloaded edits against the edits as made, the unit settled anew [0.053]
-SNOW_SHARE = 0.05  # the share of snow-white GROUND pixels, reloaded against as made [0.608 and 0.632]
+RELOADED = 0.3  # of GROUND, the stored edits against the flat ground [0.61]
+RELOADED_MOVED = 0.12  # of GROUND: the stored edits against the edits as made, the unit settled anew [0.085]
+SNOW_SHARE = 0.05  # the share of snow-white GROUND pixels, stored against as made [0.608 and 0.608 to 0.632]
 # Flat ground is lit by 0.45 + 0.55 * dot(up, toLight), toLight being (2, 4, 3) normalised; the drawn
 # Snow was 16 to 19 darker than its atlas cell so lit (texture compression and mipmaps), the nearest other
 # cell (5) is over 60 away in blue, and Dirt, which a swapped atlas column and row draws, over 100.

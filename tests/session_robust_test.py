@@ -150,10 +150,11 @@ class DamagedWorld(unittest.TestCase):
             if name not in bad_names:
                 self.assertIsNone(chunk_file_problem(name, data))
         # A bad file is never loaded, so every load of the hexagon it lies in tries it again and names it once:
-        # the two reloads, around (0, 0) and around the walk's end, and each chunk change on the walk (the
-        # unit moves at most a few units between two looks, a chunk is 27 or more across: none is missed).
+        # the start-up and the first reload around (0, 0), the reload around the walk's end, and each chunk
+        # change on the walk (the unit moves at most a few units between two looks, a chunk is 27 or more
+        # across: none is missed).
         counts = {name: sum(1 for l in bug_lines(trace) if names_file(l, name)) for name in bad_names}
-        loads = [(0, 0), chunk] + entered
+        loads = [(0, 0), (0, 0), chunk] + entered
         want = {file_name(a, b): sum(1 for c in loads if (a, b) in hexagon(*c)) for a, b in bad}
         self.assertEqual(counts, want, "messages per bad file; the unit entered %s" % entered)
         others = [l for l in bug_lines(trace) if not any(names_file(l, n) for n in bad_names)]
