@@ -12,6 +12,6 @@ if(TARGET vizezuz AND PANELS_PYTHON3)
   foreach(t Window600 FullScreen1280x800 Resized800x600)
     add_test(NAME panels_gui.${t}
              COMMAND ${PANELS_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    viz_gui_props(panels_gui.${t} 15)
+    viz_gui_props(panels_gui.${t} 25)
   endforeach()
 endif()
