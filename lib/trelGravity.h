@@ -65,10 +65,16 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
                  float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
                       int *bestIndex, float *bestScalar, float *bestPosBarys);
+// 1 when the unit's corner lies on its chunk's border and no neighbour's face in the fan faceList shares it: the
+// ground beyond is not loaded or does not match.
+int gravCornerFanOpen(trelGravity *gravMem, ArrayList *faceList);
 void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int faceIndex, const float *posBarys);
 // Move lengths from the pair posBarys along the pair moveBarys to edge f0-f2 (first 0), edge f0-f1 (second 0)
 // and edge f1-f2, in that order; the edge the unit stands on (type 1..3) gets -1.
 void gravEdgeScalars(const float *posBarys, const float *moveBarys, int type, float *scalars);
+// The nearest point (in the unit's frame) of any face but the one stood on that the unit's centre is nearer to
+// than reach, seen from the face's front; 0 when there is none.
+int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dist);
 void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
                   float *retScale);
 void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,

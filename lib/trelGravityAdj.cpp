@@ -42,6 +42,18 @@ static void gravBorderSlots(const float *vert, int *slots) {
   }
 }
 
+// 1 when a point of a chunk's frame lies on the chunk's hexagonal border (seen from above).
+static int gravOnChunkBorder(const float *p) {
+  const double inradius = (double)trelGravTerScale * 0.8660254037844386;
+  double far = -1e30;
+  for (int k = 0; k < 6; k++) {
+    double a = 0.5235987755982988 + k * 1.0471975511965976;
+    double d = p[0] * cos(a) + p[2] * sin(a);
+    far = d > far ? d : far;
+  }
+  return fabs(inradius - far) < 0.01;
+}
+
 static float gravVertDist(const float *a, const float *b) {
   float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return vectNorm(d, 3);
@@ -198,15 +210,18 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
     }
     printf("BUG: adjFace() verts found, face not\n");
   }
+  // Either way the unit stops on the edge, free to walk back, rather than freezing.
   if (notLoaded) {
-    // The ground beyond may be a chunk that is not loaded (after a reload): stop on the edge, free to walk back.
+    // The ground beyond may be a chunk that is not loaded (after a reload).
     printf("adjFace(): the chunk across this edge is not loaded\n");
-    gravMem->curMoveSpeed = 0.0f;
-    gravMem->midMoveSpeed = 0.0f;
-    return;
+  } else if (gravOnChunkBorder(v0) && gravOnChunkBorder(v1)) {
+    // A neighbour that came back from another state than ours (streamed out unsaved, edited apart).
+    printf("adjFace(): the chunk across this edge does not match\n");
+  } else {
+    printf("BUG: adj face not found\n");
   }
-  printf("BUG: adj face not found\n");
-  gravMem->typeIndex = -1;
+  gravMem->curMoveSpeed = 0.0f;
+  gravMem->midMoveSpeed = 0.0f;
 }
 
 void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int faceIndex, const float *posBarys) {
@@ -314,6 +329,23 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
   }
 }
 
+int gravCornerFanOpen(trelGravity *gravMem, ArrayList *faceList) {
+  const int *is = terFaceVertIs(gravMem->terArray[0], gravMem->faceIndex);
+  int corner = gravMem->typeIndex == 4 ? is[0] : (gravMem->typeIndex == 5 ? is[1] : is[2]);
+  if (!gravOnChunkBorder(terVert(gravMem->terArray[0], corner))) {
+    return 0;
+  }
+  for (ArrayList *blk = faceList; blk; blk = blk->next) {
+    const int *eles = (const int *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++) {
+      if (eles[2 * j] != 0) {
+        return 0;  // a neighbour shares the corner
+      }
+    }
+  }
+  return 1;
+}
+
 // Vertex position by index; the first block is read directly since generated chunks fit in it.
 static inline float *gravVertLoc(trelTerrain *ter, int i) {
   ArrayList *first = ter->verts;
@@ -368,6 +400,66 @@ static int gravChunkOutOfReach(trelTerrain *ter, const float *pos, float k) {
   return gravOutOfBox(pos, k, lo, hi);
 }
 
+// 1 when the point lies in front of the face (or on its plane) and nearer to it than reach: then q is the
+// nearest point of the face, pair its barycentric pair, type its feature (surface type code), dist the distance.
+static int gravReachesFace(const float *pos, float reach, const float *f0, const float *f1, const float *f2,
+                           float *q, float *pair, int *type, float *dist) {
+  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  crossProd3(v, u, n);
+  float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
+  float h = dotProd(w, n, 3);
+  if (!(h >= 0.0f)) {
+    return 0;  // behind the face: ground the point lies over, not in
+  }
+  if (h * h >= reach * reach * dotProd(n, n, 3)) {
+    return 0;  // its plane alone is out of reach
+  }
+  int t = 0;
+  newPointFaceDist(pos, f0, f1, f2, dist, &t, pair);
+  if (!(*dist < reach)) {
+    return 0;
+  }
+  float e = pair[0];  // on an edge the classification gives the edge parameter
+  switch (t) {
+    case 1: pair[0] = e, pair[1] = 0.0f; break;
+    case 2: pair[0] = 0.0f, pair[1] = e; break;
+    case 3: pair[0] = 1.0f - e, pair[1] = e; break;
+    case 4: pair[0] = 0.0f, pair[1] = 0.0f; break;
+    case 5: pair[0] = 1.0f, pair[1] = 0.0f; break;
+    case 6: pair[0] = 0.0f, pair[1] = 1.0f; break;
+    default: break;
+  }
+  *type = t;
+  baryFacePoint(q, f0, f1, f2, pair);
+  return 1;
+}
+
+// A sphere that already reaches into a face from its front (the plane solve then runs time backwards: it would
+// report a contact moving away and none moving in): moving towards the nearest point of the face meets it at
+// once, there; moving away or along it meets nothing. 1 for a contact (s, type and pair written), -1 for none,
+// 0 when the sphere does not reach the face and the ordinary test applies.
+static int gravOverlapContact(const float *pos, const float *dir, const float *f0, const float *f1, const float *f2,
+                              float *barys, int *type, float *s) {
+  float q[3] = {0.0f, 0.0f, 0.0f};
+  float pair[2] = {0.0f, 0.0f};
+  int t = 0;
+  float dist = 0.0f;
+  if (!gravReachesFace(pos, gravSweepRadius, f0, f1, f2, q, pair, &t, &dist)) {
+    return 0;
+  }
+  float toward[3] = {q[0] - pos[0], q[1] - pos[1], q[2] - pos[2]};
+  if (!(dotProd(dir, toward, 3) > 0.0f)) {
+    return -1;
+  }
+  barys[0] = pair[0];
+  barys[1] = pair[1];
+  *type = t;
+  *s = 1e-6f;
+  return 1;
+}
+
 // One chunk of a sphere sweep; skip(c, f) names faces to pass by.
 template <typename Skip>
 static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBarys, int *retType, int *retChunk,
@@ -399,7 +491,11 @@ static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBar
       }
       float barys[2] = {0.0f, 0.0f};
       int type = 0;
-      float s = newerCircRayFaceScalar(pos, dir, gravSweepRadius, f0, f1, f2, barys, &type);
+      float s = 0.0f;
+      int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
+      if (overlap == 0) {
+        s = newerCircRayFaceScalar(pos, dir, gravSweepRadius, f0, f1, f2, barys, &type);
+      }
       if (s > 0.0f && s < *retScale) {
         *retScale = s;
         *retFace = index;
@@ -440,4 +536,52 @@ void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType,
   for (int c = 0; c < 7; c++) {
     gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
   }
+}
+
+int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dist) {
+  int found = 0;
+  *dist = reach;
+  for (int c = 0; c < 7; c++) {
+    trelTerrain *ter = gravMem->terArray[c];
+    if (!ter) {
+      continue;
+    }
+    float pos[3] = {0.0f, 0.0f, 0.0f};
+    gravSlotFrame(gravMem->position, c, pos);
+    if (gravChunkOutOfReach(ter, pos, reach)) {
+      continue;
+    }
+    int index = 0;
+    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+      faceEle *faces = (faceEle *)arrayListData(blk);
+      for (int j = 0; j < blk->curEles; j++, index++) {
+        if (c == 0 && index == gravMem->faceIndex) {
+          continue;
+        }
+        const int *is = faces[j].indexes;
+        const float *f0 = gravVertLoc(ter, is[0]);
+        const float *f1 = gravVertLoc(ter, is[1]);
+        const float *f2 = gravVertLoc(ter, is[2]);
+        if (gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
+          continue;
+        }
+        float q[3] = {0.0f, 0.0f, 0.0f};
+        float pair[2] = {0.0f, 0.0f};
+        int t = 0;
+        float d = 0.0f;
+        if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
+          continue;
+        }
+        float ox = 0.0f;
+        float oz = 0.0f;
+        terToWorldNew(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], &ox, &oz, trelGravTerScale);
+        point[0] = q[0] + ox;
+        point[1] = q[1];
+        point[2] = q[2] + oz;
+        *dist = d;
+        found = 1;
+      }
+    }
+  }
+  return found;
 }

@@ -5,6 +5,7 @@
 
 #include "logToFile.h"
 #include "rayFace.h"
+#include "settings.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
@@ -75,7 +76,8 @@ static int gravPassAllowed(trelGravity *gravMem, ArrayList *terList) {
   }
   if (loopBreaker == loopLimit) {
     printf("\n\n\tBUG : loopBreaker == %d\n", loopLimit);
-    resetUnit(gravMem, terList, 6, 0);
+    // The chunks the reset drops go the way streaming drops them: saved first when saving is on.
+    resetUnit(gravMem, terList, 6, savingOn);
     return 0;
   }
   loopBreaker++;
@@ -248,33 +250,99 @@ void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, i
   gravLift(gravMem, f0, f1, f2, n, radius);
 }
 
-void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
-  float lowBarys[2] = {0.0f, 0.0f};
-  int lowType = 0;
-  int lowChunk = 0;
-  int lowFace = -1;
-  float scale = gravMem->midMoveSpeed;
-  adjTerSearch(gravMem, lowBarys, &lowType, &lowChunk, &lowFace, &scale);
-  if (lowFace == -1) {
-    for (int i = 0; i < 3; i++) {
-      gravMem->tmpMoveVec[i] = gravMem->curMoveVec[i] * gravMem->midMoveSpeed;
-      gravMem->position[i] += gravMem->tmpMoveVec[i];
-    }
-    return;
+// Longest straight step of a flight tested at once: well inside the seven slots around the chunk it starts in
+// (a side of a chunk is 18), so no speed can carry the sphere past ground the sweep does not look at.
+static const float gravAirStepMax = 6.0f;
+
+// The unit flies to pos (in its chunk's frame); the chunk it is then over becomes its chunk, so its slots (and
+// streaming) follow it. 0 when that chunk is not loaded: the unit then stays where it was.
+static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *pos) {
+  int da = 0;
+  int db = 0;
+  worldToTer(pos[0], pos[2], &da, &db, trelGravTerScale);
+  int slot = gravSlotOf(da, db);
+  if (slot == -1 || (slot != 0 && gravMem->terArray[slot] == nullptr)) {
+    return 0;
   }
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  float along[3] = {0.0f, 0.0f, 0.0f};
-  gravFace(gravMem, lowChunk, lowFace, &f0, &f1, &f2, n);
-  crossProd3(gravMem->curMoveVec, n, along);
-  gravMem->midMoveSpeed *= vectNorm(along, 3);
-  handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
-  if (lowType >= 4 && lowType <= 6) {
-    cornerHandle(gravMem, terList, radius);
-  } else {
-    faceHandle(gravMem, terList, radius);
+  for (int i = 0; i < 3; i++) {
+    gravMem->position[i] = pos[i];
+  }
+  if (slot == 0) {
+    return 1;
+  }
+  gravShiftToSlot(gravMem, slot, terList);
+  if (gravMem->ignoreFace != -1 && gravMem->ignoreChunk >= 0 && gravMem->ignoreChunk < 7) {
+    // The slots moved: the face passed by is named from the new chunk, or dropped when out of reach.
+    const int *was = trelGravChunkArrayCoords[gravMem->ignoreChunk];
+    const int *moved = trelGravChunkArrayCoords[slot];
+    gravMem->ignoreChunk = gravSlotOf(was[0] - moved[0], was[1] - moved[1]);
+    if (gravMem->ignoreChunk == -1) {
+      gravMem->ignoreFace = -1;
+    }
+  }
+  return 1;
+}
+
+// Over a chunk that is not loaded the unit keeps only its vertical speed, so it drops beside the ground it has;
+// returns the share of the speed kept.
+static float gravAirDropSideways(trelGravity *gravMem) {
+  float *mv = gravMem->curMoveVec;
+  float share = fabsf(mv[1]);
+  mv[1] = mv[1] < 0.0f ? -1.0f : (mv[1] > 0.0f ? 1.0f : 0.0f);
+  mv[0] = mv[2] = 0.0f;
+  gravMem->curMoveSpeed *= share;
+  return share;
+}
+
+// The tic's flight in stretches of at most gravAirStepMax, the unit's chunk following it after each; the first
+// contact lands it. The guard only bounds a step that a NaN would keep from ending.
+void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
+  float left = gravMem->midMoveSpeed;
+  for (int guard = 0; guard < 1000; guard++) {
+    float step = left < gravAirStepMax ? left : gravAirStepMax;
+    float lowBarys[2] = {0.0f, 0.0f};
+    int lowType = 0;
+    int lowChunk = 0;
+    int lowFace = -1;
+    float scale = step;
+    adjTerSearch(gravMem, lowBarys, &lowType, &lowChunk, &lowFace, &scale);
+    if (lowFace != -1) {
+      float *f0 = nullptr;
+      float *f1 = nullptr;
+      float *f2 = nullptr;
+      float n[3] = {0.0f, 0.0f, 0.0f};
+      float along[3] = {0.0f, 0.0f, 0.0f};
+      gravFace(gravMem, lowChunk, lowFace, &f0, &f1, &f2, n);
+      crossProd3(gravMem->curMoveVec, n, along);
+      float share = vectNorm(along, 3);
+      gravMem->midMoveSpeed = left * share;
+      // The landing keeps the velocity's share along the face, not the impact speed: hops cannot gather speed.
+      gravMem->curMoveSpeed *= share;
+      handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
+      gravMem->ignoreFace = -1;  // a flight leaves no face behind: the one last stood on is ground like any other
+      if (lowType >= 4 && lowType <= 6) {
+        cornerHandle(gravMem, terList, radius);
+      } else {
+        faceHandle(gravMem, terList, radius);
+      }
+      return;
+    }
+    float pos[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; i++) {
+      gravMem->tmpMoveVec[i] = gravMem->curMoveVec[i] * step;
+      pos[i] = gravMem->position[i] + gravMem->tmpMoveVec[i];
+    }
+    if (!gravAirFollow(gravMem, terList, pos)) {
+      left *= gravAirDropSideways(gravMem);
+      if (left <= 0.0f) {
+        return;
+      }
+      continue;
+    }
+    left -= step;
+    if (left <= 0.0f) {
+      return;
+    }
   }
 }
 
@@ -282,6 +350,85 @@ void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
 static int gravStandingValid(trelGravity *gravMem) {
   trelTerrain *ter = gravMem->terArray[0];
   return ter && gravMem->faceIndex >= 0 && gravMem->faceIndex < arrayListGetLength(ter->faces);
+}
+
+// A grounded unit ends the tic on its face: a pair that left the face is brought back to its nearest point there
+// (on an edge or a corner, typed so), and lifted again, so the next tic starts from a place it can leave.
+static void gravKeepOnFace(trelGravity *gravMem, float radius) {
+  float *b = gravMem->barys;
+  const float tol = 1e-5f;
+  if (b[0] >= -tol && b[1] >= -tol && b[0] + b[1] <= 1.0f + tol) {
+    return;
+  }
+  b[0] = b[0] < 0.0f ? 0.0f : b[0];
+  b[1] = b[1] < 0.0f ? 0.0f : b[1];
+  float sum = b[0] + b[1];
+  if (sum > 1.0f) {
+    b[0] /= sum;
+    b[1] = 1.0f - b[0];
+  }
+  int type = 0;
+  if (b[0] == 0.0f && b[1] == 0.0f) {
+    type = 4;
+  } else if (b[0] == 1.0f) {
+    type = 5;
+  } else if (b[1] == 1.0f) {
+    type = 6;
+  } else if (b[1] == 0.0f) {
+    type = 1;
+  } else if (b[0] == 0.0f) {
+    type = 2;
+  } else if (b[0] + b[1] >= 1.0f) {
+    type = 3;
+  }
+  gravMem->typeIndex = type;
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+  gravLift(gravMem, f0, f1, f2, n, radius);
+}
+
+// A grounded unit that ends the tic reaching into other ground (lifted off its face beside a steep rise) slides
+// on its face away from it, until the sphere is clear or the face ends.
+static void gravPushClear(trelGravity *gravMem, float radius) {
+  for (int iter = 0; iter < 3; iter++) {
+    float q[3] = {0.0f, 0.0f, 0.0f};
+    float d = 0.0f;
+    if (!gravNearestOther(gravMem, radius, q, &d)) {
+      return;
+    }
+    float *f0 = nullptr;
+    float *f1 = nullptr;
+    float *f2 = nullptr;
+    float n[3] = {0.0f, 0.0f, 0.0f};
+    gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+    float away[3] = {gravMem->position[0] - q[0], gravMem->position[1] - q[1], gravMem->position[2] - q[2]};
+    float k = dotProd(away, n, 3);
+    float t[3] = {away[0] - n[0] * k, away[1] - n[1] * k, away[2] - n[2] * k};
+    float tLen = vectNorm(t, 3);
+    if (!(tLen > 1e-6f) || !(d > 1e-6f)) {
+      return;
+    }
+    // Along t the distance grows by tLen / d per unit moved.
+    float shift = (radius + trelGrav_SMALL_NUM - d) * d / tLen;
+    float foot[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; i++) {
+      foot[i] = gravMem->position[i] + t[i] / tLen * shift - n[i] * (radius + trelGrav_SMALL_NUM) - f0[i];
+    }
+    float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+    float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+    float pair[2] = {0.0f, 0.0f};
+    if (!baryFaceSolve(v, u, foot, pair)) {
+      return;
+    }
+    gravMem->barys[0] = pair[0];
+    gravMem->barys[1] = pair[1];
+    gravMem->typeIndex = 0;
+    gravLift(gravMem, f0, f1, f2, n, radius);
+    gravKeepOnFace(gravMem, radius);
+  }
 }
 
 void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
@@ -304,12 +451,30 @@ void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
     settrelGravity(gravMem, terList);  // placed again, as at start-up; this tic moves nothing more
     return;
   }
+  if (type >= 0 && type <= 6 && gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
+    // Nothing to spend: a unit standing still only follows its face (an edit may have moved it), untraced.
+    float *f0 = nullptr;
+    float *f1 = nullptr;
+    float *f2 = nullptr;
+    float n[3] = {0.0f, 0.0f, 0.0f};
+    gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+    gravLift(gravMem, f0, f1, f2, n, radius);
+    type = -1;
+  }
   if (type >= 0 && type <= 3) {
     faceHandle(gravMem, terList, radius);
   } else if (type >= 4 && type <= 6) {
     cornerHandle(gravMem, terList, radius);
   } else if (type == 7) {
     airHandle(gravMem, terList, radius);
+  }
+  // What the tic did not spend is dropped, and the face left during it is no longer passed by: a unit that
+  // stands still does not retry a stopped move every tic, and no later sweep skips ground it stands on.
+  gravMem->midMoveSpeed = 0.0f;
+  gravMem->ignoreFace = -1;
+  if (gravMem->typeIndex >= 0 && gravMem->typeIndex <= 6 && gravStandingValid(gravMem)) {
+    gravKeepOnFace(gravMem, radius);
+    gravPushClear(gravMem, radius);
   }
 }
 
@@ -377,17 +542,94 @@ void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float sc
   }
 }
 
+// Least cosine between two faces across which the unit may roll into a hollow: lifted off the new face at the
+// edge, the sphere would sink 0.501 * (1 - cos) into the old one, kept under 0.04.
+static const float gravCreaseRollCos = 0.92f;
+
+// 1 when the face the unit just crossed onto (corners f0..f2, normal n, the unit on its edge) rises out of the
+// old face's plane so sharply that a roll would sink the sphere into the old face: a crease.
+static int gravCreaseAhead(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
+                           const float *oldNorm) {
+  if (dotProd(oldNorm, n, 3) >= gravCreaseRollCos) {
+    return 0;
+  }
+  const float *opp = f0;  // the corner off the shared edge
+  if (gravMem->typeIndex == 1) {
+    opp = f2;
+  } else if (gravMem->typeIndex == 2) {
+    opp = f1;
+  }
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float rise[3] = {opp[0] - edge[0], opp[1] - edge[1], opp[2] - edge[2]};
+  return dotProd(rise, oldNorm, 3) > 0.0f;
+}
+
+// Wedged between two faces, only the share of the move along their crease line goes on; 1 when some is left.
+static int gravFollowCrease(trelGravity *gravMem, const float *oldNorm, const float *n) {
+  float line[3] = {0.0f, 0.0f, 0.0f};
+  crossProd3(oldNorm, n, line);
+  vectNormalize(line, 3);
+  float along = dotProd(line, gravMem->curMoveVec, 3);
+  float sign = along < 0.0f ? -1.0f : 1.0f;
+  for (int i = 0; i < 3; i++) {
+    gravMem->curMoveVec[i] = line[i] * sign;
+  }
+  gravMem->curMoveSpeed *= fabsf(along);
+  gravMem->midMoveSpeed *= fabsf(along);
+  return gravMem->midMoveSpeed >= trelGrav_SMALL_NUM;
+}
+
+// In a crease the sphere rests against both faces: it stands on the new face where it touches the old one too,
+// and only the share of the move along the crease line goes on (a move straight into the crease stops there).
+static void gravWedge(trelGravity *gravMem, ArrayList *terList, float radius, const float *f0, const float *f1,
+                      const float *f2, const float *n, const float *oldNorm) {
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float lift = trelGrav_SMALL_NUM + radius;
+  float c = dotProd(oldNorm, n, 3);
+  float foot[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    // The centre lift away from both planes; its foot on the new face lies just off the edge, inside the face.
+    gravMem->position[i] = edge[i] + lift * (oldNorm[i] + n[i]) / (1.0f + c);
+    foot[i] = gravMem->position[i] - lift * n[i] - f0[i];
+  }
+  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+  float pair[2] = {0.0f, 0.0f};
+  if (baryFaceSolve(v, u, foot, pair) && pair[0] >= 0.0f && pair[1] >= 0.0f && pair[0] + pair[1] <= 1.0f) {
+    gravMem->barys[0] = pair[0];
+    gravMem->barys[1] = pair[1];
+    gravMem->typeIndex = 0;
+  }
+  gravLift(gravMem, f0, f1, f2, n, radius);
+  if (gravFollowCrease(gravMem, oldNorm, n) && gravMem->typeIndex == 0) {
+    faceHandle(gravMem, terList, radius);
+  }
+}
+
 void faceTravelCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
                          ArrayList *terList, float *vert0, float *vert1, float *vert2, float *faceOnNorm,
                          float radius) {
   (void)vert0;  // the caller's corners are not read again once the unit is on the new face
   (void)vert1;
   (void)vert2;
+  float oldNorm[3] = {faceOnNorm[0], faceOnNorm[1], faceOnNorm[2]};
   handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
   float *f0 = nullptr;
   float *f1 = nullptr;
   float *f2 = nullptr;
   gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, faceOnNorm);
+  // Met while pressing into a hollow: the move turned onto the face met would lead straight back into the face
+  // left, so the unit is wedged between the two and goes on only along their crease.
+  float *mv = gravMem->curMoveVec;
+  float k = dotProd(mv, faceOnNorm, 3);
+  float onNew[3] = {mv[0] - faceOnNorm[0] * k, mv[1] - faceOnNorm[1] * k, mv[2] - faceOnNorm[2] * k};
+  if (lowType <= 3 && dotProd(onNew, oldNorm, 3) < -1e-4f && dotProd(oldNorm, faceOnNorm, 3) < gravCreaseRollCos) {
+    if (!gravFollowCrease(gravMem, oldNorm, faceOnNorm)) {
+      return;
+    }
+  }
   if (lowType >= 4 && lowType <= 6) {
     cornerHandle(gravMem, terList, radius);
   } else {
@@ -421,11 +663,16 @@ void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radiu
 
 void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const float *oldNorm) {
   int oldCoords[2] = {gravMem->chunkCoords[0], gravMem->chunkCoords[1]};
+  int oldFace = gravMem->faceIndex;
   gravMem->ignoreFace = gravMem->faceIndex;
   adjFace(gravMem, terList);
   if (gravMem->typeIndex == -1) {
     printf("edgeFromFace: adjFace() Broken\n");
     gravMem->curMoveSpeed = 0.0f;
+  }
+  if (gravMem->faceIndex == oldFace && gravMem->chunkCoords[0] == oldCoords[0] &&
+      gravMem->chunkCoords[1] == oldCoords[1]) {
+    gravMem->ignoreFace = -1;  // stopped on the edge: the face kept is the one stood on, never passed by
   }
   int slot = gravSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
   if (slot == -1) {
@@ -446,9 +693,16 @@ void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const 
     airHandle(gravMem, terList, radius);
     return;
   }
+  if (gravCreaseAhead(gravMem, f0, f1, f2, n, oldNorm)) {
+    gravWedge(gravMem, terList, radius, f0, f1, f2, n, oldNorm);
+    return;
+  }
   float ang = (float)acos((double)dotProd(oldNorm, n, 3));
   if (!std::isnan(ang)) {
     gravMem->curMoveSpeed -= ang * radius;
+  }
+  if (gravMem->curMoveSpeed < 0.0f) {
+    gravMem->curMoveSpeed = 0.0f;  // the roll used the speed up; it does not turn the unit round
   }
   gravLift(gravMem, f0, f1, f2, n, radius);
   if (gravMem->curMoveSpeed > 0.0f) {
@@ -493,8 +747,15 @@ void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
   float bestPosBarys[2] = {0.0f, 0.0f};
   cornerFaces(gravMem, terList, faceList, &bestIndex, &bestScalar, bestPosBarys);
   if (bestIndex == -1) {
-    printf("\n");
-    printf("BUG : cornerHandle() no best index found\n");
+    if (gravCornerFanOpen(gravMem, faceList)) {
+      // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
+      printf("cornerHandle(): the ground beyond this corner is missing\n");
+      gravMem->curMoveSpeed = 0.0f;
+      gravMem->midMoveSpeed = 0.0f;
+    } else {
+      printf("\n");
+      printf("BUG : cornerHandle() no best index found\n");
+    }
     freeArrayList(faceList);
     return;
   }

@@ -58,8 +58,10 @@ static void unitKeyInput(trelGravity *gravMem, float *tmp) {
   tmp[2] = (float)(cos(theta) * z + cos(theta - unitHalfPi) * x);
 }
 
+// The face passed by in the last move is ground again once the unit is in the air.
 static void unitJump(trelGravity *gravMem) {
   gravMem->typeIndex = 7;
+  gravMem->ignoreFace = -1;
   float v[3] = {0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; i++) v[i] = gravMem->curMoveVec[i] * gravMem->curMoveSpeed;
   v[1] = v[1] - jumpScale * littleG;
@@ -78,6 +80,18 @@ static void unitBrake(trelGravity *gravMem) {
   }
 }
 
+// A unit wedged in a crease rests on both faces: when the two together hold it (their mean normal is walkable),
+// it walks as on walkable ground, so a steep valley can be walked out of.
+static int unitCreaseHolds(trelGravity *gravMem, const float *n) {
+  float q[3] = {0.0f, 0.0f, 0.0f};
+  float d = 0.0f;
+  if (!gravNearestOther(gravMem, 0.52f, q, &d) || !(d > 0.0f)) return 0;
+  float s[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) s[i] = n[i] + (gravMem->position[i] - q[i]) / d;
+  vectNormalize(s, 3);
+  return (double)s[1] >= unitWalkableNormY;
+}
+
 static void unitGround(trelGravity *gravMem) {
   float *tmp = gravMem->tmpMoveVec;
   tmp[0] = tmp[1] = tmp[2] = 0.0f;
@@ -91,7 +105,7 @@ static void unitGround(trelGravity *gravMem) {
   float n[3] = {0.0f, 0.0f, 0.0f};
   faceNorm(p0, p1, p2, n);
   vectNormalize(n, 3);
-  if ((double)n[1] < unitWalkableNormY) {
+  if ((double)n[1] < unitWalkableNormY && !unitCreaseHolds(gravMem, n)) {
     tmp[1] = littleG;
     addMoveVec(gravMem, tmp, 1000.0f);
     gravMem->midMoveSpeed = gravMem->curMoveSpeed;

@@ -95,16 +95,20 @@ TEST_F(FanChunk, OpenEdgeStopsOrFails) {
   EXPECT_EQ(unit.typeIndex, 3);
   EXPECT_NE(out.find("adjFace(): the chunk across this edge is not loaded\n"), std::string::npos) << out;
 
-  // With every neighbour loaded (and empty) nothing can lie beyond: a broken crossing.
+  // With every neighbour loaded (and empty) nothing can lie beyond: a broken crossing, reported; the unit
+  // still stops on the edge rather than freezing.
   for (int c = 1; c < 7; c++) {
     arrayListAddEndPointer(teras, makeChunk(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], {}, {}));
   }
   fillTerArray(&unit, teras);
   onEdge(&unit, 0, 3, 0.5f);
+  unit.curMoveSpeed = unit.midMoveSpeed = 1.0f;
   testing::internal::CaptureStdout();
   adjFace(&unit, teras);
   out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(unit.typeIndex, -1);
+  EXPECT_EQ(unit.typeIndex, 3);
+  EXPECT_EQ(unit.curMoveSpeed, 0.0f);
+  EXPECT_EQ(unit.midMoveSpeed, 0.0f);
   EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos) << out;
 }
 
@@ -187,8 +191,9 @@ TEST_F(WalkWorld, BorderCrossingSkipsAMissingNeighbourAndAFacelessOne) {
   adjFace(&unit, teras);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("BUG: adjFace() verts found, face not\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos) << out;
-  EXPECT_EQ(unit.typeIndex, -1);
+  // A border edge the neighbour does not share: the unit stops on it, as at a chunk that is not loaded.
+  EXPECT_NE(out.find("adjFace(): the chunk across this edge does not match\n"), std::string::npos) << out;
+  EXPECT_EQ(unit.typeIndex, t);
 
   // With the chunk gone altogether (not loaded), its slot is empty: the unit stops on the edge, still on it,
   // rather than being frozen as after a broken crossing.
@@ -464,6 +469,7 @@ TEST_F(WalkWorld, SweepMatchesTestingEveryFace) {
     int wantChunk = -1;
     int wantFace = -1;
     float wantScale = reach;
+    bool reaches = false;  // the sphere starts reaching into a face: the sweep's own rule, tested elsewhere
     for (int c = 0; c < 7; c++) {
       trelTerrain *ter = unit.terArray[c];
       float pos[3] = {0, 0, 0};
@@ -475,6 +481,10 @@ TEST_F(WalkWorld, SweepMatchesTestingEveryFace) {
         terFaceVerts(ter, f, &p0, &p1, &p2);
         float b[2] = {0, 0};
         int t = 0;
+        float n3[3] = {0, 0, 0};
+        faceNorm(p0, p1, p2, n3);
+        float w[3] = {pos[0] - p0[0], pos[1] - p0[1], pos[2] - p0[2]};
+        if (dotProd(w, n3, 3) >= 0.0f && pointFaceDist(pos, p0, p1, p2) < 0.5f) reaches = true;
         float s = newerCircRayFaceScalar(pos, unit.curMoveVec, 0.5f, p0, p1, p2, b, &t);
         if (s > 0.0f && s < wantScale) {
           wantScale = s;
@@ -483,6 +493,7 @@ TEST_F(WalkWorld, SweepMatchesTestingEveryFace) {
         }
       }
     }
+    if (reaches) continue;
     ASSERT_EQ(face, wantFace) << "sweep " << n;
     ASSERT_EQ(chunk, wantFace == -1 ? -1 : wantChunk) << "sweep " << n;
     ASSERT_EQ(scale, wantScale) << "sweep " << n;

@@ -291,13 +291,16 @@ TEST_F(EdgeStrip, OpenEdgeStopsTheUnit) {
   setMove(&unit, 1, 0, 0, 1.0f);
   std::string out = captureTic(&unit);
   EXPECT_NE(out.find("BUG: adj face not found\n"), std::string::npos);
-  EXPECT_NE(out.find("edgeFromFace: adjFace() Broken\n"), std::string::npos);
-  EXPECT_EQ(unit.typeIndex, -1);
+  // Stopped on the edge, not frozen: pushing on stays there, walking back leaves it.
+  EXPECT_EQ(unit.typeIndex, 3);
   EXPECT_EQ(unit.curMoveSpeed, 0.0f);
   float x = unit.position[0];
   setMove(&unit, 1, 0, 0, 1.0f);
   captureTic(&unit);
-  EXPECT_EQ(unit.position[0], x);  // stuck until placed again or jumping
+  EXPECT_EQ(unit.position[0], x);
+  setMove(&unit, -1, 0, 0, 1.0f);
+  captureTic(&unit);
+  EXPECT_NEAR(unit.position[0], x - 1.0f, 1e-4);
 }
 
 TEST_F(EdgeStrip, EdgeIntoAChunkNotLoadedStopsTheUnitWhichCanWalkBack) {
