@@ -13,6 +13,8 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "terRecover.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -128,6 +130,7 @@ void renderUI2(void) {
   }
   if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();
+  renderRecoverUi();
 }
 
 void uiUseFonts(void) {
@@ -185,16 +188,21 @@ static void pauseLoadWorld(void) {
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
 }
 
 void clickUi(int x, int y) {
+  if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
+    mouseClickEle = 0;
+    return;
+  }
   if (uiPanelClick(x, y, myFonts[ubu16].atlasInfo[0]) != uiHitPause) return;
   pauseLayoutRects menu;
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) saveTerrainList(teras, "world/");
+  if (hit.button == 0) terRecoverSaveWorld(teras);
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();
-  if (hit.button == 3) running = 0;
+  if (hit.button == 3) uiQuitRequest();
 }

@@ -161,6 +161,30 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
 // The item bar's current entry when it is a structure item (the preview is then drawn), else null.
 trelItem *hotScrollStructure(const hotScrollUi *bar);
 
+// The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
+// takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
+// owned there for the whole run.
+enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover };
+extern int uiPrompt;
+struct uiPromptLayout {
+  int panel[4];
+  int title[2];
+  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions
+};
+void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out);
+int uiPromptContentWidth(int gw);
+void uiPromptTitle(char *out, int outSize);
+const char *uiPromptLabel(int button);
+const char *uiPromptKeyHint(int button);
+void uiQuitRequest(void);  // quit event, pause Quit: stops at once with nothing unsaved, else the prompt
+int uiPromptUp(void);
+int uiPromptKey(int key);                // 1 when a prompt is up (the key was its)
+int uiPromptClick(int x, int y, int gw); // likewise for a left press
+void uiPromptAct(int button);
+void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
+void uiPromptShutdown(void);
+void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
+
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
 void renderUI2(void);
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,

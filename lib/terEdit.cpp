@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "rayFace.h"
+#include "terUndo.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
@@ -21,6 +22,14 @@ int lengthDebug = 0;
 
 void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
 
+int terEditIsNear(const float *d) {
+  float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (s > 4.0f * terEdit_SMALL_NUM * terEdit_SMALL_NUM) {
+    return 0;
+  }
+  return vectNorm(d, 3) < terEdit_SMALL_NUM;
+}
+
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
 void chunkCoordsDelta(int a, int b, int *retCoords) {
@@ -32,6 +41,35 @@ void terEditSlotDelta(int a, int b, float *x, float *z) {
   int d[2] = {0, 0};
   chunkCoordsDelta(a, b, d);
   terToWorldNew(d[0], d[1], x, z, terEditTerScale);
+}
+
+// 1 when the sphere swept along the ray cannot touch the face: the ray passes farther from the face's centroid
+// than the face's reach plus the radius, or the face lies wholly behind the start. A cheap, sure reject that keeps
+// the pick under the pointer (every tic, for the brush outline) from running the exact test on every face.
+static int rayMissesFace(const float *start, const float *vec, float radius, const float *f0, const float *f1,
+                         const float *f2) {
+  float c[3], reach2 = 0.0f;
+  for (int i = 0; i < 3; i++) {
+    c[i] = (f0[i] + f1[i] + f2[i]) * (1.0f / 3.0f);
+  }
+  const float *corner[3] = {f0, f1, f2};
+  for (int k = 0; k < 3; k++) {
+    float d[3] = {corner[k][0] - c[0], corner[k][1] - c[1], corner[k][2] - c[2]};
+    float l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    reach2 = l2 > reach2 ? l2 : reach2;
+  }
+  float reach = sqrtf(reach2) + radius + 1e-3f;  // the margin covers the rounding of the sums
+  float w[3] = {c[0] - start[0], c[1] - start[1], c[2] - start[2]};
+  float vv = vec[0] * vec[0] + vec[1] * vec[1] + vec[2] * vec[2];
+  if (!(vv > 0.0f)) {
+    return 0;  // no direction: leave it to the exact test
+  }
+  float t = (w[0] * vec[0] + w[1] * vec[1] + w[2] * vec[2]) / vv;
+  if (t * sqrtf(vv) < -reach) {
+    return 1;
+  }
+  float q[3] = {w[0] - t * vec[0], w[1] - t * vec[1], w[2] - t * vec[2]};
+  return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] > reach * reach;
 }
 
 // The pick shared by grandBrush and rayToFace: the first face the small sphere meets along the ray.
@@ -50,6 +88,9 @@ static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, 
     for (int f = 0; f < ter->numFaces; f++) {
       float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
       terFaceVerts(ter, f, &f0, &f1, &f2);
+      if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
+        continue;
+      }
       float barys[2] = {0.0f, 0.0f};
       int type = 0;
       float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
@@ -159,15 +200,11 @@ static void paintSelection(ArrayList *eVertList, trelTerrain **terArray, int tex
   }
 }
 
-// The unit's face as it stood before the stroke, to tell afterwards whether it still exists.
-struct unitFaceMark {
-  int valid;
-  trelTerrain *ter;
-  int indexes[3];
-};
-
-static unitFaceMark markUnitFace(const trelGravity *gravMem) {
+unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem) {
   unitFaceMark mark = {0, nullptr, {-1, -1, -1}};
+  if (!gravMem) {
+    return mark;
+  }
   trelTerrain *ter = gravMem->terArray[0];
   if (!ter || gravMem->typeIndex < 0 || gravMem->typeIndex > 6) {
     return mark;
@@ -184,10 +221,10 @@ static unitFaceMark markUnitFace(const trelGravity *gravMem) {
   return mark;
 }
 
-// A stroke that deleted or rebuilt the unit's face must not leave it standing on a stale index:
+// A stroke (or its undo) that deleted or rebuilt the unit's face must not leave it standing on a stale index:
 // the unit is placed again from its position, as after a reload.
-static void replaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark) {
-  if (!mark->valid) {
+void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem) {
     return;
   }
   trelTerrain *ter = mark->ter;
@@ -199,7 +236,7 @@ static void replaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark
   if (same) {
     return;
   }
-  printf("grandBrush(): unit's face %d changed, placing the unit again\n", gravMem->faceIndex);
+  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
   if (teras) {
     settrelGravity(gravMem, teras);
   } else {
@@ -253,10 +290,16 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
     return;
   }
 
-  unitFaceMark mark = markUnitFace(gravMem);
+  unitFaceMark mark = terEditMarkUnitFace(gravMem);
+  int changes = editType == 0 || editType == 1 || editType == 3;
+  if (changes) {
+    terUndoStrokeBegin(terArray);  // before anything moves: the copies are what undo restores
+  }
+  terEditIndexBegin(terArray);
   ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
   startEditList(eVertList, terArray, hitChunk, hitFace, hit);
   faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
+  terEditIndexPositionsMoving();
 
   if (editType == 0) {
     moveSequence(eVertList, terArray, gravMem, hit, hitChunk, hitFace, vec, push);
@@ -278,7 +321,11 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   }
   freeArrayList(eVertList);
   printf("\tterEditList() OVER\n");
-  replaceUnitIfFaceGone(gravMem, &mark);
+  terEditIndexEnd();
+  if (changes) {
+    terUndoStrokeCommit();
+  }
+  terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
 }
 
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {

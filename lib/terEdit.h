@@ -61,13 +61,25 @@ extern float shrinkEdge;
 // Trace switches: owned by developers, 0 at start, never reset by the program.
 extern int terEditDebugMode;
 extern int lengthDebug;
-// Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush.
+// Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush (the
+// per-stroke face look-up of terEditIndex.cpp keeps only its storage; the undo history lives in terUndo).
+
+// |d| < terEdit_SMALL_NUM exactly as vectNorm decides it; the squared sum settles the far cases without the root
+// (the copy searches compare thousands of positions per stroke).
+int terEditIsNear(const float *d);
 
 void trelTerEditSetTerScale(float terScale);
 void setTerEditDebugMode(int debugMode);
 void chunkCoordsDelta(int a, int b, int *retCoords);
 // Offset (x, z) of slot a's frame from slot b's frame.
 void terEditSlotDelta(int a, int b, float *x, float *z);
+
+// The unit's face as it stood before a change, to tell afterwards whether it still exists.
+struct unitFaceMark {
+  int valid;
+  trelTerrain *ter;
+  int indexes[3];
+};
 
 // Brushes (terEdit.cpp).
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
@@ -77,6 +89,9 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
 void rayToFace(const float *loc, const float *vec, trelTerrain **terArray, int *retChunk, int *retFace,
                float *retScale, float *retBarys);
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray);
+unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem);
+// Places the unit again when the marked face is gone or rebuilt; who names the caller in the trace line.
+void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who);
 
 // Selection (terEditSelect.cpp).
 void fillEditVert(trelTerrain **terArray, editVert *eVert);
@@ -110,6 +125,21 @@ void totalEdgeCheck(trelTerrain **terArray);
 int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1);
 int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1);
 int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
+
+// Per-stroke face look-up (terEditIndex.cpp), live between terEditIndexBegin and terEditIndexEnd inside
+// grandBrush. terEditFacesAround gives the faces of slot s holding vertex v, ascending, in *faces; outside a
+// stroke *faces is null and the count is the chunk's face count, to be scanned. Every pass that rewrites a
+// face's corners reports it (before/after corners, null for none); removals mark the slot stale.
+void terEditIndexBegin(trelTerrain **terArray);
+void terEditIndexEnd(void);
+int terEditFacesAround(trelTerrain **terArray, int s, int v, const int **faces);
+void terEditIndexCorners(trelTerrain *ter, int s, int f, const int *before, const int *after);
+void terEditIndexStale(trelTerrain *ter, int s);
+// The copy search of fillEditVert while no vertex has moved yet in the stroke (the selection): the first live
+// record of slot c at p (a point of another slot's frame) moved by (x, z); 0 when the caller must scan.
+int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found);
+// Called before the first vertex moves: from then on the copy search scans.
+void terEditIndexPositionsMoving(void);
 
 // Relaxation (terEditSmooth.cpp).
 void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);

@@ -111,7 +111,9 @@ static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b,
     int o1 = (u.vert == 0) ? 1 : 0;
     int o2 = (u.vert == 2) ? 1 : 2;
     if (g[o1] != bv && g[o2] != bv) {
+      int before[3] = {g[0], g[1], g[2]};
       g[u.vert] = bv;
+      terEditIndexCorners(terArray[u.chunk], u.chunk, u.face, before, g);
       i++;
       continue;
     }
@@ -207,6 +209,180 @@ void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVe
   }
 }
 
+// The neighbours of a vertex over its live faces (queued faces left out), by centre-frame position, with the
+// number of those faces that hold the edge to each one.
+struct linkRing {
+  int n;
+  int full;
+  float p[48][3];
+  int count[48];
+  int nLinks;
+  int links[48][2];  // ring entries joined by a face of the vertex: the edges of its link
+};
+
+static int samePoint(const float *a, const float *b) {
+  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return terEditIsNear(d);
+}
+
+static int ringFind(const linkRing *r, const float *q) {
+  for (int i = 0; i < r->n; i++) {
+    if (samePoint(r->p[i], q)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+static int ringAdd(linkRing *r, const float *q) {
+  int i = ringFind(r, q);
+  if (i >= 0) {
+    r->count[i]++;
+    return i;
+  }
+  if (r->n >= 48) {
+    r->full = 1;
+    return -1;
+  }
+  for (int k = 0; k < 3; k++) {
+    r->p[r->n][k] = q[k];
+  }
+  r->count[r->n] = 1;
+  return r->n++;
+}
+
+static void gatherRing(trelTerrain **terArray, const editVert *x, ArrayList *deleteList, linkRing *r) {
+  r->n = 0;
+  r->full = 0;
+  r->nLinks = 0;
+  for (int c = 0; c < 3 && x->chunkIs[c] != -1; c++) {
+    int s = x->chunkIs[c];
+    trelTerrain *ter = terArray[s];
+    if (!ter) {
+      continue;
+    }
+    float ox = 0.0f, oz = 0.0f;
+    terEditSlotDelta(s, 0, &ox, &oz);
+    const int *faces = nullptr;
+    int nf = terEditFacesAround(terArray, s, x->vertIs[c], &faces);
+    for (int i = 0; i < nf; i++) {
+      int f = faces ? faces[i] : i;
+      int *g = getTerFace(ter, f);
+      int corner = (g[0] == x->vertIs[c]) ? 0 : (g[1] == x->vertIs[c]) ? 1 : (g[2] == x->vertIs[c]) ? 2 : -1;
+      if (corner < 0 || checkDeleteList(deleteList, s, f)) {
+        continue;
+      }
+      float q[2][3];
+      for (int k = 0; k < 2; k++) {
+        float *p = getTerVertLoc(ter, g[(corner + 1 + k) % 3]);
+        q[k][0] = p[0] + ox;
+        q[k][1] = p[1];
+        q[k][2] = p[2] + oz;
+      }
+      int i0 = ringAdd(r, q[0]);
+      int i1 = ringAdd(r, q[1]);
+      if (i0 >= 0 && i1 >= 0 && r->nLinks < 48) {
+        r->links[r->nLinks][0] = i0;
+        r->links[r->nLinks][1] = i1;
+        r->nLinks++;
+      } else {
+        r->full = 1;
+      }
+    }
+  }
+}
+
+static int ringOnRim(const linkRing *r) {
+  for (int i = 0; i < r->n; i++) {
+    if (r->count[i] == 1) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The link condition of the edge A-B: the ends may share no neighbour but the third corners of the edge's own
+// faces, and two rim vertices may only merge along a rim edge. A collapse that breaks it leaves the same
+// triangle twice with opposite winding, or an edge in more than two faces.
+static int collapseKeepsManifold(trelTerrain **terArray, const editVert *a, const editVert *b, ArrayList *deleteList,
+                                 const float *bPos) {
+  static linkRing ra, rb;
+  gatherRing(terArray, a, deleteList, &ra);
+  gatherRing(terArray, b, deleteList, &rb);
+  if (ra.full || rb.full) {
+    return 0;
+  }
+  int edge = ringFind(&ra, bPos);
+  if (edge < 0 || ra.count[edge] > 2) {
+    return 0;
+  }
+  int shared = 0;
+  for (int i = 0; i < ra.n; i++) {
+    if (i != edge && ringFind(&rb, ra.p[i]) >= 0) {
+      shared++;
+    }
+  }
+  if (shared != ra.count[edge]) {
+    return 0;  // a neighbour of both that no face of the edge explains
+  }
+  // Nor may a face of A and a face of B span the same two neighbours (a tetrahedron's edge): the collapse
+  // would leave those two faces on the same three vertices.
+  for (int i = 0; i < ra.nLinks; i++) {
+    for (int j = 0; j < rb.nLinks; j++) {
+      const float *a0 = ra.p[ra.links[i][0]], *a1 = ra.p[ra.links[i][1]];
+      const float *b0 = rb.p[rb.links[j][0]], *b1 = rb.p[rb.links[j][1]];
+      int same = (samePoint(a0, b0) && samePoint(a1, b1)) || (samePoint(a0, b1) && samePoint(a1, b0));
+      if (same) {
+        return 0;
+      }
+    }
+  }
+  if (ra.count[edge] == 2 && ringOnRim(&ra) && ringOnRim(&rb)) {
+    return 0;  // two rim vertices across the inside: the collapse would pinch the surface
+  }
+  return 1;
+}
+
+// Slots that A and B hold copies in, together.
+static int mergedCopySlots(const editVert *a, const editVert *b) {
+  int n = editVertNumCopies(b);
+  for (int i = 0; i < 3 && a->chunkIs[i] != -1; i++) {
+    if (copyInSlot(b, a->chunkIs[i]) < 0) {
+      n++;
+    }
+  }
+  return n;
+}
+
+// 1 when the edge from the entry along the face may be collapsed; says why not otherwise.
+static int collapseAllowed(editVert *a, const touchingFace *tf, trelTerrain **terArray, ArrayList *deleteList,
+                           ArrayList *eVertList) {
+  int *idx = getTerFace(terArray[tf->chunk], tf->face);
+  int bIndex = idx[(tf->vert + 1) % 3];
+  editVert temp = {0.0f, {tf->chunk, -1, -1}, {bIndex, -1, -1}, nullptr};
+  editVert *b = findEntryWithCopy(eVertList, tf->chunk, bIndex);
+  if (!b || b == a) {
+    fillEditVert(terArray, &temp);
+    b = &temp;
+  }
+  if (mergedCopySlots(a, b) > 3) {
+    // The merged vertex would need a fourth copy: a copy left out would stay behind and open a crack.
+    printf("	copy limit: edge (c: %d) (v: %d) - (v: %d) kept, the merged vertex would need a fourth copy\n",
+           tf->chunk, a->vertIs[0], bIndex);
+    return 0;
+  }
+  float ox = 0.0f, oz = 0.0f;
+  terEditSlotDelta(tf->chunk, 0, &ox, &oz);
+  float *bp = getTerVertLoc(terArray[tf->chunk], bIndex);
+  float bPos[3] = {bp[0] + ox, bp[1], bp[2] + oz};
+  if (!collapseKeepsManifold(terArray, a, b, deleteList, bPos)) {
+    printf("	EdgeKept (c: %d) (f: %d) (v: %d): the collapse would fold the surface\n", tf->chunk, tf->face,
+           tf->vert);
+    return 0;
+  }
+  return 1;
+}
+
 // 1 when the collapse pass found a short edge leaving the entry and merged it.
 static int shrinkEntry(editVert *a, trelTerrain **terArray, ArrayList *deleteList, ArrayList *eVertList) {
   if (!a->faceList) {
@@ -222,7 +398,8 @@ static int shrinkEntry(editVert *a, trelTerrain **terArray, ArrayList *deleteLis
     terFaceVerts(terArray[tf->chunk], tf->face, &g[0], &g[1], &g[2]);
     vectSub(g[(tf->vert + 1) % 3], g[tf->vert], tf->vec, 3);
     tf->length = vectNorm(tf->vec, 3);
-    if (tf->length < shrinkEdge) {
+    if (tf->length < shrinkEdge && collapseAllowed(a, tf, terArray, deleteList, eVertList)) {
+      tf = (touchingFace *)arrayListDataPointer(a->faceList, t);
       printf("\tEdgeTooShort (c: %d) (v: %d)\n", a->chunkIs[0], a->vertIs[0]);
       printf("  Face (c: %d) (f: %d) (v: %d) (length: %f)\n", tf->chunk, tf->face, tf->vert, tf->length);
       touchingFace shortFace = *tf;
@@ -261,6 +438,7 @@ static void removeQueuedFace(ArrayList *eVertList, trelTerrain **terArray, trelG
   if (ter && d.f < ter->numFaces) {
     arrayListRemove(ter->faces, d.f);
     ter->numFaces--;
+    terEditIndexStale(ter, d.c);
   }
   int n = arrayListGetLength(deleteList);
   for (int r = q + 1; r < n; r++) {

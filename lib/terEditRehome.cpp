@@ -11,7 +11,7 @@ static const double terEdit2Pi3 = 2.0943951023931953;
 
 static int posNear(const float *a, const float *b) {
   float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return vectNorm(d, 3) < terEdit_SMALL_NUM;
+  return terEditIsNear(d);
 }
 
 int terVertFromLoc(trelTerrain *ter, const float *loc) {
@@ -114,7 +114,7 @@ static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
 
 // Builds face f of slot s again in slot t from t's vertices at the same positions, making the missing ones.
 static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, int f, int t, ArrayList *moveQueue,
-                          ArrayList *moveTargets) {
+                          ArrayList *moveTargets, ArrayList *leftCorners) {
   trelTerrain *src = terArray[s];
   trelTerrain *dst = terArray[t];
   float x = 0.0f, z = 0.0f;
@@ -147,16 +147,21 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   faceEle fe = {{made[0], made[1], made[2]}};
   arrayListAddEnd(dst->faces, &fe);
   dst->numFaces++;
+  terEditIndexCorners(dst, t, dst->numFaces - 1, nullptr, fe.indexes);
   doneFace d = {s, f};
   arrayListAddEnd(moveQueue, &d);
   arrayListAddEnd(moveTargets, &t);
+  for (int n = 0; n < 3; n++) {
+    int corner[2] = {s, old[n]};
+    arrayListAddEnd(leftCorners, corner);
+  }
   printf("tf: (%d, %d)\n", s, f);
   printf("deleteEle (c, f) (%d, %d)\n", s, f);
 }
 
 // Examines the faces of one entry; returns 1 when one of them was rebuilt elsewhere.
 static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArray, ArrayList *doneList,
-                       ArrayList *moveQueue, ArrayList *moveTargets, int *found) {
+                       ArrayList *moveQueue, ArrayList *moveTargets, ArrayList *leftCorners, int *found) {
   int moved = 0;
   int n = arrayListGetLength(ev->faceList);
   for (int i = 0; i < n; i++) {
@@ -186,7 +191,7 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
       sayIntArray("oldIndexes", getTerFace(terArray[s], tf.face), 3);
       int t = rehomeTarget(terArray, s, cx, cz);
       if (t >= 0) {
-        rebuildInSlot(eVertList, terArray, s, tf.face, t, moveQueue, moveTargets);
+        rebuildInSlot(eVertList, terArray, s, tf.face, t, moveQueue, moveTargets, leftCorners);
         markFound(ev, t, found);
         moved = 1;
         continue;
@@ -223,11 +228,74 @@ static void retireUnfound(editVert *ev, trelTerrain **terArray, const int *found
   }
 }
 
+static int vertHasFace(trelTerrain **terArray, int s, int v) {
+  const int *around = nullptr;
+  int n = terEditFacesAround(terArray, s, v, &around);
+  if (around) {
+    return n > 0;
+  }
+  for (int f = 0; f < n; f++) {
+    const int *x = getTerFace(terArray[s], f);
+    if (x[0] == v || x[1] == v || x[2] == v) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Drops the copy (s, v) from every entry; an entry left with no copy leaves the list.
+static void dropCopy(ArrayList *eVertList, int s, int v) {
+  int e = 0;
+  while (e < arrayListGetLength(eVertList)) {
+    editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
+    int keepC[3] = {-1, -1, -1}, keepV[3] = {-1, -1, -1};
+    int kept = 0;
+    for (int k = 0; k < 3 && ev->chunkIs[k] != -1; k++) {
+      if (ev->chunkIs[k] != s || ev->vertIs[k] != v) {
+        keepC[kept] = ev->chunkIs[k];
+        keepV[kept] = ev->vertIs[k];
+        kept++;
+      }
+    }
+    if (kept == 0) {
+      freeArrayList(ev->faceList);
+      arrayListRemove(eVertList, e);
+      continue;
+    }
+    for (int k = 0; k < 3; k++) {
+      ev->chunkIs[k] = keepC[k];
+      ev->vertIs[k] = keepV[k];
+    }
+    e++;
+  }
+}
+
+// Corners of moved faces that no face of their chunk uses any more are retired: left live, they would be saved
+// and met by the gap report and the walking adjacency as a vertex without faces.
+static void retireFaceless(ArrayList *eVertList, trelTerrain **terArray, ArrayList *leftCorners) {
+  int n = arrayListGetLength(leftCorners);
+  for (int i = 0; i < n; i++) {
+    int *c = (int *)arrayListDataPointer(leftCorners, i);
+    trelTerrain *ter = terArray[c[0]];
+    if (!ter || c[1] < 0 || c[1] >= ter->numVerts) {
+      continue;
+    }
+    vertTex *vt = getTerVert(ter, c[1]);
+    if (vt->exists == 0 || vertHasFace(terArray, c[0], c[1])) {
+      continue;
+    }
+    printf("delete vt: %d\n", c[1]);
+    vt->exists = 0;
+    dropCopy(eVertList, c[0], c[1]);
+  }
+}
+
 void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem) {
   printf("simpleChunkChanging2()\n");
   ArrayList *doneList = initArrayList(10, sizeof(doneFace), 10);
   ArrayList *moveQueue = initArrayList(10, sizeof(doneFace), 10);
   ArrayList *moveTargets = initArrayList(10, sizeof(int), 10);  // slot each queued face was rebuilt in
+  ArrayList *leftCorners = initArrayList(10, 2 * sizeof(int), 10);  // (slot, vertex) corners of moved faces
   int len = arrayListGetLength(eVertList);
   for (int e = 0; e < len; e++) {
     editVert *ev = (editVert *)arrayListDataPointer(eVertList, e);
@@ -235,7 +303,7 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
       continue;
     }
     int found[3] = {0, 0, 0};
-    if (!rehomeEntry(ev, eVertList, terArray, doneList, moveQueue, moveTargets, found)) {
+    if (!rehomeEntry(ev, eVertList, terArray, doneList, moveQueue, moveTargets, leftCorners, found)) {
       continue;
     }
     retireUnfound(ev, terArray, found);
@@ -246,6 +314,7 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
     trelTerrain *ter = terArray[d.c];
     arrayListRemove(ter->faces, d.f);
     ter->numFaces--;
+    terEditIndexStale(ter, d.c);
     if (gMem && d.c == 0 && d.f < gMem->faceIndex) {
       gMem->faceIndex--;
     }
@@ -256,7 +325,9 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
       }
     }
   }
+  retireFaceless(eVertList, terArray, leftCorners);
   printf("simpleChunkChanging() over\n");
+  freeArrayList(leftCorners);
   freeArrayList(doneList);
   freeArrayList(moveQueue);
   freeArrayList(moveTargets);
@@ -289,6 +360,9 @@ int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int 
   for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
     vertTex *vs = (vertTex *)arrayListData(b);
     for (int i = 0; i < b->curEles; i++) {
+      if (vs[i].exists == 0) {
+        continue;  // a retired record is no vertex, even where it still lies on the edge
+      }
       if (*index0 == -1 && posNear(vs[i].loc, vert0)) {
         *index0 = base + i;
         if (*index1 != -1) {
@@ -318,9 +392,25 @@ static const int *sectorSlots(float angle) {
   return table[5];
 }
 
+// adjFaceOneChunk for slot s, through the stroke's face look-up when there is one.
+static int adjFaceInSlot(trelTerrain **terArray, int s, int ignoreFace, int v0, int v1) {
+  const int *around = nullptr;
+  int n = terEditFacesAround(terArray, s, v0, &around);
+  if (!around) {
+    return adjFaceOneChunk(terArray[s], ignoreFace, v0, v1);
+  }
+  for (int i = 0; i < n; i++) {
+    const int *x = getTerFace(terArray[s], around[i]);
+    if (around[i] != ignoreFace && (x[0] == v1 || x[1] == v1 || x[2] == v1)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
   trelTerrain *centre = terArray[0];
-  if (adjFaceOneChunk(centre, ignoreFace, v0, v1)) {
+  if (adjFaceInSlot(terArray, 0, ignoreFace, v0, v1)) {
     return 1;
   }
   float *p0 = getTerVertLoc(centre, v0);
@@ -339,7 +429,7 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
     float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
     int i0 = -1, i1 = -1;
     if (terVertIndex3(ter, q0, q1, &i0, &i1)) {
-      if (adjFaceOneChunk(ter, -1, i0, i1)) {
+      if (adjFaceInSlot(terArray, c, -1, i0, i1)) {
         return 1;
       }
       printf("BUG: adjFace() verts found, face not\n");

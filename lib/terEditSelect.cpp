@@ -20,6 +20,14 @@ static float slotPointDist(const float *pa, int a, const float *pb, int b) {
   return vectNorm(d, 3);
 }
 
+// 1 when the two points are surely farther apart than r: the squared sum decides it without the root.
+static int beyond(const float *pa, int a, const float *pb, int b, float r) {
+  float x = 0.0f, z = 0.0f;
+  terEditSlotDelta(a, b, &x, &z);
+  float d[3] = {pa[0] + x - pb[0], pa[1] - pb[1], pa[2] + z - pb[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > r * r * 1.001f;
+}
+
 void fillEditVert(trelTerrain **terArray, editVert *eVert) {
   int c0 = eVert->chunkIs[0];
   float *p = getTerVertLoc(terArray[c0], eVert->vertIs[0]);
@@ -33,6 +41,9 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
     terEditSlotDelta(c, c0, &x, &z);
     int hit = -1;
     int base = 0;
+    if (terEditFindCopy(terArray, c, p, x, z, &hit)) {
+      base = ter->numVerts;  // answered by the stroke's index
+    }
     for (ArrayList *b = ter->verts; b && hit < 0 && base < ter->numVerts; b = b->next) {
       vertTex *vs = (vertTex *)arrayListData(b);
       for (int i = 0; i < b->curEles && base + i < ter->numVerts; i++) {
@@ -40,7 +51,7 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
           continue;  // a retired record is free for reuse, so it must not pass for a copy
         }
         float d[3] = {vs[i].loc[0] - p[0] + x, vs[i].loc[1] - p[1], vs[i].loc[2] - p[2] + z};
-        if (vectNorm(d, 3) < terEdit_SMALL_NUM) {
+        if (terEditIsNear(d)) {
           hit = base + i;
           break;
         }
@@ -70,7 +81,10 @@ ArrayList *faceListFromVertSimple2(editVert *eVert, trelTerrain **terArray) {
     if (!ter) {
       continue;
     }
-    for (int f = 0; f < ter->numFaces; f++) {
+    const int *around = nullptr;
+    int nf = terEditFacesAround(terArray, s, v, &around);
+    for (int i = 0; i < nf; i++) {
+      int f = around ? around[i] : i;
       int *idx = getTerFace(ter, f);
       int corner = (idx[0] == v) ? 0 : (idx[1] == v) ? 1 : (idx[2] == v) ? 2 : -1;
       if (corner < 0) {
@@ -137,7 +151,11 @@ static void pairSightings(ArrayList *vertList, trelTerrain **terArray, ArrayList
       if (o[0] == sSlot) {
         continue;
       }
-      if (slotPointDist(getTerVertLoc(terArray[o[0]], o[1]), o[0], sp, sSlot) < terEdit_SMALL_NUM) {
+      float x = 0.0f, z = 0.0f;
+      terEditSlotDelta(o[0], sSlot, &x, &z);
+      float *op = getTerVertLoc(terArray[o[0]], o[1]);
+      float d[3] = {op[0] + x - sp[0], op[1] - sp[1], op[2] + z - sp[2]};
+      if (terEditIsNear(d)) {
         partner = i;
       }
     }
@@ -170,6 +188,9 @@ static void floodFrom(ArrayList *vertList, trelTerrain **terArray, int entry, in
         continue;
       }
       int kv = idx[k];
+      if (beyond(getTerVertLoc(ter, kv), tf->chunk, point, chunkOn, detectRadius)) {
+        continue;
+      }
       float d = slotPointDist(getTerVertLoc(ter, kv), tf->chunk, point, chunkOn);
       if (!(d < detectRadius)) {
         continue;

@@ -2,10 +2,13 @@
 #include "terEdit.h"
 
 // Adds the two other corners of every face around one copy, in the first copy's frame; returns the count.
-static int gatherNeighbours(trelTerrain *ter, int v, float x, float z, float *total) {
+static int gatherNeighbours(trelTerrain **terArray, int s, int v, float x, float z, float *total) {
+  trelTerrain *ter = terArray[s];
   int count = 0;
-  int n = ter->numFaces;
-  for (int f = 0; f < n; f++) {
+  const int *around = nullptr;
+  int n = terEditFacesAround(terArray, s, v, &around);
+  for (int i = 0; i < n; i++) {
+    int f = around ? around[i] : i;
     int *idx = getTerFace(ter, f);
     int corner = (idx[0] == v) ? 0 : (idx[1] == v) ? 1 : (idx[2] == v) ? 2 : -1;
     if (corner < 0) {
@@ -40,7 +43,7 @@ void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar) {
     }
     float x = 0.0f, z = 0.0f;
     terEditSlotDelta(s, c0, &x, &z);
-    count += gatherNeighbours(terArray[s], eVert->vertIs[k], x, z, total);
+    count += gatherNeighbours(terArray, s, eVert->vertIs[k], x, z, total);
   }
   if (count == 0) {
     return;  // no faces: nothing to relax towards

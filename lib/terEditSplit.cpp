@@ -1,5 +1,6 @@
 // terEditSplit: edge splitting: cutting long edges at their midpoints and registering the new vertices.
 #include <cstdio>
+#include <vector>
 
 #include "terEdit.h"
 #include "trel/kolt.h"
@@ -8,8 +9,9 @@
 // Per edge of a face: start corner, end corner, opposite corner.
 static const int edgeToVert[9] = {0, 1, 2, 0, 2, 1, 1, 2, 0};
 
-// Faces cut while completing pending edges; far beyond any real stroke, it only stops a runaway.
-static const int completeLimit = 100000;
+// Faces cut while completing pending edges; far beyond any real stroke (a few dozen), it only stops a runaway
+// before it stalls the game.
+static const int completeLimit = 4096;
 
 vertTex *vertTexGetNext(ArrayList *vertList, int *retIndex, int *numVerts) {
   int base = 0;
@@ -55,10 +57,11 @@ static void setFace(int *idx, int a, int b, int c) {
   idx[2] = c;
 }
 
-static void appendFace(trelTerrain *ter, int a, int b, int c) {
+static void appendFace(trelTerrain *ter, int s, int a, int b, int c) {
   faceEle fe = {{a, b, c}};
   arrayListAddEnd(ter->faces, &fe);
   ter->numFaces++;
+  terEditIndexCorners(ter, s, ter->numFaces - 1, nullptr, fe.indexes);
 }
 
 // Replaces face f by its pieces; m holds the midpoints of edges 0 (a-b), 1 (a-c), 2 (b-c), -1 where uncut.
@@ -68,38 +71,42 @@ static void rebuildFace(trelTerrain *ter, int s, int f, const int *m, int k) {
   int m01 = m[0], m02 = m[1], m12 = m[2];
   const char *trace = "normalFace c (%d) v (%d, %d, %d) (%d)\n";
   if (k == 3) {
-    appendFace(ter, a, m01, m02);
-    appendFace(ter, b, m12, m01);
-    appendFace(ter, c, m02, m12);
+    appendFace(ter, s, a, m01, m02);
+    appendFace(ter, s, b, m12, m01);
+    appendFace(ter, s, c, m02, m12);
     setFace(getTerFace(ter, f), m01, m12, m02);
     trace = "Three Handle c (%d) v (%d, %d, %d) (%d)\n";
   } else if (k == 2) {
     if (m12 < 0) {
-      appendFace(ter, m01, b, m02);
-      appendFace(ter, a, m01, m02);
+      appendFace(ter, s, m01, b, m02);
+      appendFace(ter, s, a, m01, m02);
       setFace(getTerFace(ter, f), m02, b, c);
     } else if (m02 < 0) {
-      appendFace(ter, a, m01, c);
-      appendFace(ter, m01, b, m12);
+      appendFace(ter, s, a, m01, c);
+      appendFace(ter, s, m01, b, m12);
       setFace(getTerFace(ter, f), m01, m12, c);
     } else {
-      appendFace(ter, a, b, m02);
-      appendFace(ter, m02, b, m12);
+      appendFace(ter, s, a, b, m02);
+      appendFace(ter, s, m02, b, m12);
       setFace(getTerFace(ter, f), m02, m12, c);
     }
     trace = "Two Handle c (%d) v (%d, %d, %d) (%d)\n";
   } else if (k == 1) {
     if (m01 >= 0) {
-      appendFace(ter, a, m01, c);
+      appendFace(ter, s, a, m01, c);
       setFace(getTerFace(ter, f), m01, b, c);
     } else if (m02 >= 0) {
-      appendFace(ter, a, b, m02);
+      appendFace(ter, s, a, b, m02);
       setFace(getTerFace(ter, f), m02, b, c);
     } else {
-      appendFace(ter, a, b, m12);
+      appendFace(ter, s, a, b, m12);
       setFace(getTerFace(ter, f), a, m12, c);
     }
     trace = "One Handle: c (%d) v (%d, %d, %d) (%d)\n";
+  }
+  if (k > 0) {
+    int before[3] = {a, b, c};
+    terEditIndexCorners(ter, s, f, before, getTerFace(ter, f));
   }
   if (lengthDebug) {
     printf(trace, s, a, b, c, f);
@@ -161,17 +168,41 @@ void checkLengthVert(editVert *eVert, trelTerrain **terArray, ArrayList *todo, A
       continue;
     }
     int numFaces = ter->numFaces;  // faces appended by this copy's cuts are not examined
-    for (int f = 0; f < numFaces; f++) {
-      if (faceHas(getTerFace(ter, f), v)) {
-        splitFace(ter, s, f, todo, newVertList);
+    const int *around = nullptr;
+    int n = terEditFacesAround(terArray, s, v, &around);
+    if (!around) {
+      for (int f = 0; f < numFaces; f++) {
+        if (faceHas(getTerFace(ter, f), v)) {
+          splitFace(ter, s, f, todo, newVertList);
+        }
+      }
+      continue;
+    }
+    // A cut rewrites only the face it cuts, so the faces around v at the start are the ones to visit.
+    int local[64];
+    std::vector<int> many;
+    int *faces = local;
+    if (n > 64) {
+      many.assign(around, around + n);
+      faces = many.data();
+    } else {
+      for (int i = 0; i < n; i++) local[i] = around[i];
+    }
+    for (int i = 0; i < n; i++) {
+      if (faces[i] < numFaces && faceHas(getTerFace(ter, faces[i]), v)) {
+        splitFace(ter, s, faces[i], todo, newVertList);
       }
     }
   }
 }
 
-// First face of the chunk with both vertices as corners, or -1.
-static int faceWithEdge(trelTerrain *ter, int v0, int v1) {
-  for (int f = 0; f < ter->numFaces; f++) {
+// First face of slot s's chunk with both vertices as corners, or -1.
+static int faceWithEdge(trelTerrain **terArray, int s, int v0, int v1) {
+  trelTerrain *ter = terArray[s];
+  const int *around = nullptr;
+  int n = terEditFacesAround(terArray, s, v0, &around);
+  for (int i = 0; i < n; i++) {
+    int f = around ? around[i] : i;
     int *idx = getTerFace(ter, f);
     if (faceHas(idx, v0) && faceHas(idx, v1)) {
       return f;
@@ -201,7 +232,7 @@ static int completeAcrossBorder(trelTerrain **terArray, const todoEdge *te, Arra
     if (w0 < 0 || w1 < 0) {
       continue;
     }
-    int g = faceWithEdge(ter, w0, w1);
+    int g = faceWithEdge(terArray, t, w0, w1);
     if (g < 0) {
       continue;
     }
@@ -221,7 +252,7 @@ void completeTodoEdges(trelTerrain **terArray, ArrayList *todo, ArrayList *newVe
     }
     todoEdge te = *(todoEdge *)arrayListDataPointer(todo, 0);
     trelTerrain *ter = terArray[te.ci];
-    int g = ter ? faceWithEdge(ter, te.v0, te.v1) : -1;
+    int g = ter ? faceWithEdge(terArray, te.ci, te.v0, te.v1) : -1;
     if (g >= 0) {
       splitFace(ter, te.ci, g, todo, newVertList);  // takes the pending edge from the list
     } else if (ter) {
@@ -255,7 +286,7 @@ void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *n
       float qx = 0.0f, qz = 0.0f;
       terEditSlotDelta(o->chunk, 0, &qx, &qz);
       float d[3] = {p[0] - q[0] + ox - qx, p[1] - q[1], p[2] - q[2] + oz - qz};
-      if (vectNorm(d, 3) < terEdit_SMALL_NUM) {
+      if (terEditIsNear(d)) {
         ev->chunkIs[1] = o->chunk;
         ev->vertIs[1] = o->vert;
         arrayListRemove(newVertList, j);

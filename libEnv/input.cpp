@@ -11,11 +11,14 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
+#include "terUndo.h"
 #include "trelTerrain.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
 int shiftP = 0;
+int ctrlP = 0;
 int spaceP = 0;
 int mouseDownLeft = 0;
 int hotBarChange = 0;
@@ -92,13 +95,14 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) { saveTerrainList(teras, "world/"); }
+void saveWorldChunks(void) { terRecoverSaveWorld(teras); }
 
 void reloadWorld(void) {
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
   settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
   printf("worldLoaded\n");
 }
 
@@ -141,7 +145,14 @@ static void keyCommand(int key) {
     case 'x': terGap = 1 - terGap; break;
     case 'c': saveWorldChunks(); break;
     case 'v': reloadWorld(); break;
-    case 'r': resetUnit(gMem, teras, terrainViewRadius, savingOn); break;
+    case 'r': {
+      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
+      int spawn[2] = {0, 0};
+      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
+      resetUnit(gMem, teras, terrainViewRadius, savingOn);
+      terRecoverStreamDone();
+      break;
+    }
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
@@ -150,8 +161,15 @@ static void keyCommand(int key) {
 }
 
 void keyPress(int key) {
+  if (uiPromptKey(key)) return;  // a prompt up takes every key: S answers it, it does not walk
   if (key == SDLK_LSHIFT) {
     shiftP = 1;
+    return;
+  }
+  // Ctrl is followed by its own events, like Shift: SDL's modifier state may already show a release that is
+  // still queued behind the Z.
+  if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+    ctrlP = 1;
     return;
   }
   if (uiNameFocused()) {
@@ -164,6 +182,13 @@ void keyPress(int key) {
       myUis.createItem.nameWarn = 0;
       uiNameFollow();
     }
+    return;
+  }
+  // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes; Z toggles the help only without Ctrl.
+  if (ctrlP && (key == 'z' || key == 'y')) {
+    if (gMem == nullptr) return;
+    if (key == 'y' || shiftP || (SDL_GetModState() & KMOD_SHIFT)) terUndoRedo(gMem);
+    else terUndoUndo(gMem);
     return;
   }
   int *flag = heldFlag(key);
@@ -182,6 +207,7 @@ void keyRelease(int key) {
   int *flag = heldFlag(key);
   if (flag != nullptr) *flag = 0;
   else if (key == SDLK_LSHIFT) shiftP = 0;
+  else if (key == SDLK_LCTRL || key == SDLK_RCTRL) ctrlP = 0;
   else if (key == SDLK_SPACE) spaceP = 0;
 }
 

@@ -8,6 +8,7 @@
 // constructMoveVect. All 0 at start; never reset otherwise.
 extern int wP, sP, aP, dP, qP, eP;
 extern int shiftP;   // the left Shift key only
+extern int ctrlP;    // either Ctrl key: with it, Z undoes and Y redoes
 extern int spaceP;
 
 // Mouse: mouseDownLeft is 1 from a left press to its release (set and cleared by the dispatch).

@@ -12,8 +12,8 @@ static void buttonDown(Uint8 button, int x, int y) {
     clickUi(x, y);
     mouseDownLeft = 1;
   } else if (button == SDL_BUTTON_RIGHT) {
-    // A right press on a panel does not edit the terrain behind it.
-    if (uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
+    // A right press on a panel (or while a prompt is up) does not edit the terrain behind it.
+    if (!uiPromptUp() && uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
   }
 }
 
@@ -21,7 +21,7 @@ static void buttonUp(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
     mouseDownLeft = 0;
-  } else if (button == SDL_BUTTON_RIGHT) {
+  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp()) {
     mouseReleaseAt(1, x, y);
   }
 }
@@ -33,7 +33,7 @@ static void windowEvent(const SDL_WindowEvent *e) {
 void dispatchInputEvent(const SDL_Event *event) {
   switch (event->type) {
     case SDL_QUIT:
-      running = 0;
+      uiQuitRequest();
       break;
     case SDL_KEYDOWN:
       keyPress((int)event->key.keysym.sym);

@@ -18,6 +18,7 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
@@ -195,6 +196,7 @@ void myInit(void) {
   initInv();
   uiUseFonts();
   initUI();
+  uiRecoverStartUp();
 }
 
 void gLoop(void) {
@@ -246,6 +248,7 @@ void tic(void) {
   }
   ticMarker("[chunk]");
   renderAllEntities();
+  renderBrushRing();
   ticMarker("[ents]");
   renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
   ticMarker("[char]");
@@ -255,13 +258,17 @@ void tic(void) {
   gravMoveStart(gMem, teras);
   ticMarker("[grav]");
   if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+    terRecoverStreamDone();
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
   }
+  terRecoverTic(teras, SDL_GetTicks());
 }
 
 void myClosing(void) {
+  uiPromptShutdown();
   closingScene();
 }
 

@@ -88,6 +88,18 @@ static int hotBarEntry(hotScrollUi *bar) {
   return *(int *)arrayListDataPointer(bar->data, bar->index);
 }
 
+int mouseEditBrushChosen(void) {
+  if (actionBarSelected == 1) {
+    int i = hotBarEntry(&myUis.globScroll);
+    return i >= 0 && i < numTextures;
+  }
+  if (actionBarSelected == 2) {
+    int k = hotBarEntry(&myUis.cheatScroll);
+    return k >= 0 && k < numCheats && myCheats[k].id >= 0 && myCheats[k].id <= 3;  // not the two info brushes
+  }
+  return 0;
+}
+
 static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
@@ -119,10 +131,6 @@ void editTerStart(int x, int y) {
   if (enableFloatingList) addFloatingEle(1, eye, dir);
   if (actionBarSelected == 1) textureStroke(eye, dir);
   else if (actionBarSelected == 2) cheatStroke(eye, dir);
-  // Drawn copies of chunks are kept per revision: a stroke may have changed any of the unit's seven chunks.
-  for (int i = 0; i < 7; i++) {
-    if (gMem->terArray[i] != nullptr) terTouch(gMem->terArray[i]);
-  }
 }
 
 int mouseEditPick(int x, int y, float *hit) {

@@ -1,4 +1,4 @@
-// mouseEdit: the right-button edits, the picking ray, structure placement and preview, the debug markers.
+// mouseEdit: right-button edits, the picking ray, structure placement and preview, brush outline, debug markers.
 #ifndef VIZ_MOUSE_EDIT_H
 #define VIZ_MOUSE_EDIT_H
 
@@ -41,12 +41,16 @@ void editTerStart(int x, int y);
 // The terrain point under window pixel (x, y): slot of the hit chunk (-1 for none) and the hit point in
 // that slot's frame.
 int mouseEditPick(int x, int y, float *hit);
+// 1 while a brush with a reach is chosen: a texture brush, or Push, Pull, Smooth or Combine.
+int mouseEditBrushChosen(void);
 // A structure entity where the mouse points (placeStrutureAt: at window pixel (x, y)).
 void placeStruture(void);
 void placeStrutureAt(int x, int y);
 
-// GL side (mouseEditDraw.cpp).
+// GL side (mouseEditDraw.cpp; the brush outline in mouseEditRing.cpp).
 void renderStruture(void);
+// The ring of the chosen brush's reach on the ground under the pointer; nothing over the sky. Once per tic.
+void renderBrushRing(void);
 void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
                           const int *chunkCoord);
 

@@ -177,3 +177,45 @@ TEST_F(EditingCollapse, UnitFaceIndexFollowsRemovalsInTheCentreChunk) {
   EXPECT_EQ(unit.terArray[2]->numFaces, 214);
   EXPECT_EQ(unit.faceIndex, 200);
 }
+
+// B is the corner of (0, 0), (1, 0) and (1, -1) (three copies); A, on the side towards (1, 0), gets a stray
+// copy in slot 2 with a face of its own. Merging them would need four copies: the collapse is reported and kept
+// out, and every copy stays where it was, so no crack opens.
+TEST_F(EditingCollapse, MergeNeedingAFourthCopyIsReportedAndKeptOut) {
+  trelTerrain *c0 = unit.terArray[0], *c2 = unit.terArray[2];
+  int bv = edFindVert(c0, {18.0f, 0, 0});
+  int av = edFindVert(c0, {16.5f, 0, 2.598076f});
+  ASSERT_GE(bv, 0);
+  ASSERT_GE(av, 0);
+  editVert b = edEntry(unit.terArray, 0, bv, 0.0f);
+  ASSERT_EQ(editVertNumCopies(&b), 3);
+  freeArrayList(b.faceList);
+  EdPos near = {17.6f, 0, 0.4f};
+  moveVertex(edVert(c0, av), near);
+  float ox = 0, oz = 0;
+  terEditSlotDelta(2, 0, &ox, &oz);
+  std::vector<EdPos> stray = {
+      {near[0] - ox, 0, near[2] - oz}, {near[0] - ox + 3, 0, near[2] - oz}, {near[0] - ox, 0, near[2] - oz + 3}};
+  int first = c2->numVerts;
+  for (const EdPos &p : stray) {
+    vertTex vt = {1, {p[0], p[1], p[2]}, 0};
+    arrayListAddEnd(c2->verts, &vt);
+    c2->numVerts++;
+  }
+  faceEle fe = {{first, first + 2, first + 1}};
+  arrayListAddEnd(c2->faces, &fe);
+  c2->numFaces++;
+  select(0, av);
+  editVert *a = (editVert *)arrayListDataPointer(list, 0);
+  ASSERT_EQ(editVertNumCopies(a), 3);
+  int faces[7];
+  for (int s = 0; s < 7; s++) faces[s] = unit.terArray[s]->numFaces;
+  std::string out = shrink();
+  EXPECT_NE(out.find("\tcopy limit:"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_EQ(out.find("EdgeTooShort"), std::string::npos);
+  for (int s = 0; s < 7; s++) EXPECT_EQ(unit.terArray[s]->numFaces, faces[s]) << "slot " << s;
+  EXPECT_EQ(getTerVert(c0, av)->exists, 1);
+  EXPECT_LT(edDist(edVert(c0, av), near), 1e-4f);
+  EXPECT_LT(edDist(edVert(c0, bv), EdPos{18.0f, 0, 0}), 1e-4f);
+  EXPECT_EQ(edCountLines(gaps(), "\tGAP"), 0);
+}

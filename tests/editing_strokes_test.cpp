@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "editing_mesh_check.h"
 #include "editing_util.h"
 
 namespace {
@@ -156,6 +157,10 @@ std::string checkWorld(trelGravity *unit, const std::string &dir) {
       return "slot " + std::to_string(s) + " gap report:\n" + gaps.substr(0, 2000);
     }
   }
+  std::string surface = edCheckSurface(unit->terArray);
+  if (!surface.empty()) {
+    return "surface: " + surface;
+  }
   if (unit->typeIndex >= 0 && unit->typeIndex <= 6 &&
       (unit->faceIndex < 0 || unit->faceIndex >= unit->terArray[0]->numFaces)) {
     return "unit on face " + std::to_string(unit->faceIndex) + " past the face list";
@@ -175,7 +180,7 @@ TEST_P(EditingStrokes, ThreeHundredStrokesKeepTheMeshWhole) {
   testing::internal::GetCapturedStdout();
   std::mt19937 rng(run.seed);
   shrinkEdge = run.shrinkAt;
-  int edited = 0, collapses = 0, rehomed = 0;
+  int edited = 0, collapses = 0, rehomed = 0, kept = 0;
   for (int i = 0; i < 300; i++) {
     std::string kind;
     testing::internal::CaptureStdout();
@@ -184,7 +189,11 @@ TEST_P(EditingStrokes, ThreeHundredStrokesKeepTheMeshWhole) {
     edited += out.find("faceToList4()") != std::string::npos ? 1 : 0;
     collapses += edCountLines(out, "EdgeTooShort");
     rehomed += edCountLines(out, "lowestI");
+    kept += edCountLines(out, "EdgeKept") + edCountLines(out, "copy limit");
     std::string err = out.find("\tGAP") != std::string::npos ? "the stroke's gap report:\n" + out : checkWorld(&unit, dir);
+    if (err.empty() && !edBugLines(out).empty()) {
+      err = "the stroke reported an impossible state:\n" + edBugLines(out);
+    }
     ASSERT_EQ(err, "") << "seed " << run.seed << " stroke " << i << " (" << kind << ")";
   }
   shrinkEdge = 1.0f;
@@ -192,12 +201,14 @@ TEST_P(EditingStrokes, ThreeHundredStrokesKeepTheMeshWhole) {
   if (run.shrinkAt > 1.0f) {
     EXPECT_GT(collapses, 20) << "this run is meant to collapse edges";
   }
-  printf("seed %u: %d strokes edited, %d collapses, %d faces re-homed\n", run.seed, edited, collapses, rehomed);
+  printf("seed %u: %d strokes edited, %d collapses, %d kept out, %d faces re-homed\n", run.seed, edited, collapses,
+         kept, rehomed);
 }
 
 // Runs 1-4 and 6-7 work around the corners where (0, 0) meets (1, 0) and (1, -1), or (-1, 1) and (0, 1);
 // runs 3 and 5 along the sides towards (0, -1) and (0, 1). Runs 4 and 5 dig in one place, run 6 mostly
-// pushes, and runs 7 and 8 collapse edges below 2.2 so the collapse pass works across borders too.
+// pushes, and runs 7 and 8 collapse edges below 2.2 so the collapse pass works across borders too. Runs 9 and 10
+// work one spot again and again, in the middle of (0, 0) and on the three-chunk corner (collapsing below 2.2).
 INSTANTIATE_TEST_SUITE_P(
     Seeds, EditingStrokes,
     testing::Values(StrokeRun{1, {13.0f, 0.5f, 2.0f}, {{18, 0, 0}, {15, 0, 3}, {12, 0, -1}}, 1.0f, 0.25f, 1.0f},
@@ -207,5 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StrokeRun{5, {2.0f, 0.5f, 12.0f}, {{0, 0, 15.588f}, {4, 0, 15.588f}}, 0.3f, 0.25f, 1.0f},
                     StrokeRun{6, {14.0f, 0.5f, -2.0f}, {{17, 0, -1}, {15, 0, 1}}, 0.4f, 0.8f, 1.0f},
                     StrokeRun{7, {14.0f, 0.5f, -2.0f}, {{17, 0, -1}, {15, 0, 1}}, 1.0f, 0.25f, 2.2f},
-                    StrokeRun{8, {-5.0f, 0.5f, 11.0f}, {{-9, 0, 15.588f}}, 0.5f, 0.25f, 2.2f}),
+                    StrokeRun{8, {-5.0f, 0.5f, 11.0f}, {{-9, 0, 15.588f}}, 0.5f, 0.25f, 2.2f},
+                    StrokeRun{9, {1.1f, 0.501f, 0.7f}, {{1.1f, 0, 0.7f}}, 0.05f, 0.5f, 1.0f},
+                    StrokeRun{10, {14.0f, 0.5f, 1.0f}, {{18, 0, 0}}, 0.05f, 0.5f, 2.2f}),
     [](const testing::TestParamInfo<StrokeRun> &info) { return "seed" + std::to_string(info.param.seed); });

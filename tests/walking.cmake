@@ -7,5 +7,5 @@ viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain ra
 if(TARGET mod_shell)
   set(WALKING_LIB ${CMAKE_SOURCE_DIR}/lib)
   viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${WALKING_LIB}/plimbUiLogic.cpp
-           ${WALKING_LIB}/plimbUiLayout.cpp ${WALKING_LIB}/trelInvLogic.cpp MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+           ${WALKING_LIB}/plimbUiLayout.cpp ${WALKING_LIB}/trelInvLogic.cpp ${WALKING_LIB}/plimbUiQuitLogic.cpp MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
 endif()

@@ -1,0 +1,66 @@
+// plimbUiQuit: draws the changed-chunk count and the quit / recovery prompt over every other panel.
+#include <cstdio>
+#include <cstring>
+
+#include "initGL.h"
+#include "plimbUi.h"
+#include "settings.h"
+#include "terRecover.h"
+#include "trelColor.h"
+#include "trelDraw.h"
+#include "trelDrawText.h"
+#include "trelTerrain.h"
+
+enum { countTop = 30, countPad = 4, countH = 20, promptChars = 128 };
+
+static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, vertexBuffer); }
+
+static void promptText(const trelFont *font, const char *s, int x, int y, int maxWidth, int color) {
+  int xy[2] = {x, y};
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, s, getColor(color),
+                     promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
+}
+
+// "Unsaved changes: N chunks" on a box of its own at the top right, so it reads over sky and ground alike.
+static void renderUnsavedCount(const trelFont *font, int n) {
+  char text[64] = {0};
+  snprintf(text, sizeof(text), "Unsaved changes: %d chunks", n);
+  int gw = font->atlasInfo[0];
+  int w = (int)strlen(text) * gw + 2 * countPad;
+  if (w > screenDims[0]) w = screenDims[0];
+  int r[4] = {screenDims[0] - w - countPad, countTop, w, countH};
+  if (r[0] < 0) r[0] = 0;
+  promptRect(r, colorTan);
+  promptText(font, text, r[0] + countPad, r[1] + (countH - font->atlasInfo[1]) / 2, w - 2 * countPad, colorBlack);
+}
+
+static void renderPrompt(const trelFont *font) {
+  int gw = font->atlasInfo[0];
+  int gh = font->atlasInfo[1];
+  uiPromptLayout l = {};
+  uiPromptLayoutFor(screenDims[0], screenDims[1], uiPromptContentWidth(gw), &l);
+  char title[128] = {0};
+  uiPromptTitle(title, sizeof(title));
+  int inner = l.panel[2] - 2 * (l.title[0] - l.panel[0]);
+  promptRect(l.panel, colorTan);
+  promptText(font, title, l.title[0], l.title[1], inner, colorBlack);
+  for (int i = 0; i < 3; i++) {
+    const int *b = l.buttons[i];
+    promptRect(b, colorUbuDir);
+    int ty = b[1] + (b[3] - gh) / 2;
+    const char *hint = uiPromptKeyHint(i);
+    int hintW = (int)strlen(hint) * gw;
+    int labelW = (int)strlen(uiPromptLabel(i)) * gw;
+    // The key hint sits at the right end when the button has room for both; the label always comes first.
+    int roomForHint = labelW + hintW + 3 * gw <= b[2] - 8;
+    promptText(font, uiPromptLabel(i), b[0] + 4, ty, b[2] - 8, colorBlack);
+    if (roomForHint) promptText(font, hint, b[0] + b[2] - 4 - hintW, ty, hintW, colorDGray);
+  }
+}
+
+void renderRecoverUi(void) {
+  const trelFont *font = &myFonts[ubu16];
+  int n = terCountUnsaved(teras);
+  if (n > 0) renderUnsavedCount(font, n);
+  if (uiPrompt != uiPromptNone) renderPrompt(font);
+}
