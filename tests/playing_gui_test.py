@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
-from vizwin import REPO, TAP, VizWin, span  # noqa: E402
+from vizwin import REPO, TAP, VizWin, send_wm_delete, span  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -400,7 +400,8 @@ class WheelTest(unittest.TestCase):
             s.w.move(300, 150)
             s.w.sync()
             shifted = s.w.screenshot()
-            self.assertEqual(shifted.diff(plain, 0, 0, 600, 150), 0.0, "Shift+wheel leaves the camera where it was")
+            # The far scene left of the brush ring and below no panel or status text shows where the camera is.
+            self.assertEqual(shifted.diff(plain, 64, 0, 150, 110), 0.0, "Shift+wheel leaves the camera where it was")
             self.assertGreater(shifted.diff(plain, 394, 347, 96, 48), 0.1, "the texture bar shows another row")
             # The bar's rows show the right labels: after a step down, the previous row shows what the current
             # row showed before and the current row what the next row showed (the same glyphs: their ink
@@ -412,7 +413,12 @@ class WheelTest(unittest.TestCase):
                                    "the next label becomes the current one")
                 self.assertLess(overlap(row_ink(before, "current"), row_ink(after, "current")), 0.5,
                                 "the current row shows another label")
-            self.assertEqual(s.w.close(), 0)
+            # The strokes left unsaved changes: closing asks first, and N quits without saving.
+            start = s.w.mark()
+            send_wm_delete(s.w.display, s.w.wid)
+            s.w.wait_trace("quitPrompt: ", start=start)
+            s.w.key("n")
+            self.assertEqual(s.w.wait(), 0)
 
 
 if __name__ == "__main__":

@@ -631,7 +631,10 @@ class VizWin:
             time.sleep(POLL)
 
     def _keys_go_to_window(self):
-        # Keys reach SDL only while its window has the focus; a full-screen switch may have moved it.
+        # Keys reach SDL only while its window has the focus; a full-screen switch may have moved it. A
+        # program that a key has just ended (a quit) has no window left to give it to.
+        if not self.alive():
+            return
         if not self._has_focus():
             self.focus()
 
