@@ -644,7 +644,7 @@ class VizWin:
         self._x("xdotool", "keydown", k)
 
     def keyup(self, k):
-        self._keys_go_to_window()
+        # No focus check: the press made sure of it, and a key that quits leaves no window to check.
         self._x("xdotool", "keyup", k)
 
     def key(self, k, hold=KEY_HOLD):
