@@ -18,9 +18,10 @@ static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 3
 
 // ---- calendar ----
 
-// Every fourth year from 1972 is a leap year; right for 1970 to 2099.
+// Gregorian leap years (every fourth from 1972 within 1970 to 2099), so 64-bit times past 2099 stay right.
 static int yearDays(int yearOffset) {
-  return ((1970 + yearOffset) % 4 == 0) ? 366 : 365;
+  int y = 1970 + yearOffset;
+  return (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
 }
 
 void produceCalendar(int dayNum, int *year, int *month, int *day) {
@@ -61,8 +62,8 @@ static bool outsideWindow(int month, int day, int hour) {
   return false;
 }
 
-void secondsToTimeFile(int seconds, FILE *file) {
-  long long s = (long long)seconds - kLocalShiftSeconds;
+void secondsToTimeFile(long long seconds, FILE *file) {
+  long long s = seconds - kLocalShiftSeconds;
   long long d = s / kSecondsPerDay;
   if (s % kSecondsPerDay < 0) {
     d--;  // floor, so times before the epoch still get a time of day from 0
@@ -91,6 +92,8 @@ void secondsToTimeFile(int seconds, FILE *file) {
 
 // ---- starting logs ----
 
+// The path becomes the current log only once its stamp is written and closed, so a failed start leaves
+// the previous log current.
 int logToFileInit(const char *path) {
   if (strlen(path) >= sizeof logtoFileFileDir) {
     printf("logToFileInit(): path longer than %d characters: %s\n", (int)sizeof logtoFileFileDir - 1, path);
@@ -101,14 +104,14 @@ int logToFileInit(const char *path) {
     printf("error opening file\n");
     return 0;
   }
-  logtoFileFileDir[copyCount(path, logtoFileFileDir)] = '\0';
-  long secondsSinceEpoch = (long)time(nullptr);
-  printf("secondsSinceEpoch: %ld\n", secondsSinceEpoch);
-  secondsToTimeFile((int)secondsSinceEpoch, file);
+  long long secondsSinceEpoch = (long long)time(nullptr);
+  printf("secondsSinceEpoch: %lld\n", secondsSinceEpoch);
+  secondsToTimeFile(secondsSinceEpoch, file);
   if (fclose(file) != 0) {
     printf("logToFileInit(): error writing %s\n", path);
     return 0;
   }
+  logtoFileFileDir[copyCount(path, logtoFileFileDir)] = '\0';
   return 1;
 }
 

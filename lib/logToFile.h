@@ -6,7 +6,7 @@
 
 // ---- state ----
 // Path of the current log (up to 256 characters); empty until a log is started.
-// Owned by this module; set by logToFileInit, never cleared while the process runs.
+// Owned by this module; set by a successful logToFileInit only, never cleared while the process runs.
 extern char logtoFileFileDir[257];
 
 // Starting a log: 1 when started, 0 when the file cannot be created (or its path is too long).
@@ -21,7 +21,7 @@ void logPtr(const void *ptr);
 
 // Helpers, usable on their own.
 void logStrFile(const char *str, FILE *file);
-void secondsToTimeFile(int seconds, FILE *file);
+void secondsToTimeFile(long long seconds, FILE *file);  // seconds since 1970, 64-bit past 2038
 void produceCalendar(int dayNum, int *year, int *month, int *day);
 int fileNameIterator(const char *strPrefix, const char *dirStr);
 int isDirectory(const char *path);

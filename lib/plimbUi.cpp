@@ -16,6 +16,7 @@
 #include "terRecover.h"
 #include "terUndo.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 enum { helpRowStep = 22, helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
@@ -184,6 +185,7 @@ void switchFullScreen(void) {
 
 // The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
 static void pauseLoadWorld(void) {
+  trelStructLoad("world/");
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -201,7 +203,10 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) terRecoverSaveWorld(teras);
+  if (hit.button == 0) {
+    terRecoverSaveWorld(teras);
+    trelStructSave(TER_WORLD_FOLDER);
+  }
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();
   if (hit.button == 3) uiQuitRequest();

@@ -67,7 +67,7 @@ extern int uiFormHome[4];
 extern int uiInvHome[4];
 
 // Constant tables: the help lines, the texture brushes and the terrain tools.
-enum { numHelpStrings = 14, numTextures = 5, numCheats = 6 };
+enum { numHelpStrings = 15, numTextures = 5, numCheats = 6 };
 extern const char *helpStrings[numHelpStrings];
 extern textureBrush myTextures[numTextures];
 extern trelCheat myCheats[numCheats];

@@ -34,7 +34,7 @@ int uiStatusXY[2] = {400, 10};
 
 // Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
 // and separators need (the longest line is 31 characters), its right edge where the stated one was.
-enum { helpX = 30, helpY = 40, helpW = 250, helpH = 344 };
+enum { helpX = 30, helpY = 40, helpW = 250, helpH = 36 + 22 * numHelpStrings };
 enum { barY0 = 100, barW = 200, barH = 100, barRowGap = 4, barMinW = 32, stripGap = 2 };
 static const int barStatedX[3] = {320, 560, 800};
 

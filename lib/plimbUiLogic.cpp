@@ -20,7 +20,7 @@ const char *helpStrings[numHelpStrings] = {
   "Shift+2 Texture Brushes", "Shift+3 TerEdit Brushes", "1-0 Select brush",
   "Z   Help Screen (this)",  "C/V Save + Load",     "R   Reset Character",
   "F   Wireframe Terrain",   "X   Terrain Chunk Gap", "T   Inventory",
-  "G   Create Item menue",   "P   Toggle Save Unloaded Chunks",
+  "G   Create Item menue",   "P   Toggle Save Unloaded Chunks", "Home Reset Camera",
 };
 
 textureBrush myTextures[numTextures] = {

@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 // Prompt state, owned here for the whole run: which prompt is up, and what the recovery panel offers (its
@@ -111,7 +112,10 @@ static void uiQuitAct(int button) {
   if (button == 0) {
     printf("quitPrompt: save and quit\n");
     // A chunk that could not be written keeps the program running: the prompt stays, with the new count.
-    if (terRecoverSaveWorld(teras) == 0) running = 0;
+    // The placed structures are saved with them; a failure there keeps it running too.
+    int chunksFailed = terRecoverSaveWorld(teras);
+    int structuresSaved = trelStructSave(TER_WORLD_FOLDER);
+    if (chunksFailed == 0 && structuresSaved) running = 0;
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");
     terRecoverDropSession();

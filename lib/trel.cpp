@@ -14,25 +14,36 @@ trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;
 ArrayList *models = nullptr;
 ArrayList *entities = nullptr;
+int sceneEntityCount = 0;
 float *projMatrix = nullptr;
 
 // A camera built before the shell points it at the unit reads the origin instead of null.
 static const float camNoFollow[3] = {0.0f, 0.0f, 0.0f};
 
-trelCamera *initCam(trelCharacter *character) {
-  (void)character;
-  trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
+// The start-up orbit: 10 from a target 3 above the unit, looking down at 45 degrees along the heading.
+static void camStartOrbit(trelCamera *cam, float heading) {
   cam->distance = 10.0f;
   cam->rots[0] = -0.7853982f;
-  cam->rots[1] = 0.0f;
+  cam->rots[1] = heading;
   cam->rots[2] = 0.0f;
-  cam->followVect = nullptr;
-  cam->followChunk = nullptr;
-  cam->position = (float *)malloc(3 * sizeof(float));
   cam->position[0] = 0.0f;
   cam->position[1] = 3.0f;
   cam->position[2] = 0.0f;
+}
+
+trelCamera *initCam(trelCharacter *character) {
+  (void)character;
+  trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
+  cam->followVect = nullptr;
+  cam->followChunk = nullptr;
+  cam->position = (float *)malloc(3 * sizeof(float));
+  camStartOrbit(cam, 0.0f);
   return cam;
+}
+
+// The unit turns with the camera's yaw, so the start-up view for the unit's heading has that yaw.
+void trelCamHome(trelCamera *cam, float heading) {
+  if (cam) camStartOrbit(cam, heading);
 }
 
 // Every product is stored as float before it is used again, so the matrix matches the eye exactly.
@@ -86,10 +97,31 @@ void trelCamZoom(trelCamera *cam, int wheelY) {
   if (cam->distance - (float)wheelY > (float)minZoom) cam->distance = cam->distance - (float)wheelY;
 }
 
-// 100 pixels of drag turn the camera by one radian; neither angle is limited.
+static float camClampPitch(double pitch) {
+  if (pitch < (double)trelCamPitchMin) return trelCamPitchMin;
+  if (pitch > (double)trelCamPitchMax) return trelCamPitchMax;
+  return (float)pitch;
+}
+
+// 100 pixels of drag turn the camera by one radian. The pitch stays between straight down and just above
+// the horizon: past the one the picture turns upside down, past the other the eye sinks below the target.
 void trelCamOrbit(trelCamera *cam, int xrel, int yrel) {
-  cam->rots[0] = (float)((double)cam->rots[0] + yrel / 100.0);
+  cam->rots[0] = camClampPitch((double)cam->rots[0] + yrel / 100.0);
   cam->rots[1] = (float)((double)cam->rots[1] + xrel / 100.0);
+}
+
+// Steepens the pitch just enough to lift the eye to groundY + clearance; straight down is as far as it goes.
+int trelCamKeepAbove(trelCamera *cam, float groundY, float clearance) {
+  float eye[3] = {0.0f, 0.0f, 0.0f};
+  genCamTransVect3rd(cam, eye);
+  float want = groundY + clearance;
+  if (eye[1] >= want || cam->distance <= 0.0f) return 0;
+  double targetY = (double)eye[1] + cam->distance * sin((double)cam->rots[0]);
+  double k = (targetY - (double)want) / (double)cam->distance;  // the largest sin(pitch) that clears
+  if (k < -1.0) k = -1.0;
+  double pitch = asin(k);
+  cam->rots[0] = camClampPitch(pitch < (double)cam->rots[0] ? pitch : (double)cam->rots[0]);
+  return 1;
 }
 
 trelCharacter *initCharacter(trelModel *model) {
@@ -146,6 +178,7 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
   trelEntity *furnace = (trelEntity *)arrayListGetPointer(entities, first + 4);
   furnace->chunkCoord[0] = 2;
   furnace->chunkCoord[1] = 1;
+  sceneEntityCount = arrayListGetLength(entities);
 
   myCharacter = initCharacter((trelModel *)arrayListGetPointer(models, 0));
 }

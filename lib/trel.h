@@ -60,6 +60,8 @@ extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
 extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
+extern int sceneEntityCount;      // entities of the start-up scene (set by initSceneModels): the ones after
+                                  // them are placed structures, saved with the world (trelStructFile)
 extern float *projMatrix;         // 16 floats: made by initSceneLists, rebuilt every tic by makeProjMatrix,
                                   // freed by the shell's closing
 
@@ -71,7 +73,8 @@ extern int *charBoneIndexs;       // two bones per vertex of the character model
 extern unsigned int charBoneVerts;  // vertices charBoneIndexs covers
 extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
 
-// Models (the OBJ subset: v, vt, and triangle or quad faces of "a" or "a/b" corners).
+// Models (the OBJ subset: v, vt, and faces of three or more "a", "a/b", "a/b/c" or "a//c" corners, fanned into
+// triangles; negative indexes count back). An empty, binary or face-less file is refused with a message.
 trelModel *trelInitModel(void);
 int trelReadModel(const char *filename, trelModel *model);
 trelModel *trelMakeModel(const char *filename, unsigned int tex);
@@ -82,9 +85,18 @@ trelCamera *initCam(trelCharacter *character);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
-// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch.
+// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch; the orbit keeps
+// the pitch within [trelCamPitchMin, trelCamPitchMax], where the view stays upright with the eye above the
+// target.
+const float trelCamPitchMin = -1.5707963f;  // straight down
+const float trelCamPitchMax = -0.1f;        // just above the horizon
 void trelCamZoom(trelCamera *cam, int wheelY);
 void trelCamOrbit(trelCamera *cam, int xrel, int yrel);
+// Home: the start-up orbit (distance, pitch, target offset) with the yaw behind the given unit heading.
+void trelCamHome(trelCamera *cam, float heading);
+// Steepens the pitch until the eye is at least clearance above groundY (the ground under the eye);
+// 1 when it changed the pitch.
+int trelCamKeepAbove(trelCamera *cam, float groundY, float clearance);
 
 // Character and entities.
 trelCharacter *initCharacter(trelModel *model);

@@ -13,6 +13,7 @@
 #include "trel/trelSay.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "terUndo.h"
 #include "trelTerrain.h"
 
@@ -95,9 +96,13 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) { terRecoverSaveWorld(teras); }
+void saveWorldChunks(void) {
+  terRecoverSaveWorld(teras);
+  trelStructSave(TER_WORLD_FOLDER);
+}
 
 void reloadWorld(void) {
+  trelStructLoad("world/");
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -156,6 +161,7 @@ static void keyCommand(int key) {
     case 'g': togglePanel(minCreate); break;
     case 't': togglePanel(minInv); break;
     case 'z': togglePanel(minHelp); break;
+    case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
     default: break;
   }
 }

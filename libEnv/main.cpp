@@ -14,12 +14,14 @@
 #include "plimbUi.h"
 #include "renderScene.h"
 #include "renderWorld.h"
+#include "sceneCam.h"
 #include "settings.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStructFile.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
@@ -185,6 +187,7 @@ void myInit(void) {
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
+  trelStructLoad("world/");  // the structures placed and saved in an earlier run
 
   gMem = makeUnit();
   settrelGravity(gMem, teras);
@@ -237,6 +240,7 @@ void tic(void) {
     printf("\nTic\n");
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sceneCamKeepAboveGround(myCam, gMem);
   makeProjMatrix(myCam);
   if (enableFloatingList == 1) {
     drawFloatingEles();
@@ -273,6 +277,7 @@ void myClosing(void) {
 }
 
 void closing(void) {
+  if (glResourcesMade) renderSceneRelease();
   closingGL();
   free(projMatrix);
   projMatrix = nullptr;

@@ -8,6 +8,7 @@
 #include "main.h"
 #include "plimbUi.h"
 #include "rayFace.h"
+#include "scenePlace.h"
 #include "settings.h"
 #include "terEdit.h"
 #include "trel/kolt.h"
@@ -164,7 +165,7 @@ void placeStrutureAt(int x, int y) {
   int chunk[2] = {chunkArrayCoords[slot][0] + myCam->followChunk[0],
                   chunkArrayCoords[slot][1] + myCam->followChunk[1]};
   float rots[3] = {0.0f, -myCam->rots[1], 0.0f};
-  arrayListAddEndPointer(entities, trelInitEntity(model, 1.0f, hit, rots, chunk));
+  scenePlaceStructure(structureModelIndex, 1.0f, hit, rots, chunk);
 }
 
 void placeStruture(void) {

@@ -5,7 +5,8 @@
 #include "trel.h"
 #include "trelGravity.h"
 
-// Stateless: the passes read the scene globals of trel.h and the GL names of initGL.h.
+// The passes read the scene globals of trel.h and the GL names of initGL.h. State: one GPU copy of each
+// drawn model's mesh, made on its first draw and freed by renderSceneRelease at shut-down.
 
 // Draws model m placed at loc (in chunk chunkCoord's frame) with rots and scale, as the entity pass
 // does; asLines 1 draws its triangles as lines (the structure preview).
@@ -13,8 +14,13 @@ void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const 
                          const int *chunkCoord, int asLines);
 // Draws one placed entity; cam supplies the chunk the view is relative to.
 void renderEntity(trelEntity *ent, trelCamera *cam);
-// Every entity of entities, in list order, with myCam.
+// Every entity of entities in view, in list order, with myCam: each with its own transform over its model's
+// one GPU copy.
 void renderAllEntities(void);
+// Entities the last entity pass drew (those in view).
+int renderSceneDrawnEntities(void);
+// Shut-down, while the context is current: frees the GPU copies of the models.
+void renderSceneRelease(void);
 // Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).
 void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem);
 // Recomputes the bone matrices from the SDL millisecond clock, for the next character draw.

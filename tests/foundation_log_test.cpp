@@ -17,7 +17,7 @@
 namespace {
 
 // The stamp line secondsToTimeFile writes, without its trailing empty line.
-std::string stampOf(int seconds) {
+std::string stampOf(long long seconds) {
   char buf[128] = {0};
   FILE *mem = fmemopen(buf, sizeof buf - 1, "w");
   testing::internal::CaptureStdout();
@@ -74,6 +74,20 @@ TEST(LogStamp, LeapDaysAndRangeEnds) {
       {0, "1969-12-31 19:00:00"},  // before the epoch in local time: still a proper time of day
   };
   for (const StampCase &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
+}
+
+// Past 2038 the stamp needs 64 bits, and past 2099 the leap rule of the centuries.
+TEST(LogStamp, TimesPast2038) {
+  const struct {
+    long long t;
+    const char *want;
+  } cases[] = {
+      {2224756800LL, "2040-07-01 08:00:00"},  // read as 32 bits this was 1903
+      {4294967296LL, "2106-02-07 01:28:16"},  // 2^32 seconds: outside the window, five hours back
+      {4107585600LL, "2100-03-01 08:00:00"},  // 2100 has no 29 February
+      {13574606400LL, "2400-02-29 08:00:00"},  // 2400 has one
+  };
+  for (const auto &c : cases) EXPECT_EQ(stampOf(c.t), c.want) << c.t;
 }
 
 // Every day from 1970 to 2099 against the C library's UTC calendar.
@@ -191,6 +205,23 @@ TEST_F(LogFolder, FailedStartKeepsTheOldLog) {
   EXPECT_NE(out.find("error opening file\n"), std::string::npos);
   EXPECT_STREQ(logtoFileFileDir, p.c_str());
   std::string text = contents(p);
+  EXPECT_EQ(text.substr(text.size() - 10), "still here");
+}
+
+// A log whose stamp cannot be written out (the device is full) is not made current: appends still reach the
+// old log, which the caller still trusts.
+TEST_F(LogFolder, FailedCloseKeepsTheOldLog) {
+  std::string p = dir + "/kept";
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(logToFileInit(p.c_str()), 1);
+  int full = logToFileInit("/dev/full");
+  logStr("still here");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(full, 0);
+  EXPECT_NE(out.find("logToFileInit(): error writing /dev/full"), std::string::npos) << out;
+  EXPECT_STREQ(logtoFileFileDir, p.c_str());
+  std::string text = contents(p);
+  ASSERT_GE(text.size(), 10u);
   EXPECT_EQ(text.substr(text.size() - 10), "still here");
 }
 

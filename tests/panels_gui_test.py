@@ -34,6 +34,7 @@ PANEL_COLOURS = (TAN, UBU_DIR, LGRAY, GRAY, MDGRAY, RED, GOLD)
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
+HELP_LINES = 15  # the help panel's lines, "Home Reset Camera" the last
 
 
 def near(p, want, tol=3):
@@ -73,7 +74,7 @@ class Layout:
 
     def __init__(self, W, H):
         self.W, self.H = W, H
-        self.help = fit([30, 40, 250, 344], [0, 0, W, H])
+        self.help = fit([30, 40, 250, 36 + 22 * HELP_LINES], [0, 0, W, H])
         stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
         if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:
             self.bars = stated
@@ -191,11 +192,11 @@ class PanelCase(unittest.TestCase):
         self.expect_pixel(s, X + W - 2, Y + 2, RED, "help close mark")
         self.expect_pixel(s, X + 3, Y + 11, MDGRAY, "help title bar, left")
         self.expect_pixel(s, X + W - 3, Y + 27, MDGRAY, "help title bar, right")
-        for i in (0, 14):
+        for i in (0, HELP_LINES):
             self.expect_pixel(s, X + 1, Y + 32 + 22 * i, DGRAY, "help separator %d, left" % i)
             self.expect_pixel(s, X + W - 2, Y + 33 + 22 * i, DGRAY, "help separator %d, right" % i)
         # Every line reads: black ink on a backing much lighter than the ink, whatever is behind.
-        for i in range(14):
+        for i in range(HELP_LINES):
             row = (X + 2, Y + 40 + 22 * i, W - 4, GH)
             self.assertGreater(dark_count(s, *row), 25, "help line %d" % i)
             self.assertGreater(s.stats(X + 2, Y + 35 + 22 * i, W - 4, 3)["mean"][1], 120, "help line %d backing" % i)

@@ -143,7 +143,7 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
     expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
     expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
-    expectRect(myUis.help.XYWH, 30, 40, 250, 344);
+    expectRect(myUis.help.XYWH, 30, c.H - 366 < 40 ? c.H - 366 : 40, 250, 366);  // 15 lines
   }
 }
 

@@ -2,3 +2,23 @@
 viz_test(scene_model_test SOURCES scene_model_test.cpp MODULES base scene)
 viz_test(scene_camera_test SOURCES scene_camera_test.cpp MODULES base scene)
 viz_test(scene_bones_test SOURCES scene_bones_test.cpp MODULES base scene)
+viz_test(scene_structures_test SOURCES scene_structures_test.cpp MODULES base scene)
+# The camera and the placed structures in the real program under Xvfb.
+find_program(SCENE_PYTHON3 python3)
+if(TARGET vizezuz AND SCENE_PYTHON3)
+  foreach(t CameraTest.test_long_drags_keep_the_character_in_view_and_home_restores_the_start
+            StructureTest.test_placements_are_undone_redone_saved_and_stand_after_a_restart
+            StructureTest.test_a_damaged_structures_file_is_reported_and_left_as_it_was)
+    add_test(NAME scene_gui.${t}
+             COMMAND ${SCENE_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/scene_gui_test.py $<TARGET_FILE:vizezuz> ${t})
+    viz_gui_props(scene_gui.${t} 15)
+  endforeach()
+endif()
+# The camera's ground and the placements, over real chunks with the shell's input modules.
+if(TARGET mod_shell)
+  # The panels' GL-free logic, as the playing tests link it.
+  viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp
+           ${CMAKE_SOURCE_DIR}/lib/plimbUiLogic.cpp ${CMAKE_SOURCE_DIR}/lib/plimbUiLayout.cpp
+           ${CMAKE_SOURCE_DIR}/lib/trelInvLogic.cpp ${CMAKE_SOURCE_DIR}/lib/plimbUiQuitLogic.cpp
+           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+endif()

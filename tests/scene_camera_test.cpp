@@ -139,6 +139,93 @@ TEST_F(CamFixture, WheelZoomNeverReachesTheTargetAndDragOrbits) {
   trelCamOrbit(cam, -50, 25);
   EXPECT_EQ(cam->rots[1], 0.5f);
   EXPECT_EQ(cam->rots[0], (float)(-0.7853982f + 0.25));
+  trelCamOrbit(cam, 0, -25);
+  EXPECT_EQ(cam->rots[0], (float)((double)(float)(-0.7853982f + 0.25) - 0.25));
+}
+
+// Where a world point lands on the screen: clip y over w (1 the top edge, -1 the bottom).
+float screenY(const float *p) {
+  float clip[4] = {};
+  project(p, clip);
+  return clip[1] / clip[3];
+}
+
+// Long drags either way, in one motion or many small ones: the pitch stays in range, the eye stays above the
+// target, and the picture stays upright (a point above the target shows above it on the screen).
+TEST_F(CamFixture, LongDragsKeepTheViewUprightAndTheEyeAboveTheTarget) {
+  const struct {
+    const char *name;
+    int yrel, steps;
+    float pitch;
+  } drags[] = {
+      {"150 px up in one motion", -150, 1, trelCamPitchMin},     {"150 px up in 1 px steps", -1, 150, trelCamPitchMin},
+      {"600 px down in one motion", 600, 1, trelCamPitchMax},    {"600 px down in 5 px steps", 5, 120, trelCamPitchMax},
+      {"120 px down (the eye went under the ground)", 120, 1, trelCamPitchMax},
+      {"10,000 px up", -10000, 1, trelCamPitchMin},
+  };
+  for (const auto &d : drags) {
+    SCOPED_TRACE(d.name);
+    trelCamHome(cam, 0.0f);
+    for (int i = 0; i < d.steps; i++) trelCamOrbit(cam, 3, d.yrel);
+    EXPECT_EQ(cam->rots[0], d.pitch);
+    float eye[3] = {};
+    genCamTransVect3rd(cam, eye);
+    EXPECT_GT(eye[1], unit[1] + cam->position[1]);
+    makeProjMatrix(cam);
+    float target[3] = {unit[0], unit[1] + 3.0f, unit[2]};
+    float above[3] = {unit[0], unit[1] + 4.0f, unit[2]};
+    EXPECT_NEAR(screenY(target), 0.0f, 1e-4);
+    EXPECT_GT(screenY(above), screenY(target));
+  }
+  // Back and forth: the pitch follows the drag inside the range.
+  trelCamHome(cam, 0.0f);
+  trelCamOrbit(cam, 0, -150);
+  trelCamOrbit(cam, 0, 50);
+  EXPECT_FLOAT_EQ(cam->rots[0], trelCamPitchMin + 0.5f);
+}
+
+TEST_F(CamFixture, EyeIsLiftedAboveTheGroundUnderIt) {
+  const struct {
+    float ground;
+    bool changes;
+  } cases[] = {{-50.0f, false}, {0.0f, false}, {8.0f, false}, {9.5f, true}, {11.0f, true}, {11.9f, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ground);
+    trelCamHome(cam, 0.3f);
+    float before[3] = {};
+    genCamTransVect3rd(cam, before);
+    EXPECT_EQ(trelCamKeepAbove(cam, c.ground, 1.0f), c.changes ? 1 : 0);
+    float eye[3] = {};
+    genCamTransVect3rd(cam, eye);
+    EXPECT_GE(eye[1], c.ground + 1.0f - 1e-4f);
+    EXPECT_GE(cam->rots[0], trelCamPitchMin);
+    EXPECT_LE(cam->rots[0], -0.7853982f);  // only ever steeper
+    if (!c.changes) {
+      EXPECT_EQ(eye[1], before[1]);
+    }
+    EXPECT_EQ(cam->distance, 10.0f);
+    EXPECT_EQ(cam->rots[1], 0.3f);
+  }
+  // Ground higher than even straight down can clear: straight down, as high as the eye can go.
+  trelCamHome(cam, 0.0f);
+  trelCamKeepAbove(cam, 40.0f, 1.0f);
+  EXPECT_EQ(cam->rots[0], trelCamPitchMin);
+}
+
+TEST_F(CamFixture, HomeRestoresTheStartUpOrbitBehindTheHeading) {
+  trelCamera *fresh = initCam(nullptr);
+  trelCamOrbit(cam, 250, -80);
+  trelCamZoom(cam, 4);
+  cam->position[1] = 7.0f;
+  trelCamHome(cam, 0.0f);
+  EXPECT_EQ(cam->distance, fresh->distance);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(cam->rots[i], fresh->rots[i]);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(cam->position[i], fresh->position[i]);
+  EXPECT_EQ(cam->followVect, unit);  // still following the unit
+  trelCamHome(cam, -1.25f);
+  EXPECT_EQ(cam->rots[1], -1.25f);
+  free(fresh->position);
+  free(fresh);
 }
 
 TEST(SceneRecords, EntityAndCharacterCopyTheirArguments) {

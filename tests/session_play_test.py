@@ -56,6 +56,11 @@ def count(text, what):
     return text.count(what)
 
 
+def furnace_pixels(shot):
+    """Grey stone pixels where the furnace is placed: the ground there is green or snow-white."""
+    return sum(1 for (r, g, b) in shot.region(170, 180, 160, 110)
+               if abs(r - g) < 14 and abs(g - b) < 14 and 40 < r < 160)
+
 class PlaySession(unittest.TestCase):
     def setUp(self):
         base = tempfile.mkdtemp(prefix="session-")
@@ -244,11 +249,15 @@ class PlaySession(unittest.TestCase):
         s.unit()
         self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91, "C saves every loaded chunk")
         files = s.world_files()
-        self.assertEqual(set(files), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
-        self.assertWellFormed(files)
+        # C saves the placed furnace with the chunks, in a file of its own.
+        structures = files.get("structures", b"").decode().splitlines()
+        self.assertEqual(structures[:2], ["vizezuz structures 1", "1"], "the placed furnace is saved")
+        chunks = {n: d for n, d in files.items() if n != "structures"}
+        self.assertEqual(set(chunks), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
+        self.assertWellFormed(chunks)
         flat_body = files[file_name(0, far + 5)][16:]
         self.assertEqual(len(flat_body) + 16, FLAT_CHUNK_BYTES)
-        edited = sorted(n for n, d in files.items() if d[16:] != flat_body)
+        edited = sorted(n for n, d in chunks.items() if d[16:] != flat_body)
         self.assertTrue(edited, "the edited chunks are saved with their edits")
         for name in edited:
             self.assertIn(name, {file_name(a, b) for a, b in hexagon(0, 0, 1)}, "edits near the start place only")
@@ -279,7 +288,8 @@ class PlaySession(unittest.TestCase):
             self.assertDiffers(far_shot, start_shot, SCENE, WALKED, "the scene changes as the unit walks away")
             self.turn_strafe_jump(s)
             flat, edited = self.edit_ground(s)
-            self.make_and_place_structure(s, edited)
+            placed = self.make_and_place_structure(s, edited)
+            self.assertGreater(furnace_pixels(placed), 10 * furnace_pixels(flat), "the furnace's stone is grey")
             far, saved, edited_names = self.saving_on_walk_away_and_save(s)
             self.quit_through_pause_menu(s)
             first_trace = s.trace()
@@ -299,6 +309,9 @@ class PlaySession(unittest.TestCase):
             self.assertSame(fresh, edited, GROUND, RELOADED_MOVED, "the stored edits come back at start-up")
             self.assertAlmostEqual(self.snow_share(fresh), self.snow_share(edited), delta=SNOW_SHARE)
             self.assertSnow(fresh, "the ground at start-up")
+            # The placed furnace stands again where it was, the stored structures read at start-up too (the unit
+            # settles a little apart, so its grey stone is looked for, not the same pixels).
+            self.assertGreater(furnace_pixels(fresh), furnace_pixels(placed) // 2, "no furnace after a restart")
             start = s.mark()
             s.w.key("v")
             s.w.wait_trace("worldLoaded", start=start, timeout=span(60))

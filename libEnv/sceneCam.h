@@ -1,0 +1,19 @@
+// sceneCam: the camera's share of the tic: the ground under the eye keeps the eye above it; GL-free.
+#ifndef VIZ_SCENE_CAM_H
+#define VIZ_SCENE_CAM_H
+
+#include "trel.h"
+#include "trelGravity.h"
+
+// Stateless: reads the unit's seven neighbourhood chunks, changes only the camera's pitch.
+
+// The eye stays this far above the terrain under it.
+const float sceneCamClearance = 1.0f;
+
+// Height of the topmost terrain face under (x, z) of the unit's chunk frame, among the unit's seven chunks;
+// 0 when no loaded face lies under the point.
+int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y);
+// Before the tic's projection: steepens the pitch so the eye clears the ground under it.
+void sceneCamKeepAboveGround(trelCamera *cam, const trelGravity *unit);
+
+#endif

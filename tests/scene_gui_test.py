@@ -1,0 +1,215 @@
+"""scene_gui_test: the camera and the placed structures in the real program under Xvfb, driven with xdotool.
+
+Long drags keep the character in view over the ground, Home brings back the start-up view; placed structures
+are undone and redone, saved with C, and stand where they were after a restart; a damaged structures file is
+reported by name and left as it was.
+
+Run: python3 tests/scene_gui_test.py PROGRAM [unittest names...]
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from vizwin import REPO, SLOW, VizWin  # noqa: E402
+
+PROGRAM = None
+SCENE = (300, 40, 260, 260)   # the scene right of the help panel, above the hot bars
+LOWER = (300, 300, 260, 100)  # the lower part of the picture, beside the hot bars
+
+
+class Run:
+    """One run of the program in the folder dir (which holds res/ and world/)."""
+
+    def __init__(self, folder):
+        self.w = VizWin(PROGRAM, workdir=folder, window_timeout=180)
+
+    def __enter__(self):
+        self.w.__enter__()
+        self.w.wait_trace("gLoop()", timeout=180 * SLOW)
+        return self
+
+    def __exit__(self, *exc):
+        self.w.__exit__(*exc)
+        return False
+
+    def handled(self):
+        """Presses L and waits for its trace: every event sent before it has then been handled."""
+        start = len(self.w.trace())
+        self.w.key("l")
+        self.w.wait_trace("gMem->yAngle", start=start, timeout=30 * SLOW)
+
+    def settled(self, timeout=60):
+        """The picture once two screenshots in a row agree (the unit starts in the air and lands)."""
+        deadline = time.monotonic() + timeout * SLOW
+        shot = self.w.screenshot()
+        while time.monotonic() < deadline:
+            later = self.w.screenshot()
+            if later.diff(shot) < 0.002 and later.stats(*SCENE)["dark"] < 0.5:
+                return later
+            shot = later
+        raise TimeoutError("the picture never held still")
+
+    def drag_scene(self, dy):
+        """A left drag of dy pixels (negative: up) over the scene, in strokes that stay in the window."""
+        while dy != 0:
+            step = max(-300, min(300, dy))
+            y0 = 50 if step > 0 else 350
+            self.w.move(450, y0)
+            self.w.drag(450, y0, 450, y0 + step, steps=15)
+            dy -= step
+        self.handled()
+
+
+def character_pixels(shot):
+    """Pixels of the character's blue shirt: nothing else in the scene is that blue."""
+    n = 0
+    for (r, g, b) in shot.region(*SCENE):
+        if b > 100 and b > r + 50 and b > g + 30:
+            n += 1
+    return n
+
+
+def is_ground(test, shot, what):
+    s = shot.stats(*LOWER)
+    r, g, b = s["mean"]
+    test.assertLess(s["dark"], 0.05, what + ": the lower part of the picture is sky")
+    test.assertTrue(g > r and g > b, "%s: the lower part of the picture is not grass: %s" % (what, s["mean"]))
+
+
+def fresh_folder(structures=None):
+    folder = tempfile.mkdtemp(prefix="scene-gui-")
+    os.symlink(os.path.join(REPO, "res"), os.path.join(folder, "res"))
+    os.mkdir(os.path.join(folder, "world"))
+    if structures is not None:
+        with open(os.path.join(folder, "world", "structures"), "wb") as f:
+            f.write(structures)
+    return folder
+
+
+class CameraTest(unittest.TestCase):
+    def test_long_drags_keep_the_character_in_view_and_home_restores_the_start(self):
+        folder = fresh_folder()
+        try:
+            with Run(folder) as r:
+                r.w.move(450, 5)  # over the sky: no brush outline on the ground in the compared pictures
+                r.handled()
+                start = r.settled()
+                self.assertGreater(character_pixels(start), 40, "the character at start-up")
+                r.drag_scene(-150)
+                up = r.settled()
+                self.assertGreater(character_pixels(up), 20, "after a 150 px drag up: no character")
+                is_ground(self, up, "after a 150 px drag up")
+                r.drag_scene(600)
+                down = r.settled()
+                self.assertGreater(character_pixels(down), 40, "after a 600 px drag down: no character")
+                is_ground(self, down, "after a 600 px drag down")
+                self.assertGreater(down.diff(up, *SCENE), 0.2, "the drag down did not turn the camera")
+                r.w.key("Home")
+                r.w.move(450, 5)
+                r.handled()
+                home = r.settled()
+                self.assertLess(home.diff(start), 0.005, "Home did not bring back the start-up view")
+                self.assertEqual(r.w.close(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def structure_lines(folder):
+    with open(os.path.join(folder, "world", "structures")) as f:
+        lines = f.read().splitlines()
+    return lines
+
+
+class StructureTest(unittest.TestCase):
+    def place(self, r, x, y):
+        r.w.move(x, y)
+        r.handled()  # the pointer is read at the start of a tic: let one pass see it there
+        start = len(r.w.trace())
+        r.w.click(x, y, button=3)
+        r.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
+
+    def save(self, r):
+        r.w.key("c")
+        r.handled()
+
+    def test_placements_are_undone_redone_saved_and_stand_after_a_restart(self):
+        folder = fresh_folder()
+        try:
+            with Run(folder) as r:
+                r.w.key("z")  # the help panel out of the way
+                r.w.move(450, 5)
+                r.handled()
+                plain = r.settled()
+                start = len(r.w.trace())
+                r.w.key("g")
+                r.w.move(560, 330)
+                r.handled()
+                r.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
+                r.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
+                r.w.key("g")
+                r.w.combo(["shift", "1"])  # the item bar
+                self.place(r, 380, 200)
+                self.place(r, 470, 260)
+                r.w.combo(["ctrl", "z"])  # the second furnace goes
+                self.save(r)
+                self.assertEqual(len(structure_lines(folder)), 3, "after Ctrl+Z one structure is saved")
+                r.w.combo(["ctrl", "y"])  # and comes back
+                self.save(r)
+                lines = structure_lines(folder)
+                self.assertEqual(lines[:2], ["vizezuz structures 1", "2"])
+                self.assertTrue(all(l.split()[0] == "5" and len(l.split()) == 10 for l in lines[2:]), lines)
+                r.w.combo(["shift", "3"])  # back to the start-up bar: no preview follows the pointer
+                r.w.move(450, 5)
+                r.handled()
+                placed = r.settled()
+                self.assertGreater(placed.diff(plain, *SCENE), 0.01, "no furnace placed")
+                self.assertEqual(r.w.close(), 0)
+            with Run(folder) as r:
+                self.assertNotIn("trelStructLoad", r.w.trace())
+                r.w.key("z")
+                r.w.move(450, 5)
+                r.handled()
+                again = r.settled()
+                self.assertLess(again.diff(placed, *SCENE), 0.005, "the structures do not stand where they were")
+                self.assertEqual(r.w.close(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_damaged_structures_file_is_reported_and_left_as_it_was(self):
+        # Its first structure is sound and stands in front of the character: it must not be drawn either.
+        damaged = b"vizezuz structures 1\n2\n5 3 2 0 6 0 -0.5 0 0 0\n5 1 10 zero 5 0 0 0 0 0\n"
+        folder = fresh_folder(damaged)
+        clean = fresh_folder()
+        try:
+            with Run(clean) as r:
+                r.w.key("z")
+                r.w.move(450, 5)
+                r.handled()
+                without = r.settled()
+                self.assertEqual(r.w.close(), 0)
+            with Run(folder) as r:
+                want = "trelStructLoad: 'world/structures' line 4: malformed position; the file is left as it is"
+                r.w.wait_trace(want, timeout=30 * SLOW)
+                r.w.key("z")
+                r.w.move(450, 5)
+                r.handled()
+                self.assertLess(r.settled().diff(without, *SCENE), 0.005, "a structure of the damaged file stands")
+                start = len(r.w.trace())
+                r.w.key("v")  # a reload reads it again, and again refuses it
+                r.w.wait_trace(want, start=start, timeout=30 * SLOW)
+                self.assertEqual(r.w.close(), 0)
+            with open(os.path.join(folder, "world", "structures"), "rb") as f:
+                self.assertEqual(f.read(), damaged)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.rmtree(clean, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
