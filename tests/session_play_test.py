@@ -30,6 +30,7 @@ TAN = (242, 217, 173)
 # Picture regions, in window pixels of the 600 x 400 window.
 SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
 GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
+BESIDE_FURNACE = (330, 245, 220, 50)  # GROUND right of where the furnace is placed
 SAVING_TEXT = (400, 8, 200, 20)
 SNOW_PATCH = (420, 295, 100, 45)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
 
@@ -42,7 +43,7 @@ PAINTED = 0.3  # of GROUND, the Snow stroke and all edits [0.61]
 WALKED = 0.015  # of SCENE, three chunks away [0.033]
 FURNACE = 0.06  # of the box around the placed furnace [0.126]
 RELOADED = 0.3  # of GROUND, the stored edits against the flat ground [0.61]
-RELOADED_MOVED = 0.12  # of GROUND: the stored edits against the edits as made, the unit settled anew [0.085]
+RELOADED_MOVED = 0.12  # of BESIDE_FURNACE: stored edits against the edits as made, the unit settled anew [0.086]
 SNOW_SHARE = 0.05  # the share of snow-white GROUND pixels, stored against as made [0.608 and 0.608 to 0.632]
 # Flat ground is lit by 0.45 + 0.55 * dot(up, toLight), toLight being (2, 4, 3) normalised; the drawn
 # Snow was 16 to 19 darker than its atlas cell so lit (texture compression and mipmaps), the nearest other
@@ -306,7 +307,7 @@ class PlaySession(unittest.TestCase):
             # ground, so the camera may stand a little apart: the same ground nearly everywhere, as much of it
             # snow, and the snow drawn as Snow.
             self.assertDiffers(fresh, flat, GROUND, RELOADED, "a start reads world/: not the flat ground")
-            self.assertSame(fresh, edited, GROUND, RELOADED_MOVED, "the stored edits come back at start-up")
+            self.assertSame(fresh, edited, BESIDE_FURNACE, RELOADED_MOVED, "the stored edits come back at start-up")
             self.assertAlmostEqual(self.snow_share(fresh), self.snow_share(edited), delta=SNOW_SHARE)
             self.assertSnow(fresh, "the ground at start-up")
             # The placed furnace stands again where it was, the stored structures read at start-up too (the unit
@@ -320,7 +321,7 @@ class PlaySession(unittest.TestCase):
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
             reloaded = self.shot(s, "reloaded")
-            self.assertSame(reloaded, edited, GROUND, RELOADED_MOVED, "V brings back the edits as they were made")
+            self.assertSame(reloaded, edited, BESIDE_FURNACE, RELOADED_MOVED, "V brings back the edits as they were made")
             self.assertAlmostEqual(self.snow_share(reloaded), self.snow_share(edited), delta=SNOW_SHARE)
             self.assertSnow(reloaded, "the reloaded ground")
             start = s.mark()
