@@ -321,7 +321,7 @@ class PlaySession(unittest.TestCase):
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
             reloaded = self.shot(s, "reloaded")
-            self.assertSame(reloaded, edited, BESIDE_FURNACE, RELOADED_MOVED, "V brings back the edits as they were made")
+            self.assertSame(reloaded, edited, BESIDE_FURNACE, RELOADED_MOVED, "V brings back the edits as made")
             self.assertAlmostEqual(self.snow_share(reloaded), self.snow_share(edited), delta=SNOW_SHARE)
             self.assertSnow(reloaded, "the reloaded ground")
             start = s.mark()
