@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program from the repository root.
+# Installs what is missing, builds the program alone (the tests are ./test.sh's) and starts it from the
+# repository root.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-if [ ! -x build/vizezuz ]; then
-  echo "run.sh: built; the program build/vizezuz does not exist yet."
-  exit 0
-fi
+cmake --build build -j"$(nproc)" --target vizezuz
 exec build/vizezuz

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "initGL.h"
 #include "input.h"
@@ -38,10 +39,36 @@ trelGravity *gMem = nullptr;
 // Set when the context lacks what the storage-buffer programs need: the process then exits non-zero
 // instead of drawing garbage.
 static int glFeaturesMissing = 0;
+// Set when SDL, the window or the context could not be made, or the window would not be seen: the process
+// then exits non-zero instead of reporting success.
+static int startFailed = 0;
 
 // A failed start-up step: prints its message with SDL's error text.
 static int initFailed(const char *message) {
   printf(message, SDL_GetError());
+  startFailed = 1;
+  return 0;
+}
+
+// With no display answering, SDL falls back to a driver that shows nothing (offscreen, dummy); running
+// on it would look like a start to the player while nothing appears. Allowed only when asked for by name.
+static int windowIsVisible(void) {
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) {
+    driver = "none";
+  }
+  if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) {
+    return 1;
+  }
+  const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && strstr(asked, driver) != nullptr) {
+    return 1;
+  }
+  const char *display = SDL_getenv("DISPLAY");
+  const char *error = SDL_GetError();
+  printf("No display to show the window on: SDL fell back to its '%s' video driver (SDL Error: %s; DISPLAY=%s)\n",
+         driver, (error != nullptr && *error != '\0') ? error : "none", display != nullptr ? display : "(unset)");
+  startFailed = 1;
   return 0;
 }
 
@@ -111,6 +138,9 @@ int init(void) {
                              screenDims[1], SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (gWindow == nullptr) {
     return initFailed("Window could not be created! SDL Error: %s\n");
+  }
+  if (!windowIsVisible()) {
+    return 0;
   }
   // The panels are laid out for 600 x 400 and up.
   SDL_SetWindowMinimumSize(gWindow, regDims[0], regDims[1]);
@@ -281,6 +311,6 @@ int main(int argc, char *args[]) {
     printf("Failed to initialize!\n");
   }
   closing();
-  return glFeaturesMissing ? 1 : 0;
+  return (glFeaturesMissing || startFailed) ? 1 : 0;
 }
 #endif

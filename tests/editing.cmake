@@ -5,15 +5,11 @@ endforeach()
 # The real program under Xvfb: the brush outline and the undo keys (tests/gui/vizwin.py).
 find_program(VIZ_PYTHON3 python3)
 if(TARGET vizezuz AND VIZ_PYTHON3)
-  set(EDITING_GUI_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(EDITING_GUI_SLOW 4)
-  endif()
   foreach(t OutlineTest.test_ring_under_the_pointer_while_a_brush_is_chosen
             OutlineTest.test_no_ring_where_the_brush_cannot_reach
             UndoKeysTest.test_ctrl_z_undoes_and_ctrl_y_redoes_a_stroke)
     add_test(NAME editing_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/editing_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(editing_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${EDITING_GUI_SLOW}")
+    viz_gui_props(editing_gui.${t} 10)
   endforeach()
 endif()

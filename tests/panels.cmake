@@ -9,13 +9,9 @@ viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_LIB}/plimbUiLogic.cp
 # The real program under Xvfb: the panels' pixels, clicks, drags and keys.
 find_program(PANELS_PYTHON3 python3)
 if(TARGET vizezuz AND PANELS_PYTHON3)
-  set(PANELS_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(PANELS_SLOW 4)
-  endif()
   foreach(t Window600 FullScreen1280x800 Resized800x600)
     add_test(NAME panels_gui.${t}
              COMMAND ${PANELS_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(panels_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${PANELS_SLOW}")
+    viz_gui_props(panels_gui.${t} 25)
   endforeach()
 endif()

@@ -72,18 +72,33 @@ TEST(PanelsDraw, PixelRectToDeviceCorners) {
   EXPECT_NEAR(a[5], b[1], 1e-6);
 }
 
+// Every colour of the table, by name, as the panels are meant to look (their drawn pixels are checked by the
+// GUI tests): a wrong or swapped entry shows here, whichever panel uses it.
 TEST(PanelsDraw, ColourTable) {
-  struct Case { int id; float r, g, b; } cases[] = {
-    {colorBlack, 0, 0, 0}, {colorTan, 0.95f, 0.85f, 0.68f}, {colorUbuDir, 0.90234375f, 0.89453125f, 0.890625f},
-    {colorDRed, 139.0f / 255.0f, 0, 0}, {colorDBlue, 0, 0, 180.0f / 255.0f}, {colorGold, 1, 0.9f, 0},
-    {colorMDGray, 0.4f, 0.4f, 0.4f}, {colorDGray, 0.3f, 0.3f, 0.3f},
+  struct Case { int id; const char *name; float r, g, b; } cases[] = {
+    {colorBlack, "Black", 0, 0, 0},
+    {colorWhite, "White", 1, 1, 1},
+    {colorRed, "Red", 1, 0, 0},
+    {colorTan, "Tan", 0.95f, 0.85f, 0.68f},
+    {colorUbuDir, "UbuDir", 231.0f / 256.0f, 229.0f / 256.0f, 228.0f / 256.0f},
+    {colorDRed, "DRed", 139.0f / 255.0f, 0, 0},
+    {colorLBlue, "LBlue", 0.2f, 0.3f, 1},
+    {colorDBlue, "DBlue", 0, 0, 180.0f / 255.0f},
+    {colorGray, "Gray", 0.5f, 0.5f, 0.5f},
+    {colorLGray, "LGray", 0.7f, 0.7f, 0.7f},
+    {colorMDGray, "MDGray", 0.4f, 0.4f, 0.4f},
+    {colorDGray, "DGray", 0.3f, 0.3f, 0.3f},
+    {colorGold, "Gold", 1, 0.9f, 0},
   };
-  for (const Case &c : cases) {
+  ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), (size_t)numColors) << "one case per colour";
+  for (int i = 0; i < numColors; i++) {
+    const Case &c = cases[i];
+    ASSERT_EQ(c.id, i) << c.name << ": the cases follow the enumeration";
     const float *v = getColor(c.id);
-    EXPECT_FLOAT_EQ(v[0], c.r);
-    EXPECT_FLOAT_EQ(v[1], c.g);
-    EXPECT_FLOAT_EQ(v[2], c.b);
-    EXPECT_FLOAT_EQ(v[3], 1.0f);
+    EXPECT_EQ(v, trelColors[c.id]) << c.name;
+    EXPECT_FLOAT_EQ(v[0], c.r) << c.name;
+    EXPECT_FLOAT_EQ(v[1], c.g) << c.name;
+    EXPECT_FLOAT_EQ(v[2], c.b) << c.name;
+    EXPECT_FLOAT_EQ(v[3], 1.0f) << c.name << " is opaque";
   }
-  EXPECT_EQ(numColors, 13);
 }

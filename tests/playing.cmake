@@ -14,15 +14,13 @@ endif()
 # The real program under Xvfb, driven with xdotool (tests/gui/vizwin.py).
 find_program(VIZ_PYTHON3 python3)
 if(TARGET vizezuz AND VIZ_PYTHON3)
-  set(PLAYING_GUI_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(PLAYING_GUI_SLOW 4)
-  endif()
   foreach(t MovingTest.test_walk_turn_jump_and_reset WorldTest.test_save_push_and_reload
             WorldTest.test_saving_on_writes_the_chunks_dropped_by_walking
-            StructureTest.test_a_confirmed_structure_item_is_placed_with_the_right_button)
+            StructureTest.test_a_confirmed_structure_item_is_placed_with_the_right_button
+            TileTest.test_each_texture_index_draws_its_atlas_cell
+            WheelTest.test_wheel_zooms_and_shift_wheel_steps_the_selected_bar_once_per_tic)
     add_test(NAME playing_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/playing_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(playing_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${PLAYING_GUI_SLOW}")
+    viz_gui_props(playing_gui.${t} 8)
   endforeach()
 endif()

@@ -149,13 +149,14 @@ TEST_F(PlayingUnitControl, BrakingStopsWithinTwoTicsAndKeepsTheDirection) {
 }
 
 TEST_F(PlayingUnitControl, JumpFromRestThenGravityInTheAir) {
-  spaceP = 1;
-  wP = 1;  // this tic's key input is not added to a jump
+  keyPress(SDLK_SPACE);
+  keyPress('w');  // this tic's key input is not added to a jump
   step();
   EXPECT_EQ(unit_.typeIndex, 7);
   expectVelocity(1.2f, 0.0f, 1.0f, 0.0f);
   EXPECT_FLOAT_EQ(unit_.midMoveSpeed, 1.2f);
-  spaceP = 0;
+  EXPECT_EQ(spaceP, 1) << "the jump leaves the key held";
+  keyRelease(SDLK_SPACE);
   step();
   expectVelocity(0.6f, 0.0f, 1.0f, 0.0f);
   step();

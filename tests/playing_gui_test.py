@@ -15,7 +15,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+import atlascells  # noqa: E402
+from vizwin import REPO, TAP, VizWin, send_wm_delete, span  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -48,13 +49,24 @@ class Session:
         self.dir = tempfile.mkdtemp(prefix="playing-")
         os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
         os.mkdir(os.path.join(self.dir, "world"))
-        self.w = VizWin(PROGRAM, workdir=self.dir, window_timeout=180)
+        self.w = VizWin(PROGRAM, workdir=self.dir)
 
     def __enter__(self):
         self.w.__enter__()
-        self.w.wait_trace("gLoop()", timeout=180 * SLOW)
-        time.sleep(1.0 * SLOW)  # the unit starts 1.0 above the ground and lands within a few tics
+        self.w.ready()
+        self.standing()
         return self
+
+    def standing(self):
+        """Waits until two looks in a row find the unit at the same place (it starts 1.0 above the ground)."""
+        last = [None]
+
+        def still():
+            now, last[0] = self.unit(), last[0]
+            same = now == last[0]
+            last[0] = now
+            return same
+        self.w.wait_for(still, "the unit comes to rest")
 
     def __exit__(self, *exc):
         self.w.__exit__(*exc)
@@ -65,16 +77,13 @@ class Session:
         """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
         before it has then been handled (events are dispatched in order)."""
         start = len(self.w.trace())
-        self.w.key("l")
-        deadline = time.monotonic() + 30 * SLOW
-        while time.monotonic() < deadline:
-            m = UNIT.search(self.w.trace(), start)
-            if m:
-                pos = [float(s) for s in m.group(1).split(",") if s.strip()]
-                chunk = [int(s) for s in m.group(2).split(",")]
-                return pos, chunk, float(m.group(3))
-            time.sleep(0.05)
-        raise TimeoutError("no unit lines after L:\n" + self.w.trace()[-3000:])
+        self.w.key("l", hold=TAP)
+        self.w.wait_trace("gMem->yAngle: ", start=start)
+        self.w.wait_for(lambda: UNIT.search(self.w.trace(), start), "the unit's lines after L")
+        m = UNIT.search(self.w.trace(), start)
+        pos = [float(s) for s in m.group(1).split(",") if s.strip()]
+        chunk = [int(s) for s in m.group(2).split(",")]
+        return pos, chunk, float(m.group(3))
 
     def world_pos(self):
         pos, chunk, yaw = self.unit()
@@ -86,12 +95,11 @@ class Session:
         if key:
             self.w.keydown(key)
         try:
-            deadline = time.monotonic() + timeout * SLOW
+            deadline = time.monotonic() + span(timeout)
             while time.monotonic() < deadline:
                 state = self.world_pos()
                 if done(state):
                     return state
-                time.sleep(0.05)
         finally:
             if key:
                 self.w.keyup(key)
@@ -102,9 +110,8 @@ class Session:
         _, first, _ = self.unit()
         self.w.keydown("w")
         try:
-            deadline = time.monotonic() + timeout * SLOW
+            deadline = time.monotonic() + span(timeout)
             while time.monotonic() < deadline:
-                time.sleep(0.2)
                 _, chunk, _ = self.unit()
                 if chunk != first:
                     return chunk
@@ -180,10 +187,10 @@ class WorldTest(unittest.TestCase):
             # ground about 2 units in front of the unit (its feet are drawn near y 240).
             # The press uses the pointer position read at the start of its tic: move there first.
             s.w.move(300, 215)
-            time.sleep(0.3 * SLOW)
+            s.w.sync(drawn=False)
             start = len(s.w.trace())
             s.w.click(300, 215, button=3)
-            s.w.wait_trace("\tterEditList() OVER", start=start, timeout=30 * SLOW)
+            s.w.wait_trace("\tterEditList() OVER", start=start)
             self.assertIn("(lowChunk: 0)", s.w.trace()[start:])
             s.w.key("c")
             s.unit()
@@ -194,7 +201,7 @@ class WorldTest(unittest.TestCase):
 
             start = len(s.w.trace())
             s.w.key("v")
-            s.w.wait_trace("worldLoaded", start=start, timeout=30 * SLOW)
+            s.w.wait_trace("worldLoaded", start=start)
             t = s.w.trace()[start:]
             self.assertLess(t.index("World Freed"), t.index("reinit"))
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
@@ -209,8 +216,8 @@ class WorldTest(unittest.TestCase):
     def test_saving_on_writes_the_chunks_dropped_by_walking(self):
         with Session() as s:
             s.w.key("p")
-            chunk = s.walk_to_next_chunk()
-            time.sleep(0.2)
+            s.walk_to_next_chunk()
+            s.standing()
             _, chunk, _ = s.unit()
             dropped = hexagon(0, 0, HEX_RADIUS) - hexagon(chunk[0], chunk[1], HEX_RADIUS)
             files = s.files()
@@ -233,30 +240,185 @@ class StructureTest(unittest.TestCase):
         with Session() as s:
             s.w.key("z")  # the help panel out of the way
             s.w.move(300, 215)
-            time.sleep(0.5 * SLOW)
+            s.w.sync()
             plain = s.w.screenshot()
             start = len(s.w.trace())
             s.w.key("g")
             s.w.move(560, 330)
-            time.sleep(0.3 * SLOW)
+            s.w.sync(drawn=False)
             s.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
-            s.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
+            s.w.wait_trace("addItemInv: 1 items", start=start)
             s.w.key("g")
             s.w.combo(["shift", "1"])  # the item bar
             s.w.move(300, 215)
-            time.sleep(0.5 * SLOW)
+            s.w.sync()
             preview = s.w.screenshot()
-            self.assertGreater(preview.diff(plain, 250, 150, 100, 100), 0.01, "no wireframe preview")
+            # The preview is a wireframe of the furnace around the pointer: most of the box around it is
+            # untouched ground, but its lines change well over 1 % of it (about 6 % here); nothing else moved.
+            self.assertGreater(preview.diff(plain, 250, 150, 100, 100), 0.03, "no wireframe preview")
+            self.assertEqual(preview.diff(plain, 0, 0, 200, 100), 0.0, "only the preview changes the picture")
             start = len(s.w.trace())
             s.w.click(300, 215, button=3)
-            s.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
+            s.w.wait_trace("placeStruture()", start=start)
             self.assertIn("mouseRelease: 1", s.w.trace()[start:])
             # Pointer over the sky: no preview, the placed furnace stays where it was put.
             s.w.move(300, 5)
-            time.sleep(0.5 * SLOW)
+            s.w.sync()
             placed = s.w.screenshot()
             self.assertGreater(placed.diff(plain, 250, 150, 100, 100), 0.05, "no furnace placed")
+            self.assertEqual(placed.diff(plain, 0, 0, 200, 100), 0.0, "the furnace stands where it was placed")
             self.assertEqual(s.w.close(), 0)
+
+
+# The flat start-up ground faces straight up: the terrain shader lights it by 0.45 + 0.55 * dot(up, toLight),
+# toLight being (2, 4, 3) normalised.
+FLAT_SHADE = 0.45 + 0.55 * 4 / 29 ** 0.5
+TILE_NAMES = ["Grass", "Dirt", "Stone", "Snow", "Iron"]
+NEAR_GROUND = (40, 300, 300, 40)  # the nearest ground left of the hot bars, below the character
+TILE_TOLERANCE = 20  # per channel; the drawn ground was 1 to 15 off (texture compression, mipmaps)
+# The grey tiles' texture is even, so their drawn brightness follows the light closely: 0.80 to 0.83 of the
+# cell's, the flat shade 0.859 less a few percent to mipmaps and compression. Unlit they would draw 0.93 or more.
+GREY_TILES = ("Stone", "Snow", "Iron")
+GREY_LIGHT = (0.76, 0.89)
+
+
+def set_tiles(folder, k, sprinkle=None):
+    """Every vertex of every chunk file in folder gets texture index k; with sprinkle, a scattered set of
+    vertices, no two on one face, gets texture index sprinkle instead."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        nv, nf = struct.unpack_from("<2i", data, 0)
+        faces = [struct.unpack_from("<3i", data, 16 + 20 * nv + 12 * f) for f in range(nf)]
+        odd = set()
+        if sprinkle is not None:
+            near = {v: set() for v in range(nv)}
+            for face in faces:
+                for v in face:
+                    near[v].update(face)
+            for v in range(nv):
+                if not (near[v] - {v}) & odd:
+                    odd.add(v)
+        for v in range(nv):
+            tile = sprinkle if v in odd else k
+            struct.pack_into("<i", data, 16 + 20 * v + 16, tile)  # vertex record: exists, x, y, z, texture
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def reload_tiles(s, k, sprinkle=None):
+    set_tiles(os.path.join(s.dir, "world"), k, sprinkle)
+    start = s.w.mark()
+    s.w.key("v")
+    s.w.wait_trace("worldLoaded", start=start)
+    s.w.sync()
+    return s.w.screenshot()
+
+
+class TileTest(unittest.TestCase):
+    def test_each_texture_index_draws_its_atlas_cell(self):
+        """Ground whose every vertex carries texture index k is drawn in the colour of atlas cell k: the mean
+        of the nearest ground, over the flat light, is within TILE_TOLERANCE of the mean of the cell's sample
+        triangle and nearer to it than to any other cell's (the closest other cell is 10 away for Stone,
+        over 25 for the rest; a swapped column and row draws Snow as Dirt, 100 off)."""
+        cells = [atlascells.tile_colour(c) for c in range(9)]
+        with Session() as s:
+            s.w.key("z")  # the help panel out of the way
+            s.w.key("c")
+            s.unit()
+            for k, name in enumerate(TILE_NAMES):
+                mean = reload_tiles(s, k).stats(*NEAR_GROUND)["mean"]
+                lit = tuple(c / FLAT_SHADE for c in mean)
+                with self.subTest(name):
+                    self.assertEqual(atlascells.nearest(lit, cells), k,
+                                     "%s (%d) drawn as %s; cells %s" % (name, k, lit, cells))
+                    far = max(abs(a - b * FLAT_SHADE) for a, b in zip(mean, cells[k]))
+                    self.assertLessEqual(far, TILE_TOLERANCE, "%s: drawn %s, cell %s" % (name, mean, cells[k]))
+                    if name in GREY_TILES:
+                        light = sum(mean) / sum(cells[k])
+                        self.assertTrue(GREY_LIGHT[0] <= light <= GREY_LIGHT[1], "%s lit by %.3f" % (name, light))
+            # Each face takes the tile most of its corners carry: Dirt everywhere, with a scattered Snow
+            # vertex on some faces (never two on one face), draws Dirt only, whichever corner the Snow is at.
+            shot = reload_tiles(s, TILE_NAMES.index("Dirt"), sprinkle=TILE_NAMES.index("Snow"))
+            white = sum(1 for p in shot.region(*NEAR_GROUND) if min(p) > 140)
+            self.assertEqual(white, 0, "a face with one Snow corner is drawn as Snow")
+            self.assertEqual(atlascells.nearest(tuple(c / FLAT_SHADE for c in shot.stats(*NEAR_GROUND)["mean"]),
+                                                cells), TILE_NAMES.index("Dirt"))
+            self.assertEqual(s.w.close(), 0)
+
+
+# The texture bar's rows in the 600 x 400 window (the bars in one row along the bottom): the current one at
+# x 394 on light grey with black text, the previous and next ones 8 pixels further right on tan with dark grey
+# text; the first 32 columns of each label are compared.
+TAN = (242, 217, 173)
+ROWS = {"current": (394, 365, False), "previous": (402, 349, True), "next": (402, 381, True)}
+
+
+def row_ink(shot, row):
+    """The label's pixels in a bar row, relative to the label's corner."""
+    x0, y0, on_tan = ROWS[row]
+    ink = (lambda p: max(abs(a - b) for a, b in zip(p, TAN)) > 60) if on_tan else (lambda p: max(p) < 100)
+    return {(x - x0, y - y0) for x in range(x0, x0 + 32) for y in range(y0, y0 + 14) if ink(shot.pixel(x, y))}
+
+
+def overlap(a, b):
+    return len(a & b) / max(1, len(a | b))
+
+
+class WheelTest(unittest.TestCase):
+    def test_wheel_zooms_and_shift_wheel_steps_the_selected_bar_once_per_tic(self):
+        with Session() as s:
+            s.w.key("z")
+            s.w.move(300, 150)
+            s.w.sync()
+            plain = s.w.screenshot()
+            # A notch away from the user brings the camera closer: the character grows, the picture changes
+            # (3 % of it for two notches); notches back restore it exactly.
+            s.w.wheel(2)
+            s.w.sync()
+            near = s.w.screenshot()
+            self.assertGreater(near.diff(plain, 0, 0, 600, 340), 0.015, "the wheel zooms")
+            body = lambda shot: sum(1 for p in shot.region(250, 180, 100, 90) if p[2] > p[1] + 40)  # blue shirt
+            self.assertGreater(body(near), body(plain) * 1.2, "closer, the character is bigger")
+            s.w.wheel(-2)
+            s.w.sync()
+            self.assertEqual(s.w.screenshot().data, plain.data, "zoomed back, the picture is the same")
+
+            # Shift+wheel steps the selected bar (the texture brushes: Grass, Dirt, Stone, ...) and does not zoom.
+            s.w.combo(["shift", "2"])
+            s.w.sync()
+            labels = [s.w.screenshot()]
+            for notch, want in ((-1, 1), (-1, 2), (1, 1)):
+                s.w.shift_wheel(notch, 300, 150)
+                s.w.sync()
+                labels.append(s.w.screenshot())
+                start = s.w.mark()
+                s.w.click(300, 285, button=3)  # the ground in front: a stroke with the current brush
+                s.w.wait_trace("mouseRelease: 1", start=start)
+                self.assertIn("Texture Brush: %d" % want, s.w.trace()[start:], "after a Shift+wheel notch %d" % notch)
+            s.w.move(300, 150)
+            s.w.sync()
+            shifted = s.w.screenshot()
+            # The far scene left of the brush ring and below no panel or status text shows where the camera is.
+            self.assertEqual(shifted.diff(plain, 64, 0, 150, 110), 0.0, "Shift+wheel leaves the camera where it was")
+            self.assertGreater(shifted.diff(plain, 394, 347, 96, 48), 0.1, "the texture bar shows another row")
+            # The bar's rows show the right labels: after a step down, the previous row shows what the current
+            # row showed before and the current row what the next row showed (the same glyphs: their ink
+            # overlaps by over 0.9 here, different labels by under 0.3).
+            for before, after in ((labels[0], labels[1]), (labels[1], labels[2])):
+                self.assertGreater(overlap(row_ink(before, "current"), row_ink(after, "previous")), 0.75,
+                                   "the current label moves up to the previous row")
+                self.assertGreater(overlap(row_ink(before, "next"), row_ink(after, "current")), 0.75,
+                                   "the next label becomes the current one")
+                self.assertLess(overlap(row_ink(before, "current"), row_ink(after, "current")), 0.5,
+                                "the current row shows another label")
+            # The strokes left unsaved changes: closing asks first, and N quits without saving.
+            start = s.w.mark()
+            send_wm_delete(s.w.display, s.w.wid)
+            s.w.wait_trace("quitPrompt: ", start=start)
+            s.w.key("n")
+            self.assertEqual(s.w.wait(), 0)
 
 
 if __name__ == "__main__":

@@ -244,6 +244,41 @@ TEST_F(PlayingCommands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
   }
 }
 
+// Held Space through the key handlers and whole tics (control, then move) on the start-up ground: the unit
+// jumps, lands and jumps again on every landing while the key is held; released, it lands and stays.
+TEST_F(PlayingCommands, HeldSpaceJumpsAgainOnEachLandingUntilReleased) {
+  auto tic = [] {
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+  };
+  ASSERT_NE(gMem->typeIndex, 7);
+  float ground = gMem->position[1];
+  keyPress(SDLK_SPACE);
+  int jumps = 0;
+  int landings = 0;
+  int wasInAir = 0;
+  float highest = ground;
+  for (int t = 0; t < 60; t++) {
+    tic();
+    int inAir = gMem->typeIndex == 7;
+    jumps += inAir && !wasInAir;
+    landings += !inAir && wasInAir;
+    if (gMem->position[1] > highest) highest = gMem->position[1];
+    wasInAir = inAir;
+  }
+  EXPECT_GE(jumps, 4) << "60 tics of held Space: a jump takes a few tics, then the next one starts";
+  EXPECT_GE(landings, jumps - 1);
+  EXPECT_GT(highest, ground + 1.0f);
+  keyRelease(SDLK_SPACE);
+  for (int t = 0; t < 40 && gMem->typeIndex == 7; t++) tic();
+  ASSERT_NE(gMem->typeIndex, 7) << "released, the unit lands";
+  for (int t = 0; t < 20; t++) {
+    tic();
+    EXPECT_NE(gMem->typeIndex, 7) << "and stays on the ground (tic " << t << ")";
+  }
+  EXPECT_NEAR(gMem->position[1], ground, 0.01f);
+}
+
 TEST_F(PlayingCommands, LeftDragTurnsTheCameraOrMovesTheTakenPanel) {
   float yaw = myCam->rots[1], pitch = myCam->rots[0];
   mouseClickEle = 0;

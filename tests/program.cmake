@@ -1,19 +1,16 @@
 # The real program in its window under Xvfb (python3 drives it through tests/gui/vizwin.py).
 find_program(VIZ_PYTHON3 python3)
 if(TARGET vizezuz AND VIZ_PYTHON3)
-  set(VIZ_GUI_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(VIZ_GUI_SLOW 4)
-  endif()
   foreach(t WindowTest.test_window_picture_and_close WindowTest.test_sigterm_ends_with_status_0
             ModesTest.test_wireframe_and_gap_change_the_picture
             MissingResourcesTest.test_missing_images_models_and_shaders_are_reported
             ContextTest.test_context_without_storage_buffers_exits_nonzero
-            NoVideoTest.test_video_that_cannot_start_ends_start_up_cleanly)
+            NoVideoTest.test_video_that_cannot_start_ends_start_up_cleanly
+            NoDisplayTest.test_no_display_exits_nonzero_at_once_with_the_reason
+            NoDisplayTest.test_a_driver_asked_for_by_name_is_used)
     add_test(NAME program_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/program_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(program_gui.${t} PROPERTIES TIMEOUT 900
-                         ENVIRONMENT "VIZWIN_SLOW=${VIZ_GUI_SLOW}")
+    viz_gui_props(program_gui.${t} 5)
   endforeach()
 endif()
 
@@ -30,6 +27,6 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
             AtlasTest.test_missing_atlas_reports_its_own_load_result)
     add_test(NAME render_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/render_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(render_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${VIZ_GUI_SLOW}")
+    viz_gui_props(render_gui.${t} 10)
   endforeach()
 endif()

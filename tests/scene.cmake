@@ -6,16 +6,12 @@ viz_test(scene_structures_test SOURCES scene_structures_test.cpp MODULES base sc
 # The camera and the placed structures in the real program under Xvfb.
 find_program(SCENE_PYTHON3 python3)
 if(TARGET vizezuz AND SCENE_PYTHON3)
-  set(SCENE_GUI_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(SCENE_GUI_SLOW 4)
-  endif()
   foreach(t CameraTest.test_long_drags_keep_the_character_in_view_and_home_restores_the_start
             StructureTest.test_placements_are_undone_redone_saved_and_stand_after_a_restart
             StructureTest.test_a_damaged_structures_file_is_reported_and_left_as_it_was)
     add_test(NAME scene_gui.${t}
              COMMAND ${SCENE_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/scene_gui_test.py $<TARGET_FILE:vizezuz> ${t})
-    set_tests_properties(scene_gui.${t} PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${SCENE_GUI_SLOW}")
+    viz_gui_props(scene_gui.${t} 15)
   endforeach()
 endif()
 # The camera's ground and the placements, over real chunks with the shell's input modules.

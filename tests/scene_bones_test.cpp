@@ -159,12 +159,11 @@ TEST_F(BoneFixture, PivotsStayPutAndRestIsIdentity) {
   }
 }
 
-// The shipped character and its table, once both exist: lengths agree and the reorder leaves no
-// outer-first pair.
+// The shipped character and its table: lengths agree and the reorder leaves no outer-first pair.
 TEST(CharacterTable, RealModelAndTableAgree) {
   std::string path = std::string(VIZ_SOURCE_DIR) + "/res/model/PSS1.obj";
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << "no character model yet";
+  ASSERT_EQ(stat(path.c_str(), &st), 0) << "the character model " << path << " is missing";
   trelModel *m = trelMakeModel(path.c_str(), TREL_NO_TEX);
   ASSERT_GT(m->numVerts, 0u);
   myCharacter = initCharacter(m);

@@ -14,12 +14,12 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session_util import (REPO, SLOW, TURN, Run, bug_lines, chunk_file_problem, file_name,  # noqa: E402
-                          hexagon)
+from session_util import (REPO, TURN, Run, bug_lines, chunk_file_problem, file_name, hexagon,  # noqa: E402
+                          span)
+import atlascells  # noqa: E402  (tests/gui, on the path through session_util)
 
 PROGRAM = None
 SCREENSHOT = None
@@ -30,7 +30,27 @@ TAN = (242, 217, 173)
 # Picture regions, in window pixels of the 600 x 400 window.
 SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
 GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
+BESIDE_FURNACE = (330, 245, 220, 50)  # GROUND right of where the furnace is placed
 SAVING_TEXT = (400, 8, 200, 20)
+SNOW_PATCH = (420, 295, 100, 45)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
+
+# The picture checks. Each compares settled pictures (the screenshot waits until two frames are identical),
+# and the software renderer draws an unchanged scene identically, so "the same" is exact. Each "changes"
+# threshold is about half of what the change measures on a correct build (in brackets), so that a stroke
+# that does nothing, or a much smaller one, fails.
+PUSH_PULL_SMOOTH = {"Push": 0.04, "Pull": 0.025, "Smooth": 0.006}  # of GROUND [0.076, 0.047, 0.010]
+PAINTED = 0.3  # of GROUND, the Snow stroke and all edits [0.61]
+WALKED = 0.015  # of SCENE, three chunks away [0.033]
+FURNACE = 0.06  # of the box around the placed furnace [0.126]
+RELOADED = 0.3  # of GROUND, the stored edits against the flat ground [0.61]
+RELOADED_MOVED = 0.12  # of BESIDE_FURNACE: stored edits against the edits as made, the unit settled anew [0.086]
+SNOW_SHARE = 0.05  # the share of snow-white GROUND pixels, stored against as made [0.608 and 0.608 to 0.632]
+# Flat ground is lit by 0.45 + 0.55 * dot(up, toLight), toLight being (2, 4, 3) normalised; the drawn
+# Snow was 16 to 19 darker than its atlas cell so lit (texture compression and mipmaps), the nearest other
+# cell (5) is over 60 away in blue, and Dirt, which a swapped atlas column and row draws, over 100.
+FLAT_SHADE = 0.45 + 0.55 * 4 / 29 ** 0.5
+TILE_TOLERANCE = 25
+SNOW = 3
 
 
 def count(text, what):
@@ -65,6 +85,19 @@ class PlaySession(unittest.TestCase):
     def assertSame(self, a, b, region, most, what):
         d = a.diff(b, *region)
         self.assertLess(d, most, "%s: %.4f of the pixels differ" % (what, d))
+
+    def assertSnow(self, shot, what):
+        """The Snow patch is drawn in Snow's atlas cell: nearest of all cells, within TILE_TOLERANCE."""
+        cells = [atlascells.tile_colour(c) for c in range(9)]
+        mean = shot.stats(*SNOW_PATCH)["mean"]
+        lit = tuple(c / FLAT_SHADE for c in mean)
+        self.assertEqual(atlascells.nearest(lit, cells), SNOW, "%s: drawn %s, cells %s" % (what, mean, cells))
+        far = max(abs(a - b * FLAT_SHADE) for a, b in zip(mean, cells[SNOW]))
+        self.assertLessEqual(far, TILE_TOLERANCE, "%s: drawn %s, Snow's cell %s" % (what, mean, cells[SNOW]))
+
+    def snow_share(self, shot):
+        px = shot.region(*GROUND)
+        return sum(1 for p in px if min(p) > 140) / len(px)
 
     def assertStep(self, run, start, *texts):
         t = run.since(start)
@@ -105,14 +138,14 @@ class PlaySession(unittest.TestCase):
     def turn_strafe_jump(self, s):
         (x0, _, z0), _, yaw0 = s.world_pos()
         self.assertEqual(yaw0, 0.0)
-        s.w.hold("a", 0.5)
+        s.hold_until("a", lambda st: st[2] / TURN <= -3, "A turns left by several tics")
+        s.standing()
         _, _, yaw = s.world_pos()
         turns = yaw / TURN
-        self.assertLessEqual(turns, -3, "A held half a second turns left by several tics")
         self.assertAlmostEqual(turns, round(turns), delta=1e-3, msg="in steps of pi/20")
         (x1, _, z1), _, _ = s.world_pos()
-        s.w.hold("q", 0.6)
-        s.settle()
+        s.hold_until("q", lambda st: (st[0][0] - x1) ** 2 + (st[0][2] - z1) ** 2 > 9.0, "Q strafes 3 units")
+        s.standing()
         (x2, y2, z2), _, _ = s.world_pos()
         dx, dz = x2 - x1, z2 - z1
         length = (dx * dx + dz * dz) ** 0.5
@@ -121,13 +154,10 @@ class PlaySession(unittest.TestCase):
         self.assertGreater((dx * want[0] + dz * want[1]) / length, 0.99, "Q moves towards (-cos, sin) of the heading")
         self.assertOnGround(y2, "strafing keeps the unit on the ground")
         s.turn_to(0)
-        s.w.keydown("space")  # held, the unit jumps again on each landing: a few looks catch it in the air
-        time.sleep(0.1)
-        y_air = max(s.world_pos()[0][1] for _ in range(3))
-        s.w.keyup("space")
-        self.assertGreater(y_air, GROUND_Y + 0.7, "Space jumps")
-        s.settle(1.5)
-        (_, y_land, _), _, _ = s.world_pos()
+        # Held, the unit jumps again on each landing, so the looks catch it in the air.
+        s.hold_until("space", lambda st: st[0][1] > GROUND_Y + 0.7, "Space jumps")
+        (_, y_land, _), _, _ = s.wait_state(lambda st: abs(st[0][1] - GROUND_Y) < 0.01, "the unit lands again")
+        s.standing()
         self.assertOnGround(y_land, "and the unit lands again")
         self.assertLess(abs(x0 - x2) + abs(z0 - z2), 50)
 
@@ -140,7 +170,7 @@ class PlaySession(unittest.TestCase):
         s.w.key("z")  # the help panel out of the way of the pictures
         flat = self.shot(s, "before_edits")
         again = self.shot(s, "before_edits_again")
-        self.assertSame(flat, again, GROUND, 0.01, "the standing scene is steady")
+        self.assertEqual(flat.data, again.data, "the standing scene is steady")
 
         s.w.combo(["shift", "3"])  # terrain brushes: Push, Pull, Smooth, ...
         steps = [("1", (300, 285), "Push"), ("2", (200, 285), "Pull"), ("3", (300, 285), "Smooth")]
@@ -151,10 +181,10 @@ class PlaySession(unittest.TestCase):
                 start = s.mark()
                 s.right_click(x, y)
                 s.w.wait_trace("mouseRelease: 1", start=s.w.wait_trace("\tterEditList() OVER", start=start,
-                                                                      timeout=60 * SLOW), timeout=30 * SLOW)
+                                                                      timeout=span(60)))
                 self.assertStep(s, start, "grandBrush()", "lowFace: ")
             after = self.shot(s, "after_" + name.lower())
-            self.assertDiffers(after, shot, GROUND, 0.005, name + " changes the ground's picture")
+            self.assertDiffers(after, shot, GROUND, PUSH_PULL_SMOOTH[name], name + " changes the ground's picture")
             shot = after
         pushed_pulled = shot
 
@@ -162,11 +192,12 @@ class PlaySession(unittest.TestCase):
         s.w.key("4")
         start = s.mark()
         s.right_click(400, 285)
-        s.w.wait_trace("\tterEditList() OVER", start=start, timeout=60 * SLOW)
+        s.w.wait_trace("\tterEditList() OVER", start=start, timeout=span(60))
         self.assertStep(s, start, "Texture Brush: 3")
         painted = self.shot(s, "after_paint")
-        self.assertDiffers(painted, pushed_pulled, GROUND, 0.005, "Snow paints the ground")
-        self.assertDiffers(painted, flat, GROUND, 0.02, "the edits show")
+        self.assertDiffers(painted, pushed_pulled, GROUND, PAINTED, "Snow paints the ground")
+        self.assertDiffers(painted, flat, GROUND, PAINTED, "the edits show")
+        self.assertSnow(painted, "the painted ground")
         return flat, painted
 
     def make_and_place_structure(self, s, before):
@@ -174,7 +205,7 @@ class PlaySession(unittest.TestCase):
         s.settle()
         start = s.mark()
         s.left_click(540, 330)  # the form's Confirm bar (at 600 x 400 the form sits at 360, 22 as a Furnace structure)
-        s.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
+        s.w.wait_trace("addItemInv: 1 items", start=start)
         self.assertStep(s, start, "CONFIRM", "addItemInv: 'Furnace' (id 6)")
         s.w.key("g")
         s.w.combo(["shift", "1"])
@@ -184,12 +215,12 @@ class PlaySession(unittest.TestCase):
         self.assertStep(s, start, "len: 1", "myUis.itemScroll.index: 0")
         start = s.mark()
         s.right_click(250, 270)
-        s.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
+        s.w.wait_trace("placeStruture()", start=start)
         self.assertStep(s, start, "mouseRelease: 1")
         s.w.combo(["shift", "3"])  # the preview goes with the item bar; the placed furnace stays
         s.w.move(590, 10)
         placed = self.shot(s, "structure_placed")
-        self.assertDiffers(placed, before, (170, 180, 160, 110), 0.02, "the furnace stands where it was placed")
+        self.assertDiffers(placed, before, (170, 180, 160, 110), FURNACE, "the furnace stands where it was placed")
         return placed
 
     def saving_on_walk_away_and_save(self, s):
@@ -238,10 +269,10 @@ class PlaySession(unittest.TestCase):
         menu = self.shot(s, "pause_menu")
         self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(245, 85), TAN)), "the pause menu shows")
         s.w.move(300, 215)  # inside the Quit button
-        s.settle(0.15)
+        s.settle(drawn=False)
         start = s.mark()
         s.w.press(1)  # the window goes away on the press itself
-        status = s.w.wait(60 * SLOW)
+        status = s.w.wait()
         s.w._x("xdotool", "mouseup", "1", check=False)
         self.assertIn("buttonIndex: 3", s.since(start), "the press lands on the Quit button")
         self.assertEqual(status, 0, "quitting through the pause menu ends with status 0:\n" + s.w.errors()[-4000:])
@@ -255,7 +286,7 @@ class PlaySession(unittest.TestCase):
             self.assertOnGround(y, "the unit lands on the start-up ground")
             self.assertIn("initTers()", s.trace())
             far_shot = self.walk_there_and_back(s)
-            self.assertDiffers(far_shot, start_shot, SCENE, 0.02, "the scene changes as the unit walks away")
+            self.assertDiffers(far_shot, start_shot, SCENE, WALKED, "the scene changes as the unit walks away")
             self.turn_strafe_jump(s)
             flat, edited = self.edit_ground(s)
             placed = self.make_and_place_structure(s, edited)
@@ -272,21 +303,27 @@ class PlaySession(unittest.TestCase):
             pos, chunk, yaw = s.unit()
             self.assertEqual((chunk, yaw), ((0, 0), 0.0))
             fresh = self.shot(s, "restart")
-            self.assertDiffers(fresh, flat, GROUND, 0.02, "a start reads world/: not the flat ground")
-            self.assertSame(fresh, edited, GROUND, 0.15, "the stored edits come back at start-up, without any key")
+            # The stored edits come back at start-up, without any key; the unit settles again on the edited
+            # ground, so the camera may stand a little apart: the same ground nearly everywhere, as much of it
+            # snow, and the snow drawn as Snow.
+            self.assertDiffers(fresh, flat, GROUND, RELOADED, "a start reads world/: not the flat ground")
+            self.assertSame(fresh, edited, BESIDE_FURNACE, RELOADED_MOVED, "the stored edits come back at start-up")
+            self.assertAlmostEqual(self.snow_share(fresh), self.snow_share(edited), delta=SNOW_SHARE)
+            self.assertSnow(fresh, "the ground at start-up")
             # The placed furnace stands again where it was, the stored structures read at start-up too (the unit
             # settles a little apart, so its grey stone is looked for, not the same pixels).
             self.assertGreater(furnace_pixels(fresh), furnace_pixels(placed) // 2, "no furnace after a restart")
             start = s.mark()
             s.w.key("v")
-            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            s.w.wait_trace("worldLoaded", start=start, timeout=span(60))
             t = s.since(start)
             self.assertLess(t.index("World Freed"), t.index("reinit"))
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             self.assertNotIn("ter: ", t, "every chunk of the hexagon comes from its file")
             reloaded = self.shot(s, "reloaded")
-            # The unit settles again on the edited ground, so the camera may stand a little apart.
-            self.assertSame(reloaded, edited, GROUND, 0.15, "V brings back the edits as they were made")
+            self.assertSame(reloaded, edited, BESIDE_FURNACE, RELOADED_MOVED, "V brings back the edits as made")
+            self.assertAlmostEqual(self.snow_share(reloaded), self.snow_share(edited), delta=SNOW_SHARE)
+            self.assertSnow(reloaded, "the reloaded ground")
             start = s.mark()
             path = s.walk_chunks("w", far)
             self.assertNotIn("ter: ", s.since(start), "walking back, the saved chunks are loaded, not generated")
@@ -297,7 +334,7 @@ class PlaySession(unittest.TestCase):
             self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91)
             self.assertEqual(s.world_files(), saved, "the loaded chunks are the saved ones, byte for byte")
             self.assertEqual(bug_lines(s.trace()), [])
-            status = s.w.close(60 * SLOW)
+            status = s.w.close()
             self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])
         # Besides world/ the program leaves nothing behind (no log files with the trace switches off);
         # stdout.txt and stderr.txt are the harness's captures.

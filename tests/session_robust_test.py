@@ -16,8 +16,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session_util import (REPO, SLOW, Run, bug_lines, chunk_file_problem, chunk_offset, file_name,  # noqa: E402
-                          hexagon)
+from session_util import (REPO, Run, bug_lines, chunk_file_problem, chunk_offset, file_name,  # noqa: E402
+                          hexagon, span)
 
 PROGRAM = None
 GROUND_Y = 0.501
@@ -61,7 +61,7 @@ class DamagedWorld(unittest.TestCase):
         unit stays on the sound ground all the way, stops at the edge of the hole and can walk away again.
         Checked as sub-tests, so that the checks of the files still run when the walk goes wrong."""
         s.turn_to(steps)
-        states = s.walk_for("w", seconds * SLOW, until_still=True)
+        states = s.walk_for("w", seconds, until_still=True)
         self.assertTrue(s.w.alive())
         for (x, y, z), chunk, _ in states:
             self.assertAlmostEqual(y, GROUND_Y, delta=0.01,
@@ -73,10 +73,14 @@ class DamagedWorld(unittest.TestCase):
         reach = ((x - cx) * (hx - cx) + (z - cz) * (hz - cz)) / d  # towards the hole's side of the hexagon
         with self.subTest("walk up to the edge of the missing chunk %s" % (hole,)):
             self.assertGreater(reach, d / 2 - 1.5, "the unit stands in %s at %s" % (chunk, (x, z)))
-        s.w.hold("s", 0.5)
-        (x2, _, z2), _, _ = s.world_pos()
-        with self.subTest("walk away from the edge of the missing chunk %s" % (hole,)):
-            self.assertGreater(abs(x2 - x) + abs(z2 - z), 2.0, "S held half a second at %s" % ((x, z),))
+        try:
+            # Well back (about half a second of walking), so that the next walk starts clear of this edge.
+            (x2, _, z2), _, _ = s.hold_until("s", lambda st: abs(st[0][0] - x) + abs(st[0][2] - z) > 8.0,
+                                             "backing 8 units away", timeout=5)
+        except TimeoutError as e:
+            x2, z2 = x, z
+            with self.subTest("walk away from the edge of the missing chunk %s" % (hole,)):
+                self.fail("S held at %s: %s" % ((x, z), e))
         self.assertTrue(s.w.alive())
         return states
 
@@ -85,7 +89,7 @@ class DamagedWorld(unittest.TestCase):
             s.w.key("c")
             s.unit()
             self.assertEqual(s.trace().count("saveTerrainFiles()"), 91)
-            status = s.w.close(60 * SLOW)
+            status = s.w.close()
             self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])
         good = s.world_files()
         bad = damaged_files(good)
@@ -103,7 +107,7 @@ class DamagedWorld(unittest.TestCase):
             s.w.key("p")  # saving on: dropped chunks are written, and must never be written over a bad file
             start = s.mark()
             s.w.key("v")
-            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            s.w.wait_trace("worldLoaded", start=start, timeout=span(60))
             first = s.since(start)
             self.assertOneMessageEach(first, near_start, "the reload around (0, 0)")
             self.assertNotIn("ter: ", first, "the reload does not make stand-ins for the bad files")
@@ -121,9 +125,10 @@ class DamagedWorld(unittest.TestCase):
             for name in bad_names:
                 self.assertTrue(any(names_file(l, name) for l in bug_lines(walked)), "world/%s is reported" % name)
 
+            entered = s.path[1:]  # every chunk change streams in the hexagon around the new chunk
             start = s.mark()
             s.w.key("v")
-            s.w.wait_trace("worldLoaded", start=start, timeout=60 * SLOW)
+            s.w.wait_trace("worldLoaded", start=start, timeout=span(60))
             # Every chunk of the hexagon is loaded or generated, but for the bad files.
             sound = {file_name(a, b) for a, b in hexagon(*chunk)} - set(bad_names)
             around = [file_name(a, b) for a, b in bad if (a, b) in hexagon(*chunk)]
@@ -135,7 +140,7 @@ class DamagedWorld(unittest.TestCase):
             self.assertEqual(saved, len(sound), "C saves the reloaded chunks; the bad files are not loaded")
             (_, y, _), _, _ = s.world_pos()
             self.assertAlmostEqual(y, GROUND_Y, delta=0.01)
-            status = s.w.close(60 * SLOW)
+            status = s.w.close()
             self.assertEqual(status, 0, "the program ends normally:\n" + s.w.errors()[-4000:])
             trace = s.trace()
         files = s.world_files()
@@ -144,9 +149,16 @@ class DamagedWorld(unittest.TestCase):
         for name, data in sorted(files.items()):
             if name not in bad_names:
                 self.assertIsNone(chunk_file_problem(name, data))
+        # A bad file is never loaded, so every load of the hexagon it lies in tries it again and names it once:
+        # the start-up and the first reload around (0, 0), the reload around the walk's end, and each chunk
+        # change on the walk (the unit moves at most a few units between two looks, a chunk is 27 or more
+        # across: none is missed).
         counts = {name: sum(1 for l in bug_lines(trace) if names_file(l, name)) for name in bad_names}
+        loads = [(0, 0), (0, 0), chunk] + entered
+        want = {file_name(a, b): sum(1 for c in loads if (a, b) in hexagon(*c)) for a, b in bad}
+        self.assertEqual(counts, want, "messages per bad file; the unit entered %s" % entered)
         others = [l for l in bug_lines(trace) if not any(names_file(l, n) for n in bad_names)]
-        print("messages per bad file: %s; other BUG lines: %s" % (counts, sorted(set(others))))
+        self.assertEqual(others, [], "no other BUG line")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402,F401
+from vizwin import REPO, SLOW, TAP, VizWin, span  # noqa: E402,F401
 
 SCALE = 18.0
 HEX_RADIUS = 5  # the loaded hexagon: terrainViewRadius 6 keeps the chunks closer than 6
@@ -64,13 +64,24 @@ class Run:
 
     def __init__(self, program, folder):
         self.folder = folder
-        self.w = VizWin(program, workdir=folder, window_timeout=180)
+        self.w = VizWin(program, workdir=folder)
+        self.path = []  # the chunks the unit was seen in, in order, each change once (see unit())
 
     def __enter__(self):
         self.w.__enter__()
-        self.w.wait_trace("gLoop()", timeout=180 * SLOW)
-        time.sleep(1.0 * SLOW)  # the unit starts above the ground and lands within a few tics
+        self.w.ready()
+        self.standing()  # the unit starts above the ground and lands within a few tics
         return self
+
+    def standing(self):
+        """Waits until two looks in a row find the unit at the same place and heading."""
+        last = [None]
+
+        def still():
+            now = self.unit()
+            same, last[0] = now == last[0], now
+            return same
+        self.w.wait_for(still, "the unit comes to rest")
 
     def __exit__(self, *exc):
         self.w.__exit__(*exc)
@@ -89,26 +100,24 @@ class Run:
         """Presses L and reads the unit's position, chunk and heading from the trace. Every event sent
         before it has then been handled (events are dispatched in order)."""
         start = self.mark()
-        self.w.key("l")
-        deadline = time.monotonic() + 30 * SLOW
-        while time.monotonic() < deadline:
-            m = UNIT.search(self.w.trace(), start)
-            if m:
-                pos = [float(s) for s in m.group(1).split(",") if s.strip()]
-                chunk = tuple(int(s) for s in m.group(2).split(","))
-                return pos, chunk, float(m.group(3))
-            if not self.w.alive():
-                break
-            time.sleep(0.05)
-        raise TimeoutError("no unit lines after L:\n" + self.w.trace()[-3000:])
+        self.w.key("l", hold=TAP)
+        self.w.wait_trace("gMem->yAngle: ", start=start)
+        self.w.wait_for(lambda: UNIT.search(self.w.trace(), start), "the unit's lines after L")
+        m = UNIT.search(self.w.trace(), start)
+        pos = [float(s) for s in m.group(1).split(",") if s.strip()]
+        chunk = tuple(int(s) for s in m.group(2).split(","))
+        if not self.path or self.path[-1] != chunk:
+            self.path.append(chunk)
+        return pos, chunk, float(m.group(3))
 
     def world_pos(self):
         pos, chunk, yaw = self.unit()
         ox, oz = chunk_offset(*chunk)
         return (pos[0] + ox, pos[1], pos[2] + oz), chunk, yaw
 
-    def settle(self, seconds=0.4):
-        time.sleep(seconds * SLOW)  # a few tics: the events, then a drawn and swapped frame
+    def settle(self, drawn=True):
+        """The events sent so far handled, and (drawn) a frame showing them swapped."""
+        self.w.sync(drawn=drawn)
 
     def walk_chunks(self, key, n, timeout=60):
         """Holds key until the unit has changed chunk n times; returns the chunks passed, first the start."""
@@ -116,11 +125,10 @@ class Run:
         seen = [chunk]
         self.w.keydown(key)
         try:
-            deadline = time.monotonic() + timeout * SLOW
+            deadline = time.monotonic() + span(timeout)
             while len(seen) <= n:
                 if time.monotonic() > deadline:
                     raise TimeoutError("%s held: the unit went through %s only" % (key, seen))
-                time.sleep(0.15)
                 _, chunk, _ = self.unit()
                 if chunk != seen[-1]:
                     seen.append(chunk)
@@ -128,21 +136,48 @@ class Run:
             self.w.keyup(key)
         return seen
 
-    def walk_for(self, key, seconds, poll=0.3, until_still=False):
-        """Holds key for about seconds, reading the unit's state every poll seconds; returns the states.
-        until_still: let go early once the unit has not moved over four looks."""
+    def walk_for(self, key, seconds, until_still=False, still_for=1.2):
+        """Holds key for about seconds (times SLOW), reading the unit's state all along; returns the states.
+        until_still: let go early once the unit has not moved for still_for seconds (times SLOW): a unit
+        that stands at a chunk border while the next chunks stream in is not yet stopped."""
         states = []
+        moved_at = time.monotonic()
         self.w.keydown(key)
         try:
-            end = time.monotonic() + seconds
+            end = time.monotonic() + span(seconds)
             while time.monotonic() < end:
-                time.sleep(poll)
                 states.append(self.world_pos())
-                if until_still and len(states) >= 4 and all(p == states[-1] for p in states[-4:]):
+                if len(states) < 2 or states[-1] != states[-2]:
+                    moved_at = time.monotonic()
+                elif until_still and time.monotonic() - moved_at > span(still_for):
                     break
         finally:
             self.w.keyup(key)
         return states
+
+    def hold_until(self, key, done, what, timeout=30):
+        """Holds key until done((world position, chunk, heading)) holds; returns that state."""
+        self.w.keydown(key)
+        try:
+            deadline = time.monotonic() + span(timeout)
+            while True:
+                state = self.world_pos()
+                if done(state):
+                    return state
+                if time.monotonic() > deadline:
+                    raise TimeoutError("%s held %.0f s: %s never happened (at %s)" % (key, span(timeout), what, state))
+        finally:
+            self.w.keyup(key)
+
+    def wait_state(self, done, what, timeout=30):
+        """Reads the unit's state until done(state) holds; returns that state."""
+        deadline = time.monotonic() + span(timeout)
+        while True:
+            state = self.world_pos()
+            if done(state):
+                return state
+            if time.monotonic() > deadline:
+                raise TimeoutError("%s: not within %.0f s (at %s)" % (what, span(timeout), state))
 
     def turn_to(self, steps):
         """Turns the unit with short taps of A and D until its heading is steps turns of pi/20. A tap shorter
@@ -159,12 +194,12 @@ class Run:
     def right_click(self, x, y):
         # A press uses the pointer position read at the start of its tic: the pointer gets there first.
         self.w.move(x, y)
-        self.settle(0.15)
+        self.settle(drawn=False)
         self.w.click(x, y, button=3)
 
     def left_click(self, x, y):
         self.w.move(x, y)
-        self.settle(0.15)
+        self.settle(drawn=False)
         self.w.click(x, y)
 
     def world_files(self):

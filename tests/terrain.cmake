@@ -7,11 +7,7 @@ viz_test(terrain_durable_test SOURCES terrain_durable_test.cpp MODULES base terr
 # The stored world under the real program (Xvfb, tests/gui/vizwin.py).
 find_program(TERRAIN_PYTHON3 python3)
 if(TARGET vizezuz AND TERRAIN_PYTHON3)
-  set(TERRAIN_GUI_SLOW 1)
-  if(VIZ_SANITIZE)
-    set(TERRAIN_GUI_SLOW 4)
-  endif()
   add_test(NAME world_gui.StoredWorldTest
            COMMAND ${TERRAIN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/world_gui_test.py $<TARGET_FILE:vizezuz>)
-  set_tests_properties(world_gui.StoredWorldTest PROPERTIES TIMEOUT 900 ENVIRONMENT "VIZWIN_SLOW=${TERRAIN_GUI_SLOW}")
+  viz_gui_props(world_gui.StoredWorldTest 30)
 endif()

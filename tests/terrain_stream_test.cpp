@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "settings.h"
 #include "terrain_util.h"
 #include "trelGravity.h"
 
@@ -79,6 +80,9 @@ std::set<std::string> namesOf(const std::set<Co> &cs) {
   return out;
 }
 
+// The loaded hexagon: the chunks closer than the view radius setting.
+int loadedRadius() { return terrainViewRadius - 1; }
+
 class TerrainStream : public TerrainTempDir {
  protected:
   void SetUp() override {
@@ -93,7 +97,7 @@ class TerrainStream : public TerrainTempDir {
   std::string step(Co c, int saving) {
     int cc[2] = {c.first, c.second};
     testing::internal::CaptureStdout();
-    walkOverEdge(cc, 6, teras, saving);
+    walkOverEdge(cc, terrainViewRadius, teras, saving);
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
@@ -105,7 +109,7 @@ TEST_F(TerrainStream, BorderCrossingWithSavingOff) {
   auto before = chunksOf(teras);
   std::string out = step({1, 0}, 0);
   auto after = chunksOf(teras);
-  EXPECT_EQ(keys(after), hexagon({1, 0}, 5));
+  EXPECT_EQ(keys(after), hexagon({1, 0}, loadedRadius()));
 
   std::set<Co> dropped = minus(keys(before), keys(after));
   std::set<Co> added = minus(keys(after), keys(before));
@@ -131,7 +135,7 @@ TEST_F(TerrainStream, BorderCrossingWithSavingOff) {
 
   // Back again, then a step that changes nothing.
   out = step({0, 0}, 0);
-  EXPECT_EQ(keys(chunksOf(teras)), hexagon({0, 0}, 5));
+  EXPECT_EQ(keys(chunksOf(teras)), hexagon({0, 0}, loadedRadius()));
   EXPECT_EQ(countOf(out, "ter: "), 11);
   auto settled = chunksOf(teras);
   out = step({0, 0}, 0);
@@ -158,7 +162,7 @@ TEST_F(TerrainStream, BorderCrossingWithSavingOnKeepsEdits) {
   auto atOne = chunksOf(teras);
   out = step({0, 0}, 1);
   auto back = chunksOf(teras);
-  EXPECT_EQ(keys(back), hexagon({0, 0}, 5));
+  EXPECT_EQ(keys(back), hexagon({0, 0}, loadedRadius()));
   EXPECT_EQ(countOf(out, "ter: "), 0);
   EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 11);
   EXPECT_EQ(getTerVertLoc(back[{-5, 0}], 63)[1], 3.25f);
@@ -212,7 +216,7 @@ TEST_F(TerrainStream, ReloadOfAnEmptyWorldThenReset) {
   freeWorld(teras);
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
   int mid[2] = {0, 0};
-  loadTerrainFilesCoords(teras, "world/", mid, 5);
+  loadTerrainFilesCoords(teras, "world/", mid, loadedRadius());
   EXPECT_EQ(arrayListGetLength(teras), 0);
   fillTerArray(&unit, teras);
   for (int i = 0; i < 7; i++) {
@@ -220,7 +224,7 @@ TEST_F(TerrainStream, ReloadOfAnEmptyWorldThenReset) {
   }
   std::string out = step({0, 0}, 0);
   EXPECT_EQ(countOf(out, "ter: "), 91);
-  EXPECT_EQ(keys(chunksOf(teras)), hexagon({0, 0}, 5));
+  EXPECT_EQ(keys(chunksOf(teras)), hexagon({0, 0}, loadedRadius()));
   fillTerArray(&unit, teras);
   EXPECT_NE(unit.terArray[6], nullptr);
 }
