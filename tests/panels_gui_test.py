@@ -74,8 +74,8 @@ class Layout:
 
     def __init__(self, W, H):
         self.W, self.H = W, H
-        # The help panel's rows are 22 apart, closer (18 at least) where the window is too low for them.
-        self.help_step = min(22, max(18, (H - 40 - 36) // HELP_LINES))
+        # The help panel's rows are 22 apart, closer (17 at least) where the window is too low for them.
+        self.help_step = min(22, max(17, (H - 40 - 36) // HELP_LINES))
         self.help = fit([30, 40, 250, 36 + HELP_LINES * self.help_step], [0, 0, W, H])
         stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
         if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:

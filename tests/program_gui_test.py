@@ -157,11 +157,11 @@ class MissingResourcesTest(unittest.TestCase):
         finally:
             shutil.rmtree(root, ignore_errors=True)
         self.assertEqual(status, 0)
-        # The loop still draws: the panels (the help panel's red close mark, at y 23 to 30 while the panel is
-        # moved up to y 22 on the 400-high window; the texture bar's current row) are there. The terrain's
+        # The loop still draws: the panels (the help panel's red close mark, at y 41 to 48 with the panel at its
+        # stated place; the texture bar's current row) are there. The terrain's
         # program is refused and the test triangle's did not build, so wireframe on draws exactly the same
         # picture: no triangle, no lines.
-        self.assertEqual(plain.pixel(275, 26), (255, 0, 0), "the help panel's close mark")
+        self.assertEqual(plain.pixel(275, 45), (255, 0, 0), "the help panel's close mark")
         grey = plain.pixel(470, 371)
         self.assertTrue(all(abs(c - 179) <= 3 for c in grey), "the texture bar's current row: %s" % (grey,))
         self.assertEqual(wire.data, plain.data, "a draw with a refused program is left out")
