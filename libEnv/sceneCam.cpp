@@ -1,6 +1,8 @@
 // sceneCam: the camera's share of the tic: the ground under the eye keeps the eye above it; GL-free.
 #include "sceneCam.h"
 
+#include <cmath>
+
 #include "settings.h"
 #include "trelTerrain.h"
 
@@ -43,10 +45,23 @@ int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y) {
   return found;
 }
 
+float sceneCamNeedClearance(float pitch) {
+  // The projection's focal length is 1: the lower edge of the picture looks 45 degrees below the view axis.
+  const double half = 0.7853981633974483;
+  double below = fabs((double)pitch) + half;
+  if (below > 1.5707963267948966) below = 1.5707963267948966;
+  double need = (double)near * sin(below) / cos(half);
+  return need > (double)sceneCamClearance ? (float)need : sceneCamClearance;
+}
+
 void sceneCamKeepAboveGround(trelCamera *cam, const trelGravity *unit) {
   if (!cam || !unit) return;
-  float eye[3] = {0.0f, 0.0f, 0.0f};
-  genCamTransVect3rd(cam, eye);
-  float ground = 0.0f;
-  if (sceneGroundUnder(unit, eye[0], eye[2], &ground)) trelCamKeepAbove(cam, ground, sceneCamClearance);
+  // A steeper pitch moves the eye and asks for another clearance: a few rounds settle both.
+  for (int round = 0; round < 4; round++) {
+    float eye[3] = {0.0f, 0.0f, 0.0f};
+    genCamTransVect3rd(cam, eye);
+    float ground = 0.0f;
+    if (!sceneGroundUnder(unit, eye[0], eye[2], &ground)) return;
+    if (!trelCamKeepAbove(cam, ground, sceneCamNeedClearance(cam->rots[0]))) return;
+  }
 }

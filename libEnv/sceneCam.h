@@ -7,8 +7,13 @@
 
 // Stateless: reads the unit's seven neighbourhood chunks, changes only the camera's pitch.
 
-// The eye stays this far above the terrain under it.
+// The eye stays at least this far above the terrain under it.
 const float sceneCamClearance = 1.0f;
+
+// How far above flat ground the eye must be at this pitch so that the ground at the picture's lower edge lies
+// beyond the near plane (nearer ground is clipped and the terrain's underside shows through); never below
+// sceneCamClearance.
+float sceneCamNeedClearance(float pitch);
 
 // Height of the topmost terrain face under (x, z) of the unit's chunk frame, among the unit's seven chunks;
 // 0 when no loaded face lies under the point.

@@ -64,6 +64,40 @@ TEST_F(SceneShell, EyeIsKeptAboveAHillBehindTheWalker) {
   EXPECT_EQ(myCam->rots[0], pitch);
 }
 
+// The ground near the eye is clipped by the near plane: the eye keeps the height at which the ground at the
+// picture's lower edge lies beyond it, over flat ground and over pits, while the start-up view stays as it is.
+TEST_F(SceneShell, EyeKeepsTheGroundBeyondTheNearPlane) {
+  trelCamHome(myCam, gMem->yAngle);
+  float startPitch = myCam->rots[0];
+  sceneCamKeepAboveGround(myCam, gMem);
+  EXPECT_EQ(myCam->rots[0], startPitch);
+  struct Case {
+    float depth;  // a pit this deep under the walker (0: flat ground)
+    float pitch;  // dragged to this pitch first
+  };
+  const Case cases[] = {{0.0f, -0.1f}, {0.0f, -0.4f}, {10.0f, -0.1f}, {10.0f, -0.785f}, {15.0f, -0.4f},
+                        {25.0f, -1.2f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "pit " << c.depth << ", pitch " << c.pitch);
+    raiseGround(gMem->position[0], gMem->position[2], 5.0f, -c.depth);
+    gMem->position[1] -= c.depth;
+    trelCamHome(myCam, gMem->yAngle);
+    myCam->rots[0] = c.pitch;
+    sceneCamKeepAboveGround(myCam, gMem);
+    float eye[3] = {};
+    genCamTransVect3rd(myCam, eye);
+    float under = 0.0f;
+    ASSERT_EQ(sceneGroundUnder(gMem, eye[0], eye[2], &under), 1);
+    EXPECT_GE(eye[1] - under, sceneCamNeedClearance(myCam->rots[0]) - 1e-2f);
+    EXPECT_LE(myCam->rots[0], c.pitch);
+    raiseGround(gMem->position[0], gMem->position[2], 5.0f, c.depth);
+    gMem->position[1] += c.depth;
+  }
+  // Seen from straight above, the need is the near plane over cos 45 degrees; never less than the clearance.
+  EXPECT_NEAR(sceneCamNeedClearance(-1.5707964f), near / 0.70710678f, 1e-3f);
+  EXPECT_GE(sceneCamNeedClearance(-0.1f), sceneCamClearance);
+}
+
 // Placements through the mouse path join the one history: undo takes the latest away, redo puts it back,
 // the record unchanged; the start-up scene's entities are never touched.
 TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
