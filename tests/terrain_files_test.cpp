@@ -16,19 +16,6 @@ std::string chunkName(int a, int b) {
   return buf;
 }
 
-// The bytes a chunk must produce: header, then every block's records in list order.
-std::string expectedBytes(trelTerrain *ter) {
-  std::string out;
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  out.append((const char *)header, sizeof(header));
-  for (ArrayList *list : {ter->verts, ter->faces}) {
-    for (ArrayList *b = list; b; b = b->next) {
-      out.append(arrayListData(b), (size_t)b->curEles * b->eleSize);
-    }
-  }
-  return out;
-}
-
 std::string header(int nv, int nf, int a, int b) {
   int h[4] = {nv, nf, a, b};
   return std::string((const char *)h, sizeof(h));
@@ -113,7 +100,7 @@ TEST_F(TerrainFiles, FreshChunkIsByteExactAndLoadsBack) {
   EXPECT_EQ(captureOut(), "saveTerrainFiles()\n");
   std::string bytes = readBytes("world/00");
   EXPECT_EQ(bytes.size(), 5148u);
-  EXPECT_EQ(bytes, expectedBytes(ter));
+  EXPECT_EQ(bytes, chunkBytes(ter));
   EXPECT_FALSE(fileExists("world/00.tmp"));
 
   int want[2] = {0, 0};
@@ -135,7 +122,7 @@ TEST_F(TerrainFiles, RaggedBlocksRoundTripByteExact) {
   ASSERT_EQ(saveTerrainFiles(ter, "world/"), 1);
   std::string bytes = readBytes("world/-307");
   EXPECT_EQ(bytes.size(), (size_t)(16 + 20 * 427 + 12 * ter->numFaces));
-  EXPECT_EQ(bytes, expectedBytes(ter));
+  EXPECT_EQ(bytes, chunkBytes(ter));
 
   int want[2] = {-3, 7};
   ASSERT_EQ(loadTerrainOneFilesCoords(list_, "world/", want), 1);
@@ -188,7 +175,7 @@ TEST_F(TerrainFiles, SavingTwiceKeepsTheLatest) {
   ASSERT_EQ(saveTerrainFiles(ter, "world/"), 1);
   getTerVert(ter, 5)->loc[1] = 2.5f;
   ASSERT_EQ(saveTerrainFiles(ter, "world/"), 1);
-  EXPECT_EQ(readBytes("world/10-2"), expectedBytes(ter));
+  EXPECT_EQ(readBytes("world/10-2"), chunkBytes(ter));
   EXPECT_EQ(system("test $(ls world | wc -l) -eq 1"), 0);
   freeTerrain(ter);
 }
@@ -243,7 +230,7 @@ TEST_F(TerrainFiles, MissingFolderLoadsNothing) {
 // Each bad file is refused with a message naming it; nothing is appended and the file stays as it was.
 TEST_F(TerrainFiles, CorruptFilesAreRejected) {
   trelTerrain *ter = initTerrain(6, 0, 0, 3.0f);
-  const std::string good = expectedBytes(ter);
+  const std::string good = chunkBytes(ter);
   freeTerrain(ter);
   std::string badFace = good;
   int bad = 127;
@@ -339,7 +326,7 @@ TEST_F(TerrainFiles, FailedSavesKeepTheOldFile) {
 
   // And the good save still works afterwards.
   EXPECT_EQ(saveTerrainFiles(ter, "world/"), 1);
-  EXPECT_EQ(readBytes("world/00"), expectedBytes(ter));
+  EXPECT_EQ(readBytes("world/00"), chunkBytes(ter));
   freeTerrain(other);
   freeTerrain(ter);
 }

@@ -51,6 +51,19 @@ inline void writeBytes(const std::string &path, const std::string &bytes) {
   out.write(bytes.data(), (std::streamsize)bytes.size());
 }
 
+// The bytes a chunk file must hold for this chunk: header, then every block's records in list order.
+inline std::string chunkBytes(trelTerrain *ter) {
+  std::string out;
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  out.append((const char *)header, sizeof(header));
+  for (ArrayList *list : {ter->verts, ter->faces}) {
+    for (ArrayList *b = list; b; b = b->next) {
+      out.append(arrayListData(b), (size_t)b->curEles * b->eleSize);
+    }
+  }
+  return out;
+}
+
 inline bool fileExists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
 inline trelTerrain *findChunk(ArrayList *list, int a, int b) {

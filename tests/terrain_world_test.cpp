@@ -42,18 +42,6 @@ unsigned floatBits(float f) {
   return bits;
 }
 
-std::string chunkBytes(trelTerrain *ter) {
-  std::string out;
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  out.append((const char *)header, sizeof(header));
-  for (ArrayList *list : {ter->verts, ter->faces}) {
-    for (ArrayList *b = list; b; b = b->next) {
-      out.append(arrayListData(b), (size_t)b->curEles * b->eleSize);
-    }
-  }
-  return out;
-}
-
 // A stored chunk with one raised vertex, so a load can be told from a generation.
 std::string storeEdited(int a, int b, float height) {
   trelTerrain *ter = initTerrain(6, a, b, 3.0f);
