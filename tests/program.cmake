@@ -14,8 +14,9 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
   endforeach()
 endif()
 
+viz_lib(VIZ_SRC_READER reader.cpp)
 viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp
-         ${CMAKE_SOURCE_DIR}/lib/reader.cpp MODULES base)
+         ${VIZ_SRC_READER} MODULES base)
 
 viz_test(program_loop_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_loop_test.cpp
          ${CMAKE_SOURCE_DIR}/libEnv/loopClock.cpp MODULES base)

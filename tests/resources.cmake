@@ -3,7 +3,8 @@
 viz_test(resources_models_test SOURCES resources_models_test.cpp MODULES base scene LIBS resCommon)
 viz_test(resources_bones_test SOURCES resources_bones_test.cpp MODULES base scene LIBS resCommon)
 viz_test(resources_regen_test SOURCES resources_regen_test.cpp MODULES base LIBS resCommon)
-target_compile_definitions(resources_regen_test PRIVATE RES_GEN_PATH="$<TARGET_FILE:resGen>")
+target_compile_definitions(resources_regen_test PRIVATE RES_GEN_PATH="$<TARGET_FILE:resGen>"
+                           VIZ_CHAR_BONES_REL="${VIZ_CHAR_BONES_REL}")
 add_dependencies(resources_regen_test resGen)
 if(SOIL_LIBRARY AND SOIL_INCLUDE_DIR)
   viz_test(resources_images_test SOURCES resources_images_test.cpp MODULES base LIBS ${SOIL_LIBRARY})

@@ -33,7 +33,7 @@ TEST(ResourcesRegen, GeneratorReproducesCommittedFiles) {
                          "res/model/PSS1.png",      "res/model/tree2UV.obj",   "res/model/Tree1UV.png",
                          "res/model/Girl1.obj",     "res/model/Girl1.png",     "res/model/wall1.obj",
                          "res/model/wall1.png",     "res/model/icosphere.obj", "res/model/furnaceUv.obj",
-                         "res/model/furnaceTex0.png", "lib/trelCharBones.cpp"};
+                         "res/model/furnaceTex0.png", VIZ_CHAR_BONES_REL};
   for (const char *f : files) {
     bool okFresh = false, okCommitted = false;
     std::string fresh = slurp(std::string(dir) + "/" + f, &okFresh);
@@ -43,7 +43,10 @@ TEST(ResourcesRegen, GeneratorReproducesCommittedFiles) {
     EXPECT_TRUE(fresh == committed) << f << " differs from a fresh run: run the `resources` target and commit";
     unlink((std::string(dir) + "/" + f).c_str());
   }
-  const char *dirs[] = {"res/Terrain", "res/model", "res", "lib", ""};
+  std::string bones = VIZ_CHAR_BONES_REL;  // its folders, deepest first
+  for (size_t slash = bones.rfind('/'); slash != std::string::npos && slash > 0; slash = bones.rfind('/', slash - 1))
+    rmdir((std::string(dir) + "/" + bones.substr(0, slash)).c_str());
+  const char *dirs[] = {"res/Terrain", "res/model", "res", ""};
   for (const char *d : dirs) rmdir((std::string(dir) + "/" + d).c_str());
 }
 

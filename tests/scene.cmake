@@ -18,7 +18,6 @@ endif()
 if(TARGET mod_shell)
   # The panels' GL-free logic, as the playing tests link it.
   viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp
-           ${CMAKE_SOURCE_DIR}/lib/plimbUiLogic.cpp ${CMAKE_SOURCE_DIR}/lib/plimbUiLayout.cpp
-           ${CMAKE_SOURCE_DIR}/lib/trelInvLogic.cpp ${CMAKE_SOURCE_DIR}/lib/plimbUiQuitLogic.cpp
+           ${VIZ_SRC_UILOGIC}
            MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
 endif()

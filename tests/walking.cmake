@@ -5,7 +5,6 @@ viz_test(walking_move_test SOURCES walking_move_test.cpp MODULES base terrain ra
 viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain rayface gravity)
 # The unit driven through the held keys, the control, the move and streaming, as the main loop drives it.
 if(TARGET mod_shell)
-  set(WALKING_LIB ${CMAKE_SOURCE_DIR}/lib)
-  viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${WALKING_LIB}/plimbUiLogic.cpp
-           ${WALKING_LIB}/plimbUiLayout.cpp ${WALKING_LIB}/trelInvLogic.cpp ${WALKING_LIB}/plimbUiQuitLogic.cpp MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+  viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
+           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
 endif()

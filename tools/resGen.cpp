@@ -1,5 +1,6 @@
 // resGen: writes every generated resource (atlas, models, textures) and the character's bone table.
-// Usage: resGen ROOT — files go to ROOT/res/... and ROOT/lib/trelCharBones.cpp; output is byte-for-byte
+// Usage: resGen ROOT — files go to ROOT/res/... and ROOT/VIZ_CHAR_BONES_REL (the bone table's place under
+// lib/, given by the build); output is byte-for-byte
 // reproducible, so the committed files can be checked against a fresh run.
 #include <sys/stat.h>
 
@@ -15,6 +16,13 @@ static bool makeDir(const std::string &path) {
   if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
   printf("resGen: cannot make folder %s\n", path.c_str());
   return false;
+}
+
+// Every folder on the way from ROOT to the file at REL (a path relative to ROOT).
+static bool makeParents(const std::string &root, const std::string &rel) {
+  for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+    if (!makeDir(root + "/" + rel.substr(0, slash))) return false;
+  return true;
 }
 
 // The table as C++ source in the numbering the program's reader gives the model's vertices.
@@ -79,7 +87,8 @@ int main(int argc, char **argv) {
     }
     printf("resGen: %-14s dimensions %u, %u vertices, %u faces\n", f.obj, obj.dimensions, obj.numVerts, obj.numFaces);
     if (f.make == resMakeCharacter)
-      ok = resWriteText((root + "/lib/trelCharBones.cpp").c_str(), boneTableSource(obj, model.mesh)) && ok;
+      ok = makeParents(root, VIZ_CHAR_BONES_REL) &&
+           resWriteText((root + "/" + VIZ_CHAR_BONES_REL).c_str(), boneTableSource(obj, model.mesh)) && ok;
   }
   return ok ? 0 : 1;
 }
