@@ -98,11 +98,11 @@ void leftDrag(int xrel, int yrel) {
 
 void saveWorldChunks(void) {
   terRecoverSaveWorld(teras);
-  trelStructSave(TER_WORLD_FOLDER);
+  trelStructSave(terWorldDir());
 }
 
 void reloadWorld(void) {
-  trelStructLoad("world/");
+  trelStructLoad(terWorldDir());
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
   // The slots still name the released chunks until the unit is placed again: empty them now.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;

@@ -187,7 +187,7 @@ void myInit(void) {
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
-  trelStructLoad("world/");  // the structures placed and saved in an earlier run
+  trelStructLoad(terWorldDir());  // the structures placed and saved in an earlier run
 
   gMem = makeUnit();
   settrelGravity(gMem, teras);

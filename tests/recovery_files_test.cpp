@@ -25,8 +25,8 @@ std::string nameOf(int a, int b) {
   return n;
 }
 
-std::string recFile(int a, int b) { return std::string(TER_RECOVER_FOLDER) + nameOf(a, b); }
-std::string worldFile(int a, int b) { return std::string(TER_WORLD_FOLDER) + nameOf(a, b); }
+std::string recFile(int a, int b) { return std::string(terRecoverDir()) + nameOf(a, b); }
+std::string worldFile(int a, int b) { return std::string(terWorldDir()) + nameOf(a, b); }
 
 std::set<std::string> folderNames(const char *folder) {
   std::set<std::string> out;
@@ -92,7 +92,7 @@ TEST_F(Recovery, AutosaveWritesEachChangedChunkOnceInTheChunkFileFormat) {
   edit(b, -2.0f);
   std::string out = autosave();
   EXPECT_NE(out.find("Recovery: 2 chunks written to world-recovery/"), std::string::npos) << out;
-  EXPECT_EQ(folderNames(TER_RECOVER_FOLDER), (std::set<std::string>{"00", "-101"}));
+  EXPECT_EQ(folderNames(terRecoverDir()), (std::set<std::string>{"00", "-101"}));
   EXPECT_EQ(readBytes(recFile(0, 0)), savedBytes(a));
   EXPECT_EQ(readBytes(recFile(-1, 1)), savedBytes(b));
   EXPECT_FALSE(fileExists("world")) << "the autosave never writes into world/";
@@ -115,20 +115,20 @@ TEST_F(Recovery, NothingIsWrittenBeforeTheIntervalAndTheSnapshotLandsInOneTic) {
   terRecoverTic(teras, now_);
   terRecoverTic(teras, now_ + terRecoverIntervalMs - 1);
   EXPECT_FALSE(terRecoverBusy());
-  EXPECT_FALSE(fileExists(TER_RECOVER_FOLDER));
+  EXPECT_FALSE(fileExists(terRecoverDir()));
   CaptureStdout();
   terRecoverTic(teras, now_ + terRecoverIntervalMs);
   EXPECT_TRUE(terRecoverBusy());
-  EXPECT_EQ(folderNames(TER_RECOVER_FOLDER).size(), 0u) << "the snapshot's tic writes nothing";
+  EXPECT_EQ(folderNames(terRecoverDir()).size(), 0u) << "the snapshot's tic writes nothing";
   terRecoverTic(teras, now_ + terRecoverIntervalMs + 50);
   // While staged, only ".stage" files exist: a crash now leaves no half-new set behind.
-  std::set<std::string> names = folderNames(TER_RECOVER_FOLDER);
+  std::set<std::string> names = folderNames(terRecoverDir());
   EXPECT_EQ(names.size(), 1u);
   EXPECT_NE(names.begin()->find(".stage"), std::string::npos);
   int tics = 2;
   for (; terRecoverBusy() && tics < 200; tics++) {
     terRecoverTic(teras, now_ + terRecoverIntervalMs + 50 * tics);
-    names = folderNames(TER_RECOVER_FOLDER);
+    names = folderNames(terRecoverDir());
     int finals = 0;
     for (const std::string &s : names) finals += s.find('.') == std::string::npos;
     EXPECT_TRUE(finals == 0 || finals == n) << finals << " of " << n << " after tic " << tics;
@@ -136,7 +136,7 @@ TEST_F(Recovery, NothingIsWrittenBeforeTheIntervalAndTheSnapshotLandsInOneTic) {
   std::string out = GetCapturedStdout();
   terRecoverTicBudgetMs = 1.0;
   EXPECT_EQ(tics, n + 2) << "the snapshot, one file per tic, then the renames in a tic of their own";
-  EXPECT_EQ((int)folderNames(TER_RECOVER_FOLDER).size(), n);
+  EXPECT_EQ((int)folderNames(terRecoverDir()).size(), n);
   EXPECT_NE(out.find("Recovery: 91 chunks written"), std::string::npos) << out;
 }
 
@@ -208,14 +208,14 @@ TEST_F(Recovery, ASaveClearsTheMarksAndTheRecoveryFilesItMadeStale) {
   edit(a, 1.0f);
   edit(findChunk(teras, 2, 2), 1.0f);
   autosave();
-  ASSERT_EQ(folderNames(TER_RECOVER_FOLDER).size(), 2u);
+  ASSERT_EQ(folderNames(terRecoverDir()).size(), 2u);
   CaptureStdout();
   EXPECT_EQ(terRecoverSaveWorld(teras), 0);
   GetCapturedStdout();
   EXPECT_EQ(terCountUnsaved(teras), 0);
-  EXPECT_FALSE(fileExists(TER_RECOVER_FOLDER)) << "nothing left to recover: the folder goes too";
+  EXPECT_FALSE(fileExists(terRecoverDir())) << "nothing left to recover: the folder goes too";
   EXPECT_EQ(readBytes(worldFile(0, 0)), savedBytes(a));
-  EXPECT_EQ(folderNames(TER_WORLD_FOLDER).size(), 91u);
+  EXPECT_EQ(folderNames(terWorldDir()).size(), 91u);
 }
 
 TEST_F(Recovery, AFailedSaveKeepsTheMarksAndTheRecoveryFiles) {
@@ -236,7 +236,7 @@ TEST_F(Recovery, QuitWithoutSavingRemovesThisRunsFilesAndKeepsTheOnesLeftForLate
   // An earlier run's file, kept with Later.
   trelTerrain *old = initTerrain(6, 3, 0, 3.0f);
   edit(old, 7.0f);
-  ASSERT_EQ(saveTerrainFiles(old, TER_RECOVER_FOLDER), 1);
+  ASSERT_EQ(saveTerrainFiles(old, terRecoverDir()), 1);
   std::string kept = readBytes(recFile(3, 0));
   freeTerrain(old);
   terRecoverOffer offer = {};
@@ -252,24 +252,24 @@ TEST_F(Recovery, QuitWithoutSavingRemovesThisRunsFilesAndKeepsTheOnesLeftForLate
   EXPECT_EQ(readBytes(recFile(3, 0)), kept);
   EXPECT_TRUE(fileExists(recFile(0, 0)));
   terRecoverDropSession();
-  EXPECT_EQ(folderNames(TER_RECOVER_FOLDER), (std::set<std::string>{"30"}));
+  EXPECT_EQ(folderNames(terRecoverDir()), (std::set<std::string>{"30"}));
   EXPECT_EQ(readBytes(recFile(3, 0)), kept);
 }
 
 // The start-up scan over a folder of every kind of entry.
 TEST_F(Recovery, ScanOffersNewerFilesRemovesStaleAndUnfinishedOnesAndReportsDamagedOnesByName) {
-  mkdir(TER_WORLD_FOLDER, 0755);
+  mkdir(terWorldDir(), 0755);
   trelTerrain *a = findChunk(teras, 0, 0);
   trelTerrain *b = findChunk(teras, 1, 0);
   trelTerrain *c = findChunk(teras, 0, 1);
   edit(a, 2.0f);
   edit(b, 3.0f);
   edit(c, 4.0f);
-  ASSERT_EQ(saveTerrainFiles(a, TER_RECOVER_FOLDER), 1);  // newer than its world file: offered
-  ASSERT_EQ(saveTerrainFiles(b, TER_RECOVER_FOLDER), 1);  // no world file at all: offered
-  ASSERT_EQ(saveTerrainFiles(c, TER_RECOVER_FOLDER), 1);  // older than its world file: stale
-  ASSERT_EQ(saveTerrainFiles(a, TER_WORLD_FOLDER), 1);
-  ASSERT_EQ(saveTerrainFiles(c, TER_WORLD_FOLDER), 1);
+  ASSERT_EQ(saveTerrainFiles(a, terRecoverDir()), 1);  // newer than its world file: offered
+  ASSERT_EQ(saveTerrainFiles(b, terRecoverDir()), 1);  // no world file at all: offered
+  ASSERT_EQ(saveTerrainFiles(c, terRecoverDir()), 1);  // older than its world file: stale
+  ASSERT_EQ(saveTerrainFiles(a, terWorldDir()), 1);
+  ASSERT_EQ(saveTerrainFiles(c, terWorldDir()), 1);
   setMtime(worldFile(0, 0), 1000000);
   setMtime(recFile(0, 0), 1000060);
   setMtime(recFile(1, 0), 1000120);
@@ -278,8 +278,8 @@ TEST_F(Recovery, ScanOffersNewerFilesRemovesStaleAndUnfinishedOnesAndReportsDama
   edit(c, 4.5f);  // changed again since its save
   std::string damaged = readBytes(recFile(1, 0)).substr(0, 100);
   writeBytes(recFile(-1, 0), damaged);
-  writeBytes(std::string(TER_RECOVER_FOLDER) + "01.stage", "half");
-  writeBytes(std::string(TER_RECOVER_FOLDER) + "notes.txt", "the player's own file");
+  writeBytes(std::string(terRecoverDir()) + "01.stage", "half");
+  writeBytes(std::string(terRecoverDir()) + "notes.txt", "the player's own file");
   std::string worldBefore = readBytes(worldFile(0, 0));
 
   terRecoverOffer offer = {};
@@ -295,8 +295,8 @@ TEST_F(Recovery, ScanOffersNewerFilesRemovesStaleAndUnfinishedOnesAndReportsDama
   EXPECT_NE(out.find("(world-recovery/-100)"), std::string::npos) << "the loader names the file too:\n" << out;
   EXPECT_EQ(readBytes(recFile(-1, 0)), damaged);
   EXPECT_FALSE(fileExists(recFile(0, 1))) << "stale";
-  EXPECT_FALSE(fileExists(std::string(TER_RECOVER_FOLDER) + "01.stage"));
-  EXPECT_TRUE(fileExists(std::string(TER_RECOVER_FOLDER) + "notes.txt"));
+  EXPECT_FALSE(fileExists(std::string(terRecoverDir()) + "01.stage"));
+  EXPECT_TRUE(fileExists(std::string(terRecoverDir()) + "notes.txt"));
 
   // Restore: the offered chunks replace the loaded ones as changed chunks; world/ is untouched.
   std::string wantA = savedBytes(a), wantB = savedBytes(b);
@@ -328,7 +328,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   GetCapturedStdout();
   ASSERT_EQ(offer.count, 2);
   terRecoverDiscard(&offer);
-  EXPECT_EQ(folderNames(TER_RECOVER_FOLDER), (std::set<std::string>{"40"}));
+  EXPECT_EQ(folderNames(terRecoverDir()), (std::set<std::string>{"40"}));
   EXPECT_EQ(readBytes(recFile(4, 0)), "garbage");
   // Without the damaged file the folder itself goes.
   remove(recFile(4, 0).c_str());
@@ -339,7 +339,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   terRecoverScan(&offer);
   GetCapturedStdout();
   terRecoverDiscard(&offer);
-  EXPECT_FALSE(fileExists(TER_RECOVER_FOLDER));
+  EXPECT_FALSE(fileExists(terRecoverDir()));
 }
 
 TEST(RecoveryTime, TodayShowsTheTimeOtherDaysTheDateToo) {

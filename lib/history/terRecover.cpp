@@ -80,14 +80,14 @@ static void recForget(ArrayList *list, int a, int b) {
 // Removes the recovery file of chunk (a, b) and forgets it.
 static void recRemoveFile(int a, int b) {
   char path[recPathMax] = {0};
-  recPath(path, sizeof(path), TER_RECOVER_FOLDER, a, b, "");
+  recPath(path, sizeof(path), terRecoverDir(), a, b, "");
   if (remove(path) != 0 && errno != ENOENT) printf("Recovery: cannot remove %s\n", path);
   recForget(recWritten, a, b);
   recForget(recKept, a, b);
 }
 
 // The folder goes when it is empty, so a world with nothing to recover has no recovery folder.
-static void recTidyFolder(void) { rmdir(TER_RECOVER_FOLDER); }
+static void recTidyFolder(void) { rmdir(terRecoverDir()); }
 
 static int recMtime(const char *path, struct timespec *out) {
   struct stat st = {};
@@ -104,8 +104,8 @@ static int recNewer(const struct timespec &x, const struct timespec &y) {
 static int recStale(int a, int b) {
   char rec[recPathMax] = {0};
   char world[recPathMax] = {0};
-  recPath(rec, sizeof(rec), TER_RECOVER_FOLDER, a, b, "");
-  recPath(world, sizeof(world), TER_WORLD_FOLDER, a, b, "");
+  recPath(rec, sizeof(rec), terRecoverDir(), a, b, "");
+  recPath(world, sizeof(world), terWorldDir(), a, b, "");
   struct timespec rt = {}, wt = {};
   return recMtime(rec, &rt) && recMtime(world, &wt) && !recNewer(rt, wt);
 }
@@ -149,7 +149,7 @@ static char *recChunkBytes(trelTerrain *ter, int *size) {
 static void recStagedDrop(recStaged *s) {
   if (s->staged) {
     char path[recPathMax] = {0};
-    recPath(path, sizeof(path), TER_RECOVER_FOLDER, s->a, s->b, ".stage");
+    recPath(path, sizeof(path), terRecoverDir(), s->a, s->b, ".stage");
     remove(path);
   }
   free(s->bytes);
@@ -196,14 +196,14 @@ static void recSnapshot(ArrayList *terList) {
       arrayListAddEnd(recList(&recStage, sizeof(recStaged)), &s);
     }
   }
-  if (recStage != nullptr && mkdir(TER_RECOVER_FOLDER, 0755) != 0 && errno != EEXIST) {
-    printf("Recovery: cannot create the folder %s\n", TER_RECOVER_FOLDER);
+  if (recStage != nullptr && mkdir(terRecoverDir(), 0755) != 0 && errno != EEXIST) {
+    printf("Recovery: cannot create the folder %s\n", terRecoverDir());
   }
 }
 
 static int recWriteStage(recStaged *s) {
   char path[recPathMax] = {0};
-  recPath(path, sizeof(path), TER_RECOVER_FOLDER, s->a, s->b, ".stage");
+  recPath(path, sizeof(path), terRecoverDir(), s->a, s->b, ".stage");
   FILE *file = fopen(path, "wb");
   int ok = file != nullptr && fwrite(s->bytes, 1, (size_t)s->size, file) == (size_t)s->size;
   ok = file != nullptr && fflush(file) == 0 && ok;
@@ -258,8 +258,8 @@ static void recCommit(void) {
     if (!s->staged) continue;
     char from[recPathMax] = {0};
     char to[recPathMax] = {0};
-    recPath(from, sizeof(from), TER_RECOVER_FOLDER, s->a, s->b, ".stage");
-    recPath(to, sizeof(to), TER_RECOVER_FOLDER, s->a, s->b, "");
+    recPath(from, sizeof(from), terRecoverDir(), s->a, s->b, ".stage");
+    recPath(to, sizeof(to), terRecoverDir(), s->a, s->b, "");
     int old = recHoldOld(to);
     if (rename(from, to) == 0) {
       s->staged = 0;
@@ -271,7 +271,7 @@ static void recCommit(void) {
     if (old >= 0) arrayListAddEnd(recList(&recClosing, sizeof(int)), &old);
   }
   recStageAbort();
-  if (done > 0) printf("Recovery: %d chunks written to %s\n", done, TER_RECOVER_FOLDER);
+  if (done > 0) printf("Recovery: %d chunks written to %s\n", done, terRecoverDir());
 }
 
 // Writes ".stage" files until the tic's budget is spent (at least one per tic); the tic after the last write
@@ -350,7 +350,7 @@ void terRecoverStreamOut(ArrayList *terList, const int centre[2], int radius, in
   unsigned *revisions = (unsigned *)calloc((size_t)(n > 0 ? n : 1), sizeof(unsigned));
   for (int i = 0; i < n; i++) revisions[i] = keep[i]->revision;
   // The chunks are dropped right after: that the save clears their unsaved mark does not matter.
-  if (n > 0) terSaveChunks(keep, n, TER_RECOVER_FOLDER, saved);
+  if (n > 0) terSaveChunks(keep, n, terRecoverDir(), saved);
   for (int i = 0; i < n; i++) {
     if (saved[i]) recSet(&recWritten, keep[i]->chunkCoords[0], keep[i]->chunkCoords[1], revisions[i]);
   }
@@ -378,7 +378,7 @@ int terRecoverSaveWorld(ArrayList *terList) {
     for (int i = 0; i < block->curEles; i++) chunks[n++] = ((trelTerrain **)arrayListData(block))[i];
   }
   int *saved = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int));
-  int written = terSaveChunks(chunks, n, TER_WORLD_FOLDER, saved);  // clears the mark of every chunk saved
+  int written = terSaveChunks(chunks, n, terWorldDir(), saved);  // clears the mark of every chunk saved
   for (int i = 0; i < n; i++) {
     if (saved[i]) recRemoveFile(chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1]);
   }
@@ -386,7 +386,7 @@ int terRecoverSaveWorld(ArrayList *terList) {
   free(chunks);
   int failed = n - written;
   if (failed > 0) {
-    printf("Save: %d chunks could not be written to %s; their edits stay unsaved\n", failed, TER_WORLD_FOLDER);
+    printf("Save: %d chunks could not be written to %s; their edits stay unsaved\n", failed, terWorldDir());
     recDue = 1;
   }
   recTidyFolder();
@@ -435,7 +435,7 @@ static int recEndsWith(const char *name, const char *suffix) {
 
 // The folder's entry names, listed before anything is removed from it.
 static ArrayList *recListFolder(void) {
-  DIR *dir = opendir(TER_RECOVER_FOLDER);
+  DIR *dir = opendir(terRecoverDir());
   if (!dir) return nullptr;
   ArrayList *names = initArrayList(64, recNameMax, 64);
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
@@ -451,7 +451,7 @@ static ArrayList *recListFolder(void) {
 // One entry of the folder: removed when unfinished or stale, offered when it loads, else reported.
 static void recScanEntry(terRecoverOffer *offer, const char *name) {
   char path[recPathMax] = {0};
-  snprintf(path, sizeof(path), "%s%s", TER_RECOVER_FOLDER, name);
+  snprintf(path, sizeof(path), "%s%s", terRecoverDir(), name);
   int a = 0, b = 0;
   if (recEndsWith(name, ".stage") || recEndsWith(name, ".tmp")) {
     remove(path);
@@ -461,11 +461,11 @@ static void recScanEntry(terRecoverOffer *offer, const char *name) {
   if (!recNameCoords(name, &a, &b)) return;  // not ours: left alone
   if (recStale(a, b)) {
     remove(path);
-    printf("Recovery: %s is not newer than %s%s; removed\n", path, TER_WORLD_FOLDER, name);
+    printf("Recovery: %s is not newer than %s%s; removed\n", path, terWorldDir(), name);
     return;
   }
   int coords[2] = {a, b};
-  int got = loadTerrainOneFilesCoords(offer->chunks, TER_RECOVER_FOLDER, coords);
+  int got = loadTerrainOneFilesCoords(offer->chunks, terRecoverDir(), coords);
   struct timespec mt = {};
   if (got == 1) {
     offer->count++;

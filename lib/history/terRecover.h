@@ -6,10 +6,8 @@
 
 #include "trelTerrain.h"
 
-// Recovery files are chunk files in their own folder beside world/ (never inside it, so the world's listing
-// cannot see them): "world-recovery/00" holds the last autosaved state of chunk (0, 0).
-#define TER_RECOVER_FOLDER "world-recovery/"
-#define TER_WORLD_FOLDER "world/"
+// Recovery files are chunk files in their own folder beside the world's (terRecoverDir(), never inside it,
+// so the world's listing cannot see them): "world-recovery/00" holds the last autosaved state of chunk (0, 0).
 
 // ---- state ----
 // Settings, fixed for the run: ms of play between two autosaves, and the time one tic may spend writing

@@ -92,6 +92,15 @@ void terStreamStep(const int middle[2], int radius, ArrayList *terList, int savi
 // reload command's "World Freed" and "reinit".
 ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, int trace);
 
+// The world's folders (trelTerrainFile.cpp), each ending in "/": the chunk files, the structures and the
+// items in terWorldDir() ("world/" unless the player chose another), the autosave beside it in
+// terRecoverDir() (the same name + "-recovery/", never inside the world, so its listing cannot see it).
+// Owned by this module; set before start-up reads the world, fixed for the run after that.
+const char *terWorldDir(void);
+const char *terRecoverDir(void);
+// dir with or without a trailing "/"; 0 (nothing changed) when it is empty, the root or too long.
+int terSetWorldDir(const char *dir);
+
 // Chunk files (trelTerrainFile.cpp, trelTerrainSave.cpp). relFolder and directory end in "/".
 // A save is durable: the file is on the disk, under its name, when it reports success, which also clears
 // the chunk's unsaved mark. A failed save leaves the previous file as it was and names the file.

@@ -54,6 +54,22 @@ static int putCoord(char *out, int outSize, int v, int w) {
   return w;
 }
 
+enum { worldDirMax = 512 };
+static char worldDir[worldDirMax] = "world/";
+static char recoverDir[worldDirMax + 16] = "world-recovery/";
+
+const char *terWorldDir(void) { return worldDir; }
+const char *terRecoverDir(void) { return recoverDir; }
+
+int terSetWorldDir(const char *dir) {
+  size_t n = dir != nullptr ? strlen(dir) : 0;
+  while (n > 0 && dir[n - 1] == '/') n--;  // "w//" is "w"; the root has no folder beside it
+  if (n == 0 || n + 2 > sizeof(worldDir)) return 0;
+  snprintf(worldDir, sizeof(worldDir), "%.*s/", (int)n, dir);
+  snprintf(recoverDir, sizeof(recoverDir), "%.*s-recovery/", (int)n, dir);
+  return 1;
+}
+
 void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b) {
   int w = intStrSize(a) > intStrSize(b) ? intStrSize(a) : intStrSize(b);
   int n = snprintf(out, outSize, "%s", relFolder);

@@ -46,7 +46,7 @@ static trelTerrain *ensureChunk(ArrayList *terList, int a, int b, float scale, i
     return ter;
   }
   int coords[2] = {a, b};
-  int found = loadTerrainOneFilesCoords(terList, "world/", coords);
+  int found = loadTerrainOneFilesCoords(terList, terWorldDir(), coords);
   if (found == 1) {
     return terListFind(terList, a, b);
   }
@@ -99,7 +99,7 @@ static void dropFar(ArrayList *terList, const int middle[2], int radius, int sav
     }
   }
   if (saving == 1) {
-    terSaveChunks(far, n, "world/", saved);
+    terSaveChunks(far, n, terWorldDir(), saved);
   }
   // Removing slot i moves the next chunk into it, so i is examined again.
   int k = 0;
@@ -113,7 +113,7 @@ static void dropFar(ArrayList *terList, const int middle[2], int radius, int sav
       }
       if (saving == 1 && !saved[k]) {
         char path[64] = {0};
-        terrainFileName(path, sizeof(path), "world/", ter->chunkCoords[0], ter->chunkCoords[1]);
+        terrainFileName(path, sizeof(path), terWorldDir(), ter->chunkCoords[0], ter->chunkCoords[1]);
         printf("walkOverEdge(): %s not saved; chunk (%d, %d) stays loaded\n", path, ter->chunkCoords[0],
                ter->chunkCoords[1]);
         k++;

@@ -184,9 +184,9 @@ void switchFullScreen(void) {
   fullScreen = fullScreen == 0 ? 1 : 0;
 }
 
-// The pause menu's Load: the world around the unit comes back from "world/" as the reload command does it.
+// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
 static void pauseLoadWorld(void) {
-  trelStructLoad("world/");
+  trelStructLoad(terWorldDir());
   teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
   // The unit's slots name the released chunks until it is placed again.
   for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
@@ -206,7 +206,7 @@ void clickUi(int x, int y) {
   printf("buttonIndex: %d\n", hit.button);
   if (hit.button == 0) {
     terRecoverSaveWorld(teras);
-    trelStructSave(TER_WORLD_FOLDER);
+    trelStructSave(terWorldDir());
   }
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();

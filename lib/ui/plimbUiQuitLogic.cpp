@@ -114,7 +114,7 @@ static void uiQuitAct(int button) {
     // A chunk that could not be written keeps the program running: the prompt stays, with the new count.
     // The placed structures are saved with them; a failure there keeps it running too.
     int chunksFailed = terRecoverSaveWorld(teras);
-    int structuresSaved = trelStructSave(TER_WORLD_FOLDER);
+    int structuresSaved = trelStructSave(terWorldDir());
     if (chunksFailed == 0 && structuresSaved) running = 0;
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");
