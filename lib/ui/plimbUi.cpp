@@ -132,6 +132,7 @@ void renderUI2(void) {
   }
   if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();
+  renderNotices();
   renderRecoverUi();
 }
 

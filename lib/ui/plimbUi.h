@@ -191,6 +191,7 @@ void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
 void uiPromptShutdown(void);
 void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
+void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
 void renderUI2(void);
