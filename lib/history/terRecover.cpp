@@ -199,6 +199,8 @@ static void recSnapshot(ArrayList *terList) {
   if (recStage != nullptr && mkdir(terRecoverDir(), 0755) != 0 && errno != EEXIST) {
     printf("Recovery: cannot create the folder %s\n", terRecoverDir());
   }
+  // The copy is taken: what changes from now on waits for the next autosave.
+  if (recStage != nullptr) printf("Recovery: autosave begun, %d chunks\n", arrayListGetLength(recStage));
 }
 
 static int recWriteStage(recStaged *s) {
