@@ -213,6 +213,10 @@ void terUndoStrokeCommit(void) {
   if (n == 0) {
     return;
   }
+  // Which chunks a stroke changed, for a reader of the trace (a stroke near a border changes several).
+  printf("Stroke: changed chunks");
+  for (int i = 0; i < n; i++) printf(" (%d, %d)", kept[i].coords[0], kept[i].coords[1]);
+  printf("\n");
   terUndoStep st;
   memset(&st, 0, sizeof(st));
   st.numChunks = n;
