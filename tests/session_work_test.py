@@ -14,6 +14,7 @@ A fault does not end the session: it is noted, the record follows what the progr
 on (R brings back a walker that fell); the test fails at the end with every fault seen.
 
 Run: python3 tests/session_work_test.py PROGRAM [unittest names...]
+SESSION_WORK_LOG (environment), when set, prints every change the record takes in, for reading a failure.
 Waits only on trace lines and on the walker's state; folders are read once the save writing them has finished.
 """
 
@@ -34,6 +35,7 @@ from session_util import (REPO, Run, bug_lines, chunk_file_problem, file_name, h
 from vizwin import AUTOSAVE_INTERVAL, AUTOSAVE_WAIT, read_folder, send_wm_delete  # noqa: E402  (tests/gui)
 
 PROGRAM = None
+LOG = bool(os.environ.get("SESSION_WORK_LOG"))
 FEET = (300, 245)   # window pixel on the ground at the walker's feet (600 x 400; the camera follows the walker)
 AHEAD = (300, 285)  # the ground a little in front of the walker
 PAUSE_LOAD = (300, 145)  # the pause menu's Load and Quit buttons at 600 x 400
@@ -90,6 +92,8 @@ class Record:
         return sorted(c for c in set(self.version) | set(self.saved) if self.now(c) != self.saved.get(c, 0))
 
     def stroke(self, chunks):
+        if LOG:
+            print("session_work_test: stroke over %s" % chunks, file=sys.stderr)
         step = {}
         for c in chunks:
             step[c] = (self.now(c), self.next)
@@ -150,6 +154,8 @@ class Record:
             self.follow(c, older)
             return
         self.known[(c, v)] = data
+        if LOG:
+            print("session_work_test: %s: chunk %s version %d seen" % (where, c, v), file=sys.stderr)
 
     def follow(self, c, older):
         """After a loss is noted, the record takes the program's state, so that one loss is told once."""
@@ -170,8 +176,7 @@ class Record:
         for c in sorted(set(chunks) | set(self.saved)):
             if c not in chunks:
                 self.problem("%s: no file of chunk %s, which holds the player's work" % (where, c))
-                del self.saved[c]  # the record follows: the chunk is generated again as it was
-                self.version[c] = 0
+                del self.saved[c]  # the record follows: world/ has none (the edits may still be in memory)
                 continue
             if c not in self.saved:
                 self.problem("%s: a file of chunk %s that was never saved" % (where, c))
@@ -356,6 +361,8 @@ class WorkKept(unittest.TestCase):
         self.prompt_or_handled(start, "reloadPrompt: ")
         t = s.since(start)
         asked = re.search(r"reloadPrompt: ([^\n]*)\n", t)
+        if LOG:
+            print("session_work_test: %s: %r, unsaved %s" % (how, asked and asked.group(1), want), file=sys.stderr)
         replaced = False
         if asked:
             if not want:
@@ -409,6 +416,8 @@ class WorkKept(unittest.TestCase):
                 self.fail("no quit prompt and no exit after %s" % how)
             time.sleep(0.05)
         text = re.search(r"quitPrompt: ([^\n]*)\n", s.since(start)).group(1)
+        if LOG:
+            print("session_work_test: quit prompt %r, unsaved %s" % (text, self.record.unsaved()), file=sys.stderr)
         if counted(text, "chunks") != len(self.record.unsaved()):
             self.problem("the quit prompt says %r; %d chunks are unsaved" % (text, len(self.record.unsaved())))
         return text
@@ -559,7 +568,9 @@ class WorkKept(unittest.TestCase):
         self.s.w.key("r")
         self.s.standing()
         top = self.here()
-        self.kill_after_autosave(self.place(), "the crash")
+        placed = self.place()
+        self.walk("w", 7)  # both edited chunks are left behind, unsaved, when the autosave comes
+        self.kill_after_autosave(placed, "the crash")
         kept = dict((c, r.now(c)) for c in r.unsaved())
         kept_structures = r.structures
         r.reload()
@@ -590,6 +601,9 @@ class WorkKept(unittest.TestCase):
             self.problem("closing with everything saved did not stop at once with status 0")
         self.stop()
         r.check_world(self.world(), "world (at the end)")
+        print("session_work_test: %d strokes over %d chunks; %d chunk states checked byte for byte in files; "
+              "%d structures, %d items" % (r.next - 1, len({c for c in r.version} | set(r.saved)), len(r.known),
+                                           r.structures, r.items), file=sys.stderr)
         bugs = collections.Counter(line.strip() for trace in self.traces for line in bug_lines(trace))
         for line, n in sorted(bugs.items()):
             self.problem("%d times: %s" % (n, line))
