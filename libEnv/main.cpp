@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commandLine.h"
 #include "initGL.h"
 #include "input.h"
 #include "loopClock.h"
@@ -142,8 +143,8 @@ int init(void) {
   if (!windowIsVisible()) {
     return 0;
   }
-  // The panels are laid out for 600 x 400 and up.
-  SDL_SetWindowMinimumSize(gWindow, regDims[0], regDims[1]);
+  // The panels are laid out for 600 x 400 and up (regDims may be larger: --window).
+  SDL_SetWindowMinimumSize(gWindow, cmdWindowMinW, cmdWindowMinH);
   if (fullScreen == 1) {
     SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
   } else {
@@ -295,8 +296,11 @@ void closing(void) {
 
 #ifndef VIZ_NO_MAIN
 int main(int argc, char *args[]) {
-  (void)argc;
-  (void)args;
+  cmdOptions options;
+  int action = cmdRun;
+  int status = cmdStart(argc, args, &options, &action);
+  if (status >= 0) return status;
+  if (action == cmdExport) return cmdExportWorld(&options);
   if (fullScreen == 1) {
     screenDims[0] = fullDims[0];
     screenDims[1] = fullDims[1];

@@ -383,3 +383,23 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
   int found = loadChunkAt(terList, path, middleCoord[0], middleCoord[1]);
   return found == terFileUnopenable ? -1 : found;
 }
+
+int terChunkName(const char *name, int *a, int *b) {
+  if (!nameIsCandidate(name)) return 0;
+  int len = (int)strlen(name);
+  if (len % 2 != 0) return -1;
+  return parseChunkName(name, len, a, b) && isCanonicalName(name, *a, *b) ? 1 : 0;
+}
+
+trelTerrain *terReadChunk(const char *directory, int a, int b, int *found) {
+  char path[TER_PATH_MAX] = {0};
+  terrainFileName(path, sizeof(path), directory, a, b);
+  FILE *file = nullptr;
+  int opened = openChunkFile(path, &file);
+  *found = opened == terFileMissing ? 0 : -1;
+  if (opened != terFileOpened) return nullptr;
+  trelTerrain *ter = readChunkFile(file, path, a, b);
+  fclose(file);
+  if (ter != nullptr) *found = 1;
+  return ter;
+}
