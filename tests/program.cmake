@@ -31,3 +31,7 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
     viz_gui_props(render_gui.${t} 10)
   endforeach()
 endif()
+
+# The command line: options, the world and resource folders it sets (GL-free).
+viz_test(program_command_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_command_test.cpp
+         ${CMAKE_SOURCE_DIR}/libEnv/commandLine.cpp MODULES base terrain gravity rayface)

@@ -11,3 +11,5 @@ if(TARGET vizezuz AND TERRAIN_PYTHON3)
            COMMAND ${TERRAIN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/world_gui_test.py $<TARGET_FILE:vizezuz>)
   viz_gui_props(world_gui.StoredWorldTest 30)
 endif()
+# The terrain as one OBJ, read back by the project's OBJ reader (scene) and by assimp.
+viz_test(terrain_export_test SOURCES terrain_export_test.cpp MODULES base terrain gravity rayface scene)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "logNotice.h"
@@ -219,8 +220,8 @@ static char *readWhole(const char *path, size_t *n) {
 }
 
 // The material and the atlas beside the OBJ (under temporary names); 1 written.
-static int expSideFiles(const char *mtlTmp, const char *pngTmp, const char *pngPath, const char *atlasPath,
-                        char *why, int whySize) {
+static int expSideFiles(const char *mtlTmp, const char *pngTmp, const char *mtlPath, const char *pngPath,
+                        const char *atlasPath, char *why, int whySize) {
   size_t atlasBytes = 0;
   char *atlas = readWhole(atlasPath, &atlasBytes);
   if (atlas == nullptr) {
@@ -230,7 +231,7 @@ static int expSideFiles(const char *mtlTmp, const char *pngTmp, const char *pngP
   int ok = writeWhole(pngTmp, atlas, atlasBytes);
   free(atlas);
   if (!ok) {
-    setWhy(why, whySize, "cannot write", pngTmp, errno);
+    setWhy(why, whySize, "cannot write", pngPath, errno);
     return 0;
   }
   char mtl[1024];
@@ -239,7 +240,7 @@ static int expSideFiles(const char *mtlTmp, const char *pngTmp, const char *pngP
                    "Ks 0 0 0\nd 1\nillum 1\nmap_Kd %.800s\n",
                    baseName(pngPath));
   if (!writeWhole(mtlTmp, mtl, (size_t)n)) {
-    setWhy(why, whySize, "cannot write", mtlTmp, errno);
+    setWhy(why, whySize, "cannot write", mtlPath, errno);
     return 0;
   }
   return 1;
@@ -274,6 +275,15 @@ static void expDropTemps(const expPaths *p) {
 static int expFinish(const expPaths *p, char *why, int whySize) {
   const char *from[3] = {p->pngTmp, p->mtlTmp, p->objTmp};
   const char *to[3] = {p->png, p->mtl, p->obj};
+  // The three share a folder, so a rename fails for all alike, except over a folder of the same name.
+  for (int i = 0; i < 3; i++) {
+    struct stat st = {};
+    if (lstat(to[i], &st) == 0 && S_ISDIR(st.st_mode)) {
+      setWhy(why, whySize, "cannot write", to[i], EISDIR);
+      expDropTemps(p);
+      return 0;
+    }
+  }
   for (int i = 0; i < 3; i++) {
     if (rename(from[i], to[i]) != 0) {
       setWhy(why, whySize, "cannot write", to[i], errno);
@@ -294,15 +304,15 @@ static int expRun(const char *objPath, const char *atlasPath, float scale, terEx
   }
   expWriter w = {};
   if (!expOpen(&w, p->objTmp, baseName(p->mtl))) {
-    setWhy(why, whySize, "cannot write", p->objTmp, errno);
+    setWhy(why, whySize, "cannot write", p->obj, errno);
     free(p);
     return 0;
   }
   int added = add(&w, scale, ctx, why, whySize);
   int closed = expClose(&w);
   if (stats != nullptr) *stats = w.stats;
-  if (!closed) setWhy(why, whySize, "cannot write", p->objTmp, w.failed);
-  int ok = added && closed && expSideFiles(p->mtlTmp, p->pngTmp, p->png, atlasPath, why, whySize) &&
+  if (!closed) setWhy(why, whySize, "cannot write", p->obj, w.failed);
+  int ok = added && closed && expSideFiles(p->mtlTmp, p->pngTmp, p->mtl, p->png, atlasPath, why, whySize) &&
            expFinish(p, why, whySize);
   if (!ok) expDropTemps(p);
   free(p);

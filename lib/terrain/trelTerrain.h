@@ -107,7 +107,8 @@ ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, in
 // Owned by this module; set before start-up reads the world, fixed for the run after that.
 const char *terWorldDir(void);
 const char *terRecoverDir(void);
-// dir with or without a trailing "/"; 0 (nothing changed) when it is empty, the root or too long.
+// dir with or without a trailing "/"; 0 (nothing changed) when it is empty, the root, too long, or ends in
+// "." or ".." (whose recovery folder would not be beside it; the command line hands over absolute paths).
 int terSetWorldDir(const char *dir);
 
 // Chunk files (trelTerrainFile.cpp, trelTerrainSave.cpp). relFolder and directory end in "/".

@@ -65,6 +65,10 @@ int terSetWorldDir(const char *dir) {
   size_t n = dir != nullptr ? strlen(dir) : 0;
   while (n > 0 && dir[n - 1] == '/') n--;  // "w//" is "w"; the root has no folder beside it
   if (n == 0 || n + 2 > sizeof(worldDir)) return 0;
+  // "." and ".." name a folder by where one stands in it: "./-recovery" would be inside the world.
+  size_t last = n;
+  while (last > 0 && dir[last - 1] != '/') last--;
+  if ((n - last == 1 && dir[last] == '.') || (n - last == 2 && dir[last] == '.' && dir[last + 1] == '.')) return 0;
   snprintf(worldDir, sizeof(worldDir), "%.*s/", (int)n, dir);
   snprintf(recoverDir, sizeof(recoverDir), "%.*s-recovery/", (int)n, dir);
   return 1;
