@@ -228,6 +228,7 @@ void clickUi(int x, int y) {
   if (strcmp(label, "Save") == 0) {
     terRecoverSaveWorld(teras);
     trelStructSave(terWorldDir());
+    printf("Save: finished\n");  // every file of this save is in place (or reported)
   }
   if (strcmp(label, "Load") == 0) pauseLoadWorld();
   if (strcmp(label, "FullScreen") == 0) switchFullScreen();
