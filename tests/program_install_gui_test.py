@@ -10,7 +10,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
@@ -64,16 +63,11 @@ class InstallTest(unittest.TestCase):
             ground = shot.stats(420, 300, 330, 180)
             self.assertLess(ground["dark"], 0.05, "ground is black")
             self.assertGreater(ground["distinct"], 200, "ground is one flat colour")
-            start = len(w.trace())
-            w.key("c")
-            deadline = time.monotonic() + 60 * SLOW
-            while w.trace().count("saveTerrainFiles()", start) < 91:
-                self.assertLess(time.monotonic(), deadline, "C did not save 91 chunks")
-                time.sleep(0.05)
-            w.sync()
+            self.assertEqual(w.save().count("saveTerrainFiles()"), 91)
             self.assertEqual(w.close(60 * SLOW), 0)
+            saved = w.folder("isle")
         self.assertEqual(sorted(os.listdir(self.play)), ["isle", "stderr.txt", "stdout.txt"])
-        self.assertEqual(len(os.listdir(os.path.join(self.play, "isle"))), 91)
+        self.assertEqual(len(saved), 91)
 
 
 if __name__ == "__main__":

@@ -11,11 +11,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin, send_wm_delete  # noqa: E402
+from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
 
 PROGRAM = None
 CHUNK_NAME = re.compile(r"^-?\d+-?\d+$")
@@ -59,23 +58,18 @@ class Run:
         self.w.wait_trace("mouseRelease: 1", start=start, timeout=60 * SLOW)
 
     def save(self):
-        start = self.mark()
-        self.w.key("c")
-        deadline = time.monotonic() + 60 * SLOW
-        while self.w.trace().count("saveTerrainFiles()", start) < 91:
-            if time.monotonic() > deadline or not self.w.alive():
-                raise AssertionError("C did not save the 91 chunks:\n" + self.w.trace()[-2000:])
-            time.sleep(0.05)
-        self.sync()
+        """C, and the wait for the save's end: every loaded chunk is written by then."""
+        self.assertSaved(self.w.save())
+
+    @staticmethod
+    def assertSaved(text):
+        if text.count("saveTerrainFiles()") != 91:
+            raise AssertionError("C did not save the 91 chunks:\n" + text[-2000:])
 
 
 def chunk_files(folder):
-    out = {}
-    for name in os.listdir(folder):
-        if CHUNK_NAME.match(name):
-            with open(os.path.join(folder, name), "rb") as f:
-                out[name] = f.read()
-    return out
+    """The chunk files of a folder the program has finished writing (read_folder refuses one mid-save)."""
+    return {n: b for n, b in read_folder(folder).items() if CHUNK_NAME.match(n)}
 
 
 class TwoWorldsTest(unittest.TestCase):
@@ -104,15 +98,16 @@ class TwoWorldsTest(unittest.TestCase):
         self.assertEqual(len(a1), 91)
         b1 = self.play("worlds/mesa", [pull])  # a deeper folder, made when missing
         self.assertEqual(len(b1), 91)
-        self.assertEqual(chunk_files(os.path.join(self.dir, "isle")), a1, "the other world's run leaves it alone")
+        self.assertEqual(folder_difference(chunk_files(os.path.join(self.dir, "isle")), a1), "",
+                         "the other world's run leaves it alone")
         differ = {n for n in a1 if a1[n] != b1[n]}
         self.assertIn("00", differ, "each world holds its own edit of chunk (0, 0)")
 
         a2 = self.play("isle", [])  # its stored ground comes back at start-up: C rewrites it as it was
-        self.assertEqual(a2, a1)
+        self.assertEqual(folder_difference(a2, a1), "")
         a3 = self.play("isle", [("2", "4", 350, 290)])  # paint: only the isle changes
-        self.assertNotEqual(a3, a1)
-        self.assertEqual(chunk_files(os.path.join(self.dir, "worlds", "mesa")), b1)
+        self.assertNotEqual(folder_difference(a3, a1), "")
+        self.assertEqual(folder_difference(chunk_files(os.path.join(self.dir, "worlds", "mesa")), b1), "")
         self.assertEqual(sorted(os.listdir(self.dir)), ["isle", "res", "stderr.txt", "stdout.txt", "worlds"],
                          "no world/ in the working folder")
 
