@@ -22,9 +22,10 @@ SCALE = 18.0
 USAGE_FIRST = "Usage: vizezuz [--world DIR] [--window WxH] [--fullscreen] [--quiet] [--help] [--version]\n"
 
 
-def run(args, cwd):
+def run(args, cwd, extra=None):
     """The program with args in cwd, without a display: none of these may need one."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(extra or {})
     return subprocess.run([PROGRAM] + args, cwd=cwd, env=env, capture_output=True, text=True,
                           timeout=span(EXIT_WAIT))
 
@@ -120,6 +121,18 @@ class CommandLineTest(unittest.TestCase):
                 self.assertRegex(r.stdout, out)
                 self.assertRegex(r.stderr, err)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["afile", "res"], "nothing made")
+
+    def test_quiet_leaves_the_trace_out_but_a_failed_start_on_standard_error(self):
+        for env, said in ((None, "No display to show the window on: SDL fell back to its "),
+                          ({"SDL_VIDEODRIVER": "no-such-driver"}, "SDL could not initialize! SDL Error: ")):
+            with self.subTest(said):
+                r = run(["--quiet"], self.dir, env)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stdout, "")
+                self.assertRegex(r.stderr, "(?m)^" + re.escape(said))  # (below what a library may say)
+                loud = run([], self.dir, env)
+                self.assertTrue(loud.stdout.startswith("Resources: res/ in the working folder\n"), loud.stdout)
+                self.assertIn(said, loud.stdout)
 
     def test_without_resources_here_or_installed_it_says_where_it_looked(self):
         bare = tempfile.mkdtemp(prefix="command-bare-")

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logNotice.h"
 #include "trel/trelRes.h"
 
 trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
@@ -15,6 +16,7 @@ trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 static void trelAtlasFail(const char *message, const char *detail, int ftError) {
   printf("%s\n", message);
   printf("trelFT2Atlas: %s (FreeType error %d)\n", detail, ftError);
+  logNoticeFault("%s: %s (FreeType error %d)", message, detail, ftError);  // standard error too (--quiet)
   fflush(stdout);
   exit(1);
 }
