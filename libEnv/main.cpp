@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "commandLine.h"
 #include "initGL.h"
 #include "input.h"
+#include "logNotice.h"
 #include "loopClock.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -44,9 +46,23 @@ static int glFeaturesMissing = 0;
 // then exits non-zero instead of reporting success.
 static int startFailed = 0;
 
+// A fault that ends start-up: in the trace as it stands, and on standard error (which --quiet leaves open).
+static void startFault(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void startFault(const char *format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  fputs(text, stdout);
+  size_t n = strlen(text);
+  if (n > 0 && text[n - 1] == '\n') text[n - 1] = '\0';
+  logNoticeFault("%s", text);
+}
+
 // A failed start-up step: prints its message with SDL's error text.
 static int initFailed(const char *message) {
-  printf(message, SDL_GetError());
+  startFault(message, SDL_GetError());
   startFailed = 1;
   return 0;
 }
@@ -67,7 +83,7 @@ static int windowIsVisible(void) {
   }
   const char *display = SDL_getenv("DISPLAY");
   const char *error = SDL_GetError();
-  printf("No display to show the window on: SDL fell back to its '%s' video driver (SDL Error: %s; DISPLAY=%s)\n",
+  startFault("No display to show the window on: SDL fell back to its '%s' video driver (SDL Error: %s; DISPLAY=%s)\n",
          driver, (error != nullptr && *error != '\0') ? error : "none", display != nullptr ? display : "(unset)");
   startFailed = 1;
   return 0;
@@ -114,7 +130,7 @@ static int makeGLContext(void) {
     missing = missingGLFeature();
   }
   if (missing != nullptr) {
-    printf("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
+    startFault("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
     glFeaturesMissing = 1;
     return 0;
   }
