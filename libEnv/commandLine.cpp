@@ -39,13 +39,13 @@ const char *cmdVersionText(void) { return "vizezuz " VIZ_VERSION; }
 
 enum cmdOptionId { optWorld, optWindow, optFullScreen, optQuiet, optExport, optHelp, optVersion };
 
-struct cmdOptionSpec {
+struct cmdOptionRow {
   const char *name;
   int id;
   const char *valueName;  // null: a switch
 };
 
-static const cmdOptionSpec optionTable[] = {
+static const cmdOptionRow optionTable[] = {
     {"--world", optWorld, "DIR"},          {"--window", optWindow, "WxH"},
     {"--fullscreen", optFullScreen, nullptr}, {"--quiet", optQuiet, nullptr},
     {"--export-obj", optExport, "OUT.obj"},  {"--help", optHelp, nullptr},
@@ -81,8 +81,8 @@ static int readWindow(const char *value, int *w, int *h) {
 }
 
 // Stores one option's value; cmdRun when it is good.
-static int takeValue(const cmdOptionSpec *spec, const char *value, cmdOptions *opt, char *why, int whySize) {
-  if (spec->id == optWindow) {
+static int takeValue(const cmdOptionRow *row, const char *value, cmdOptions *opt, char *why, int whySize) {
+  if (row->id == optWindow) {
     int w = 0;
     int h = 0;
     if (!readWindow(value, &w, &h)) {
@@ -92,9 +92,9 @@ static int takeValue(const cmdOptionSpec *spec, const char *value, cmdOptions *o
     opt->windowW = w;
     opt->windowH = h;
   } else if (value[0] == '\0') {
-    return bad(why, whySize, "%s needs a %s, not an empty text", spec->name,
-               spec->id == optWorld ? "folder" : "file name");
-  } else if (spec->id == optWorld) {
+    return bad(why, whySize, "%s needs a %s, not an empty text", row->name,
+               row->id == optWorld ? "folder" : "file name");
+  } else if (row->id == optWorld) {
     opt->worldDir = value;
   } else {
     opt->exportObj = value;
@@ -102,9 +102,9 @@ static int takeValue(const cmdOptionSpec *spec, const char *value, cmdOptions *o
   return cmdRun;
 }
 
-static const cmdOptionSpec *findOption(const char *arg, size_t nameLen) {
-  for (const cmdOptionSpec &spec : optionTable) {
-    if (strlen(spec.name) == nameLen && strncmp(spec.name, arg, nameLen) == 0) return &spec;
+static const cmdOptionRow *findOption(const char *arg, size_t nameLen) {
+  for (const cmdOptionRow &row : optionTable) {
+    if (strlen(row.name) == nameLen && strncmp(row.name, arg, nameLen) == 0) return &row;
   }
   return nullptr;
 }
@@ -117,21 +117,21 @@ int cmdParse(int argc, const char *const *argv, cmdOptions *opt, char *why, int 
     if (arg[0] != '-' || arg[1] == '\0') return bad(why, whySize, "unexpected argument '%s'", arg);
     const char *eq = strncmp(arg, "--", 2) == 0 ? strchr(arg, '=') : nullptr;
     size_t nameLen = eq != nullptr ? (size_t)(eq - arg) : strlen(arg);
-    const cmdOptionSpec *spec = findOption(arg, nameLen);
-    if (spec == nullptr) return bad(why, whySize, "unknown option '%.*s'", (int)nameLen, arg);
-    if (spec->valueName == nullptr) {
-      if (eq != nullptr) return bad(why, whySize, "%s takes no value (given '%s')", spec->name, eq + 1);
-      if (spec->id == optHelp) return cmdHelp;
-      if (spec->id == optVersion) return cmdVersion;
-      if (spec->id == optFullScreen) opt->fullScreen = 1;
-      if (spec->id == optQuiet) opt->quiet = 1;
+    const cmdOptionRow *row = findOption(arg, nameLen);
+    if (row == nullptr) return bad(why, whySize, "unknown option '%.*s'", (int)nameLen, arg);
+    if (row->valueName == nullptr) {
+      if (eq != nullptr) return bad(why, whySize, "%s takes no value (given '%s')", row->name, eq + 1);
+      if (row->id == optHelp) return cmdHelp;
+      if (row->id == optVersion) return cmdVersion;
+      if (row->id == optFullScreen) opt->fullScreen = 1;
+      if (row->id == optQuiet) opt->quiet = 1;
       continue;
     }
     const char *value = eq != nullptr ? eq + 1 : nullptr;
     // A following option is not taken as the value ("--world --quiet"); "--world=-x" names such a folder.
     if (value == nullptr && i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
-    if (value == nullptr) return bad(why, whySize, "%s needs a value (%s)", spec->name, spec->valueName);
-    if (takeValue(spec, value, opt, why, whySize) != cmdRun) return cmdBad;
+    if (value == nullptr) return bad(why, whySize, "%s needs a value (%s)", row->name, row->valueName);
+    if (takeValue(row, value, opt, why, whySize) != cmdRun) return cmdBad;
   }
   return opt->exportObj != nullptr ? cmdExport : cmdRun;
 }
