@@ -33,19 +33,25 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session_util import (REPO, Run, bug_lines, chunk_file_problem, file_name, hexagon,  # noqa: E402
                           span)
 from vizwin import AUTOSAVE_INTERVAL, AUTOSAVE_WAIT, read_folder, send_wm_delete  # noqa: E402  (tests/gui)
+from panels_gui_test import Layout  # noqa: E402  (where the program puts its panels and buttons)
 
 PROGRAM = None
 LOG = bool(os.environ.get("SESSION_WORK_LOG"))
 FEET = (300, 245)   # window pixel on the ground at the walker's feet (600 x 400; the camera follows the walker)
 AHEAD = (300, 285)  # the ground a little in front of the walker
-PAUSE_LOAD = (300, 145)  # the pause menu's Load and Quit buttons at 600 x 400
-PAUSE_QUIT = (300, 225)
+PAUSE_LABELS = ["Save", "Load", "FullScreen", "Export", "Quit"]  # the pause menu's buttons, in its order
 CONFIRM = (540, 330)     # the item form's Confirm bar (a "Furnace" structure item by default)
 PLACE_AT = (250, 270)    # where a structure is placed: beside the walker, in its chunk
 FLOOR = -15.0            # lower than any ground this session makes: a walker below it is falling
 REST_WAIT = 10           # a walker placed on new ground comes to rest within a few tics [0.3]; scaled
 STROKE = re.compile(r"Stroke: changed chunks((?: \(-?\d+, -?\d+\))+)\n")
 PAIR = re.compile(r"\((-?\d+), (-?\d+)\)")
+
+
+def pause_button(label):
+    """The middle of a pause menu button in the 600 x 400 window."""
+    L = Layout(600, 400)
+    return L.centre(L.buttons[PAUSE_LABELS.index(label)])
 
 
 def chunk_of(name):
@@ -80,7 +86,7 @@ class Record:
         self.next = 1
         self.structures = 0          # placed now
         self.structures_saved = 0    # in world/structures
-        self.structure_lines = set()  # lines of world/structures seen (a placement's line, once saved)
+        self.structure_lines = collections.Counter()  # the saved structures' lines, once seen in world/
         self.items = 0
         self.items_saved = 0
         self.flat = None     # the body (after the 16-byte header) every chunk has as generated
@@ -194,8 +200,11 @@ class Record:
         if len(lines) < 2 or not lines[1].isdigit() or int(lines[1]) != want or len(lines) != want + 2:
             self.problem("%s holds %s; the player made %d %s" % (where, lines[:2], want, what))
         if what == "structures":
-            for line in lines[2:]:
-                self.structure_lines.add(line)
+            # A structure once saved stands where it was placed: its line stays, whatever is added.
+            held = collections.Counter(lines[2:])
+            if self.structure_lines - held:
+                self.problem("%s lacks the saved structures %s" % (where, sorted(self.structure_lines - held)))
+            self.structure_lines = held
 
 
 class WorkKept(unittest.TestCase):
@@ -356,8 +365,8 @@ class WorkKept(unittest.TestCase):
             s.w.key("v")
         else:
             s.w.key("Escape")
-            s.left_click(*PAUSE_LOAD)
-            s.w.wait_trace("buttonIndex: 1", start=start)
+            s.left_click(*pause_button("Load"))
+            s.w.wait_trace("buttonIndex: %d" % PAUSE_LABELS.index("Load"), start=start)
         self.prompt_or_handled(start, "reloadPrompt: ")
         t = s.since(start)
         asked = re.search(r"reloadPrompt: ([^\n]*)\n", t)
@@ -405,7 +414,7 @@ class WorkKept(unittest.TestCase):
             send_wm_delete(s.w.display, s.w.wid)
         else:
             s.w.key("Escape")
-            s.left_click(*PAUSE_QUIT)
+            s.left_click(*pause_button("Quit"))
         deadline = time.monotonic() + span(30)
         while "quitPrompt: " not in s.since(start):
             if not s.w.alive():
@@ -413,7 +422,7 @@ class WorkKept(unittest.TestCase):
                 s.w.wait()
                 return None
             if time.monotonic() > deadline:
-                self.fail("no quit prompt and no exit after %s" % how)
+                self.fail("no quit prompt and no exit after %s:\n%s" % (how, s.since(start)[-3000:]))
             time.sleep(0.05)
         text = re.search(r"quitPrompt: ([^\n]*)\n", s.since(start)).group(1)
         if LOG:
@@ -446,16 +455,29 @@ class WorkKept(unittest.TestCase):
 
     # -- the session ------------------------------------------------------------------------------------
     def test_every_change_is_kept_or_asked_about(self):
-        r = self.record
+        for stage in (self.new_world, self.walks, self.structures, self.reloads, self.undo_redo, self.save_and_quit,
+                      self.quit_without_saving, self.crash, self.later, self.restore):
+            stage()
+        print("session_work_test: %d strokes over %d chunks; %d chunk states checked byte for byte in files; "
+              "%d structures, %d items" % (self.record.next - 1, len(set(self.record.version) | set(self.record.saved)),
+                                           len(self.record.known), self.record.structures, self.record.items),
+              file=sys.stderr)
+        bugs = collections.Counter(line.strip() for trace in self.traces for line in bug_lines(trace))
+        for line, n in sorted(bugs.items()):
+            self.problem("%d times: %s" % (n, line))
+        self.assertEqual(self.problems, [], "\n" + "\n".join(self.problems))
+
+    def new_world(self):
         self.stage = "a new world"
         self.start()
-        home, _, _ = self.at_rest("start-up in a new world")
+        self.home, _, _ = self.at_rest("start-up in a new world")
         self.save()  # every chunk of the hexagon as generated: their bytes are known from here on
         self.s.w.key("z")  # the help panel out of the way
         self.brush("3", "2")  # Pull
         self.stroke(FEET, 10)  # a mound under the walker, over the start point
         self.save()  # stored: every later start begins over it
 
+    def walks(self):
         self.stage = "walking away with saving off and back"
         self.brush("2", "4")  # Snow on the mound
         self.stroke(FEET)
@@ -464,7 +486,6 @@ class WorkKept(unittest.TestCase):
         self.stroke(AHEAD, 2)
         self.walk("s", 6)  # back; now the far chunk streams out unsaved
         self.save()  # C writes every changed chunk: the mound and the far edits
-
         self.stage = "walking away with saving on"
         self.brush("2", "3")  # Stone
         self.stroke(FEET)
@@ -472,28 +493,30 @@ class WorkKept(unittest.TestCase):
         self.walk("w", 6, saving=True)  # the painted (0, 0) streams out and is written
         self.walk("s", 6, saving=True)
         self.s.w.key("p")
-        r.check_world(self.s.w.folder(), "world (after walking with saving on)")
+        self.record.check_world(self.s.w.folder(), "world (after walking with saving on)")
 
+    def structures(self):
         self.stage = "an item and structures"
         self.place()
         self.save()
         self.place()  # the only unsaved change now
         text = self.quit_prompt("close", "a newly placed structure as the only change")
         if text is None:  # the structure is lost; the session goes on in a new run
-            r.reload()
-            r.check_world(self.world(), "world (after closing)")
+            self.record.reload()
+            self.record.check_world(self.world(), "world (after closing)")
             self.stop()
             self.stage = "start-up in a stored world with a mound over the start point"
             self.start()
-            self.at_rest("start-up over a stored mound", near=home)
+            self.at_rest("start-up over a stored mound", near=self.home)
             self.s.w.key("z")
-        else:
-            if counted(text, "structures") == 0:
-                self.problem("the quit prompt does not count the placed structure: %r" % text)
-            start = self.s.mark()
-            self.s.w.key("Escape")
-            self.s.w.wait_trace("quitPrompt: cancel", start=start)
+            return
+        if counted(text, "structures") == 0:
+            self.problem("the quit prompt does not count the placed structure: %r" % text)
+        start = self.s.mark()
+        self.s.w.key("Escape")
+        self.s.w.wait_trace("quitPrompt: cancel", start=start)
 
+    def reloads(self):
         self.stage = "V in a pit"
         self.s.w.key("r")
         self.s.standing()
@@ -507,7 +530,6 @@ class WorkKept(unittest.TestCase):
             self.at_rest("V answered Cancel", near=pit)
             if self.reload("V", "Return"):
                 self.at_rest("V in a pit", near=pit, least=top[1] - 1.0)
-
         self.stage = "Load"
         before = self.here()
         self.brush("2", "2")  # Dirt, which nothing painted before
@@ -515,32 +537,35 @@ class WorkKept(unittest.TestCase):
         if self.reload("Load", "Return"):
             self.at_rest("Load", near=before, least=before[1] - 1.0)
 
+    def undo_redo(self):
         self.stage = "undo and redo under the walker"
         top = self.here()
         self.brush("3", "1")
         self.stroke(FEET)
         pit = self.here()
         self.s.w.combo(["ctrl", "z"])
-        r.undo()
+        self.record.undo()
         self.at_rest("Ctrl+Z of a pit under the walker", near=pit, least=top[1] - 0.2)
         self.s.w.combo(["ctrl", "y"])
-        r.redo()
+        self.record.redo()
         self.at_rest("Ctrl+Y of a pit under the walker", near=pit, least=pit[1] - 0.2)
 
+    def save_and_quit(self):
         self.stage = "Save and quit"
         _, chunk, _ = self.s.unit()
         if self.quit_prompt("close", "a pit") is not None:
             self.s.w.key("Return")
             self.assertEqual(self.s.w.wait(), 0)
-            r.saved_all(hexagon(*chunk))
+            self.record.saved_all(hexagon(*chunk))
         else:
-            r.reload()
+            self.record.reload()
         self.stop()
-        r.check_world(self.world(), "world (after Save and quit)")
+        self.record.check_world(self.world(), "world (after Save and quit)")
 
+    def quit_without_saving(self):
         self.stage = "start-up in a stored world with a mound over the start point"
         self.start()
-        self.at_rest("start-up over a stored mound", near=home)
+        self.at_rest("start-up over a stored mound", near=self.home)
         self.s.w.key("z")
         self.stage = "Quit without saving"
         self.brush("3", "2")
@@ -552,13 +577,15 @@ class WorkKept(unittest.TestCase):
         if self.quit_prompt("quit", "strokes in two chunks") is not None:
             self.s.w.key("n")
             self.assertEqual(self.s.w.wait(), 0)
-        r.reload()
+        self.record.reload()
         self.stop()
-        r.check_world(self.world(), "world (after Quit without saving)")
+        self.record.check_world(self.world(), "world (after Quit without saving)")
 
+    def crash(self):
+        r = self.record
         self.stage = "a crash"
         self.start()
-        self.at_rest("start-up over a stored mound", near=home)
+        self.at_rest("start-up over a stored mound", near=self.home)
         self.s.w.key("z")
         self.brush("3", "2")
         self.stroke(FEET, 4)  # the mound grows, unsaved
@@ -567,33 +594,37 @@ class WorkKept(unittest.TestCase):
         self.stroke(AHEAD, 2)
         self.s.w.key("r")
         self.s.standing()
-        top = self.here()
+        self.top = self.here()  # on the grown mound
         placed = self.place()
         self.walk("w", 7)  # both edited chunks are left behind, unsaved, when the autosave comes
         self.kill_after_autosave(placed, "the crash")
-        kept = dict((c, r.now(c)) for c in r.unsaved())
-        kept_structures = r.structures
+        self.kept = dict((c, r.now(c)) for c in r.unsaved())
+        self.kept_structures = r.structures
         r.reload()
 
+    def later(self):
+        r = self.record
         self.stage = "Later, then new edits in a kept chunk"
         self.start(panel=True)
-        self.answer_panel("Escape", len(kept))
+        self.answer_panel("Escape", len(self.kept))
         self.at_rest("start-up after Later")
         self.s.w.key("z")
         self.walk("w", 1)
         self.brush("2", "4")
         self.kill_after_autosave(self.stroke(AHEAD), "new edits after Later")
-        newer = dict((c, r.now(c)) for c in r.unsaved())
+        self.newer = dict((c, r.now(c)) for c in r.unsaved())
         r.reload()
 
+    def restore(self):
+        r = self.record
         self.stage = "Restore"
-        want = dict(kept)
-        want.update(newer)
+        want = dict(self.kept)
+        want.update(self.newer)  # the newest state of every changed chunk
         self.start(panel=True)
         self.answer_panel("Return", len(want))
         r.version.update(want)
-        r.structures = kept_structures
-        self.at_rest("Restore over a lower ground", near=home, least=top[1] - 1.0)
+        r.structures = self.kept_structures
+        self.at_rest("Restore over a lower ground", near=self.home, least=self.top[1] - 1.0)
         self.save()
         start = self.s.mark()
         send_wm_delete(self.s.w.display, self.s.w.wid)
@@ -601,13 +632,6 @@ class WorkKept(unittest.TestCase):
             self.problem("closing with everything saved did not stop at once with status 0")
         self.stop()
         r.check_world(self.world(), "world (at the end)")
-        print("session_work_test: %d strokes over %d chunks; %d chunk states checked byte for byte in files; "
-              "%d structures, %d items" % (r.next - 1, len({c for c in r.version} | set(r.saved)), len(r.known),
-                                           r.structures, r.items), file=sys.stderr)
-        bugs = collections.Counter(line.strip() for trace in self.traces for line in bug_lines(trace))
-        for line, n in sorted(bugs.items()):
-            self.problem("%d times: %s" % (n, line))
-        self.assertEqual(self.problems, [], "\n" + "\n".join(self.problems))
 
     def answer_panel(self, key, count):
         """The start-up recovery panel: its offer counted, then answered with key."""
