@@ -156,10 +156,8 @@ static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravi
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
-  float e1[3], e2[3], norm[3];
-  vectSub(f1, f0, e1, 3);
-  vectSub(f2, f0, e2, 3);
-  crossProd3(e1, e2, norm);
+  float norm[3];
+  faceNorm(f0, f1, f2, norm);
 
   brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
   shrinkBrushLazy(eVertList, terArray, gravMem);

@@ -177,7 +177,7 @@ float newerCircRayFaceScalar(const float *rPoint, const float *rVect, float radi
   }
   float dist = rayPlaneGap(v, u, w, b[0], b[1]) - radius;
   float n[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   vectNormalize(n, 3);
   float s = -dist / dotProd(rVect, n, 3);
   float c[3] = {rPoint[0] + s * rVect[0], rPoint[1] + s * rVect[1], rPoint[2] + s * rVect[2]};

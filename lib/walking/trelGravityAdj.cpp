@@ -235,7 +235,7 @@ void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int fac
   float n[3] = {0.0f, 0.0f, 0.0f};
   vectSub(f1, f0, v, 3);
   vectSub(f2, f0, u, 3);
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   vectNormalize(n, 3);
   const float *mv = gravMem->curMoveVec;
   float along = dotProd(n, mv, 3);
@@ -401,10 +401,8 @@ static int gravChunkOutOfReach(trelTerrain *ter, const float *pos, float k) {
 // nearest point of the face, pair its barycentric pair, type its feature (surface type code), dist the distance.
 static int gravReachesFace(const float *pos, float reach, const float *f0, const float *f1, const float *f2,
                            float *q, float *pair, int *type, float *dist) {
-  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
   float n[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
   float h = dotProd(w, n, 3);
   if (!(h >= 0.0f)) {
