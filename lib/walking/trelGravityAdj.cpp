@@ -270,16 +270,12 @@ void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayInde
     faceEle *faces = (faceEle *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++, index++) {
       const int *is = faces[j].indexes;
-      float pair[2] = {0.0f, 0.0f};
-      if (is[0] == index0) {
-        // corner a: (0, 0)
-      } else if (is[1] == index0) {
-        pair[0] = 1.0f;
-      } else if (is[2] == index0) {
-        pair[1] = 1.0f;
-      } else {
+      int corner = is[0] == index0 ? 4 : (is[1] == index0 ? 5 : (is[2] == index0 ? 6 : 0));
+      if (corner == 0) {
         continue;
       }
+      float pair[2] = {0.0f, 0.0f};
+      rayTypePair(corner, 0.0f, pair);
       int ele[2] = {chunkArrayIndex, index};
       int eleIndex = arrayListGetLength(faceList);
       arrayListAddEnd(faceList, ele);
@@ -416,16 +412,7 @@ static int gravReachesFace(const float *pos, float reach, const float *f0, const
   if (!(*dist < reach)) {
     return 0;
   }
-  float e = pair[0];  // on an edge the classification gives the edge parameter
-  switch (t) {
-    case 1: pair[0] = e, pair[1] = 0.0f; break;
-    case 2: pair[0] = 0.0f, pair[1] = e; break;
-    case 3: pair[0] = 1.0f - e, pair[1] = e; break;
-    case 4: pair[0] = 0.0f, pair[1] = 0.0f; break;
-    case 5: pair[0] = 1.0f, pair[1] = 0.0f; break;
-    case 6: pair[0] = 0.0f, pair[1] = 1.0f; break;
-    default: break;
-  }
+  rayTypePair(t, pair[0], pair);  // on an edge the classification gives the edge parameter in pair[0]
   *type = t;
   baryFacePoint(q, f0, f1, f2, pair);
   return 1;
