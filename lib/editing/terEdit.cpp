@@ -12,7 +12,6 @@
 
 float terEditTerScale = 0.0f;
 int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
-float terEdit_SMALL_NUM = 0.001f;
 float editBrushSize = 7.0f;
 float rangeRatio = 0.5f;
 float splitEdge = 5.0f;
@@ -21,14 +20,6 @@ int terEditDebugMode = 0;
 int lengthDebug = 0;
 
 void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
-
-int terEditIsNear(const float *d) {
-  float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (s > 4.0f * terEdit_SMALL_NUM * terEdit_SMALL_NUM) {
-    return 0;
-  }
-  return vectNorm(d, 3) < terEdit_SMALL_NUM;
-}
 
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 

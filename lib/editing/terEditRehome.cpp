@@ -9,17 +9,12 @@
 static const double terEditPi3 = 1.0471975511965976;
 static const double terEdit2Pi3 = 2.0943951023931953;
 
-static int posNear(const float *a, const float *b) {
-  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return terEditIsNear(d);
-}
-
 int terVertFromLoc(trelTerrain *ter, const float *loc) {
   int base = 0;
   for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
     vertTex *vs = (vertTex *)arrayListData(b);
     for (int i = 0; i < b->curEles; i++) {
-      if (vs[i].exists != 0 && posNear(vs[i].loc, loc)) {
+      if (vs[i].exists != 0 && terSamePos(vs[i].loc, loc)) {
         return base + i;
       }
     }
@@ -40,7 +35,7 @@ void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trel
       float x = 0.0f, z = 0.0f;
       terEditSlotDelta(c, c0, &x, &z);
       float there[3] = {loc[0] + x, loc[1], loc[2] + z};
-      if (!posNear(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
+      if (!terSamePos(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
         continue;
       }
       int k = editVertNumCopies(ev);
@@ -363,12 +358,12 @@ int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int 
       if (vs[i].exists == 0) {
         continue;  // a retired record is no vertex, even where it still lies on the edge
       }
-      if (*index0 == -1 && posNear(vs[i].loc, vert0)) {
+      if (*index0 == -1 && terSamePos(vs[i].loc, vert0)) {
         *index0 = base + i;
         if (*index1 != -1) {
           return 1;
         }
-      } else if (*index1 == -1 && posNear(vs[i].loc, vert1)) {
+      } else if (*index1 == -1 && terSamePos(vs[i].loc, vert1)) {
         *index1 = base + i;
         if (*index0 != -1) {
           return 1;

@@ -286,7 +286,7 @@ void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *n
       float qx = 0.0f, qz = 0.0f;
       terEditSlotDelta(o->chunk, 0, &qx, &qz);
       float d[3] = {p[0] - q[0] + ox - qx, p[1] - q[1], p[2] - q[2] + oz - qz};
-      if (terEditIsNear(d)) {
+      if (terNearDelta(d)) {
         ev->chunkIs[1] = o->chunk;
         ev->vertIs[1] = o->vert;
         arrayListRemove(newVertList, j);

@@ -72,6 +72,15 @@ unsigned terNextRevision(void);
 void terTouch(trelTerrain *ter);
 void terMarkEdited(trelTerrain *ter);
 
+// The mesh by position and by edge (trelTerrainMesh.cpp). Two positions read in one frame are the same vertex
+// when they lie nearer than terSamePosDist: so are a vertex's copies in the chunks that share it, and a
+// position looked up again.
+const float terSamePosDist = 0.001f;
+// |d| < terSamePosDist, d the difference of two positions, decided exactly as vectNorm decides it; the squared
+// sum settles the far cases without the root (copy searches compare thousands of positions per stroke).
+int terNearDelta(const float *d);
+int terSamePos(const float *a, const float *b);
+
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);
 void freeWorld(ArrayList *terList);

@@ -38,6 +38,7 @@ struct trelGravity {
 // start-up (trelGravSetTerScale/Edge) and never reset; the tolerance and the slot table are constants.
 extern float trelGravTerScale;
 extern int trelGravTerEdge;
+// The lift's margin over the radius, and the distance left under which a tic's move counts as used up.
 extern float trelGrav_SMALL_NUM;
 extern int trelGravChunkArrayCoords[7][2];
 

@@ -51,11 +51,6 @@ static int gravOnChunkBorder(const float *p) {
   return fabs(inradius - far) < 0.01;
 }
 
-static float gravVertDist(const float *a, const float *b) {
-  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return vectNorm(d, 3);
-}
-
 void edgeChangeBarys(trelGravity *gravMem, int newEdge) {
   float *b = gravMem->barys;
   switch (gravMem->typeIndex * 3 + newEdge) {
@@ -135,9 +130,9 @@ int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int 
   for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
     vertTex *verts = (vertTex *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++, index++) {
-      if (*index0 == -1 && gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
+      if (*index0 == -1 && terSamePos(vert0, verts[j].loc)) {
         *index0 = index;
-      } else if (*index1 == -1 && gravVertDist(vert1, verts[j].loc) < trelGrav_SMALL_NUM) {
+      } else if (*index1 == -1 && terSamePos(vert1, verts[j].loc)) {
         *index1 = index;
       }
       if (*index0 != -1 && *index1 != -1) {
@@ -156,7 +151,7 @@ int terVertIndex(trelTerrain *ter, const float *vert0) {
   for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
     vertTex *verts = (vertTex *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++, index++) {
-      if (gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
+      if (terSamePos(vert0, verts[j].loc)) {
         return index;
       }
     }
