@@ -122,7 +122,6 @@ void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trel
 int checkDoneList(ArrayList *doneList, int chunk, int face);
 void totalEdgeCheck(trelTerrain **terArray);
 int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1);
-int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1);
 int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
 
 // Per-stroke face look-up (terEditIndex.cpp), live between terEditIndexBegin and terEditIndexEnd inside

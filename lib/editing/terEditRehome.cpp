@@ -328,26 +328,6 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
   freeArrayList(moveTargets);
 }
 
-int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1) {
-  int base = 0;
-  for (ArrayList *b = ter->faces; b; b = b->next) {
-    faceEle *fs = (faceEle *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (base + i == ignoreFace) {
-        continue;
-      }
-      const int *x = fs[i].indexes;
-      int has0 = x[0] == v0 || x[1] == v0 || x[2] == v0;
-      int has1 = x[0] == v1 || x[1] == v1 || x[2] == v1;
-      if (has0 && has1) {
-        return 1;
-      }
-    }
-    base += b->curEles;
-  }
-  return 0;
-}
-
 int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
   *index0 = -1;
   *index1 = -1;
@@ -387,12 +367,12 @@ static const int *sectorSlots(float angle) {
   return table[5];
 }
 
-// adjFaceOneChunk for slot s, through the stroke's face look-up when there is one.
+// The face across the edge v0-v1 in slot s (terFaceAcross), through the stroke's face look-up when there is one.
 static int adjFaceInSlot(trelTerrain **terArray, int s, int ignoreFace, int v0, int v1) {
   const int *around = nullptr;
   int n = terEditFacesAround(terArray, s, v0, &around);
   if (!around) {
-    return adjFaceOneChunk(terArray[s], ignoreFace, v0, v1);
+    return terFaceAcross(terArray[s], v0, v1, ignoreFace, nullptr) >= 0;
   }
   for (int i = 0; i < n; i++) {
     const int *x = getTerFace(terArray[s], around[i]);

@@ -80,6 +80,10 @@ const float terSamePosDist = 0.001f;
 // sum settles the far cases without the root (copy searches compare thousands of positions per stroke).
 int terNearDelta(const float *d);
 int terSamePos(const float *a, const float *b);
+// The face across an edge: the first face of ter in index order, other than ignoreFace (-1 for none), that has
+// the distinct vertices v0 and v1 (either order) as an edge, or -1. *edge, when edge is not null, gets the
+// edge's number on it: 0 f0-f1, 1 f0-f2, 2 f1-f2 (type codes 1 to 3).
+int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge);
 
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);

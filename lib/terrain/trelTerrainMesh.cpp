@@ -15,3 +15,31 @@ int terSamePos(const float *a, const float *b) {
   float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return terNearDelta(d);
 }
+
+int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge) {
+  int index = 0;
+  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+    faceEle *faces = (faceEle *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (index == ignoreFace) {
+        continue;
+      }
+      const int *is = faces[j].indexes;
+      int k = -1;
+      if ((is[0] == v0 && is[1] == v1) || (is[0] == v1 && is[1] == v0)) {
+        k = 0;
+      } else if ((is[0] == v0 && is[2] == v1) || (is[0] == v1 && is[2] == v0)) {
+        k = 1;
+      } else if ((is[1] == v0 && is[2] == v1) || (is[1] == v1 && is[2] == v0)) {
+        k = 2;
+      }
+      if (k >= 0) {
+        if (edge) {
+          *edge = k;
+        }
+        return index;
+      }
+    }
+  }
+  return -1;
+}

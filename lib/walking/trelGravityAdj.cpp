@@ -93,31 +93,15 @@ int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1,
   if (!ter) {
     return 0;
   }
-  int index = 0;
-  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-    faceEle *faces = (faceEle *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (index == ignoreFace) {
-        continue;
-      }
-      const int *is = faces[j].indexes;
-      int edge = -1;
-      if ((is[0] == index0 && is[1] == index1) || (is[0] == index1 && is[1] == index0)) {
-        edge = 0;
-      } else if ((is[0] == index0 && is[2] == index1) || (is[0] == index1 && is[2] == index0)) {
-        edge = 1;
-      } else if ((is[1] == index0 && is[2] == index1) || (is[1] == index1 && is[2] == index0)) {
-        edge = 2;
-      }
-      if (edge >= 0) {
-        gravMem->faceIndex = index;
-        edgeChangeBarys(gravMem, edge);  // still sees the old edge type
-        gravMem->typeIndex = edge + 1;
-        return 1;
-      }
-    }
+  int edge = -1;
+  int face = terFaceAcross(ter, index0, index1, ignoreFace, &edge);
+  if (face < 0) {
+    return 0;
   }
-  return 0;
+  gravMem->faceIndex = face;
+  edgeChangeBarys(gravMem, edge);  // still sees the old edge type
+  gravMem->typeIndex = edge + 1;
+  return 1;
 }
 
 int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
