@@ -117,12 +117,10 @@ int checkDeleteList(ArrayList *deleteList, int chunk, int face);
 
 // Re-homing and the gap report (terEditRehome.cpp).
 void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem);
-int terVertFromLoc(trelTerrain *ter, const float *loc);
 void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray);
 int checkDoneList(ArrayList *doneList, int chunk, int face);
 void totalEdgeCheck(trelTerrain **terArray);
 int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1);
-int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
 
 // Per-stroke face look-up (terEditIndex.cpp), live between terEditIndexBegin and terEditIndexEnd inside
 // grandBrush. terEditFacesAround gives the faces of slot s holding vertex v, ascending, in *faces; outside a

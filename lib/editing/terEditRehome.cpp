@@ -9,20 +9,6 @@
 static const double terEditPi3 = 1.0471975511965976;
 static const double terEdit2Pi3 = 2.0943951023931953;
 
-int terVertFromLoc(trelTerrain *ter, const float *loc) {
-  int base = 0;
-  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
-    vertTex *vs = (vertTex *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (vs[i].exists != 0 && terSamePos(vs[i].loc, loc)) {
-        return base + i;
-      }
-    }
-    base += b->curEles;
-  }
-  return -1;
-}
-
 void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray) {
   for (ArrayList *b = eVertList; b; b = b->next) {
     editVert *evs = (editVert *)arrayListData(b);
@@ -125,7 +111,7 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   for (int n = 0; n < 3; n++) {
     vertTex *o = getTerVert(src, old[n]);
     float q[3] = {o->loc[0] - x, o->loc[1], o->loc[2] - z};
-    int i = terVertFromLoc(dst, q);
+    int i = terVertIndex(dst, q);
     printf("vertIndex: %d\n", i);
     if (i == -1) {
       vertTex *vt = vertTexGetNext(dst->verts, &i, &dst->numVerts);
@@ -328,33 +314,6 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
   freeArrayList(moveTargets);
 }
 
-int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
-  *index0 = -1;
-  *index1 = -1;
-  int base = 0;
-  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
-    vertTex *vs = (vertTex *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (vs[i].exists == 0) {
-        continue;  // a retired record is no vertex, even where it still lies on the edge
-      }
-      if (*index0 == -1 && terSamePos(vs[i].loc, vert0)) {
-        *index0 = base + i;
-        if (*index1 != -1) {
-          return 1;
-        }
-      } else if (*index1 == -1 && terSamePos(vs[i].loc, vert1)) {
-        *index1 = base + i;
-        if (*index0 != -1) {
-          return 1;
-        }
-      }
-    }
-    base += b->curEles;
-  }
-  return 0;
-}
-
 // The three neighbouring slots to search for an edge whose first end lies at this angle.
 static const int *sectorSlots(float angle) {
   static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
@@ -406,7 +365,7 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
     float q0[3] = {p0[0] - x, p0[1], p0[2] - z};
     float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
     int i0 = -1, i1 = -1;
-    if (terVertIndex3(ter, q0, q1, &i0, &i1)) {
+    if (terVertIndex2(ter, q0, q1, &i0, &i1)) {
       if (adjFaceInSlot(terArray, c, -1, i0, i1)) {
         return 1;
       }

@@ -227,8 +227,8 @@ static int completeAcrossBorder(trelTerrain **terArray, const todoEdge *te, Arra
     terEditSlotDelta(s, t, &x, &z);
     float q0[3] = {p0[0] + x, p0[1], p0[2] + z};
     float q1[3] = {p1[0] + x, p1[1], p1[2] + z};
-    int w0 = terVertFromLoc(ter, q0);
-    int w1 = terVertFromLoc(ter, q1);
+    int w0 = terVertIndex(ter, q0);
+    int w1 = terVertIndex(ter, q1);
     if (w0 < 0 || w1 < 0) {
       continue;
     }

@@ -16,6 +16,42 @@ int terSamePos(const float *a, const float *b) {
   return terNearDelta(d);
 }
 
+int terVertIndex(trelTerrain *ter, const float *p) {
+  int index = 0;
+  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
+    vertTex *verts = (vertTex *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (verts[j].exists != 0 && terSamePos(p, verts[j].loc)) {
+        return index;
+      }
+    }
+  }
+  return -1;
+}
+
+int terVertIndex2(trelTerrain *ter, const float *p0, const float *p1, int *index0, int *index1) {
+  *index0 = -1;
+  *index1 = -1;
+  int index = 0;
+  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
+    vertTex *verts = (vertTex *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++, index++) {
+      if (verts[j].exists == 0) {
+        continue;
+      }
+      if (*index0 == -1 && terSamePos(p0, verts[j].loc)) {
+        *index0 = index;
+      } else if (*index1 == -1 && terSamePos(p1, verts[j].loc)) {
+        *index1 = index;
+      }
+      if (*index0 != -1 && *index1 != -1) {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
 int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge) {
   int index = 0;
   for (ArrayList *blk = ter->faces; blk; blk = blk->next) {

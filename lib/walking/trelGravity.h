@@ -69,8 +69,6 @@ void gravSlotFrame(const float *p, int slot, float *out);
 void adjFace(trelGravity *gravMem, ArrayList *terList);
 int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
 void edgeChangeBarys(trelGravity *gravMem, int newEdge);
-int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
-int terVertIndex(trelTerrain *ter, const float *vert0);
 void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
                  float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,

@@ -104,45 +104,6 @@ int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1,
   return 1;
 }
 
-int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
-  *index0 = -1;
-  *index1 = -1;
-  if (!ter) {
-    return 0;
-  }
-  int index = 0;
-  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
-    vertTex *verts = (vertTex *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (*index0 == -1 && terSamePos(vert0, verts[j].loc)) {
-        *index0 = index;
-      } else if (*index1 == -1 && terSamePos(vert1, verts[j].loc)) {
-        *index1 = index;
-      }
-      if (*index0 != -1 && *index1 != -1) {
-        return 1;
-      }
-    }
-  }
-  return 0;
-}
-
-int terVertIndex(trelTerrain *ter, const float *vert0) {
-  if (!ter) {
-    return -1;
-  }
-  int index = 0;
-  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
-    vertTex *verts = (vertTex *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (terSamePos(vert0, verts[j].loc)) {
-        return index;
-      }
-    }
-  }
-  return -1;
-}
-
 void adjFace(trelGravity *gravMem, ArrayList *terList) {
   trelTerrain *ter0 = gravMem->terArray[0];
   const int *is = terFaceVertIs(ter0, gravMem->faceIndex);
