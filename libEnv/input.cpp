@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frameView.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -83,7 +84,7 @@ void selectHotEntry(int k) {
 
 void hotBarWheel(int wheelY) {
   if (!shiftP) {
-    if (myCam != nullptr) trelCamZoom(myCam, wheelY);
+    if (myCam != nullptr && gameState != 2) trelCamZoom(myCam, wheelY);  // paused, the view holds still
     return;
   }
   if (hotBarChange != 1) return;
@@ -93,7 +94,7 @@ void hotBarWheel(int wheelY) {
 }
 
 void leftDrag(int xrel, int yrel) {
-  if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
+  if (!uiDrag(xrel, yrel) && myCam != nullptr && gameState != 2) trelCamOrbit(myCam, xrel, yrel);
 }
 
 void saveWorldChunks(void) {
@@ -141,7 +142,8 @@ static void keyCommand(int key) {
       else if (gameState == 2) gameState = 1;
       break;
     case SDLK_SPACE:
-      startTime = SDL_GetTicks();
+      // The walk cycle runs on the play clock, which stands while the game is paused.
+      if (gameState != 2) startTime = framePlayMs;
       spaceP = 1;
       break;
     case 'l': sayUnit(); break;

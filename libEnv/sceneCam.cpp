@@ -65,3 +65,11 @@ void sceneCamKeepAboveGround(trelCamera *cam, const trelGravity *unit) {
     if (!trelCamKeepAbove(cam, ground, sceneCamNeedClearance(cam->rots[0]))) return;
   }
 }
+
+void sceneCamFollow(trelCamera *cam, const trelGravity *unit) {
+  if (!cam) return;
+  trelCamPitchBack(cam, sceneCamPitchReturn);
+  sceneCamKeepAboveGround(cam, unit);
+  float limit = trelCamZoomLimitNow();
+  if (cam->distance > limit) cam->distance = limit;
+}

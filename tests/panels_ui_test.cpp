@@ -216,9 +216,9 @@ TEST_F(PanelsUi, AResizeKeepsWhereThePlayerPutAPanel) {
   expectRect(myUis.inventory.XYWH, 680, 340, 240, 320);
 }
 
-// The pause menu as drawn is the menu as clicked, at every size.
+// The pause menu as drawn is the menu as clicked, at every size; it is as large as its title and buttons need.
 TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
-  const int sizes[][2] = {{600, 400}, {800, 600}, {1280, 800}, {1920, 1080}, {600, 300}};
+  const int sizes[][2] = {{600, 400}, {800, 600}, {1280, 800}, {1920, 1080}, {3840, 2160}, {600, 300}};
   for (const auto &s : sizes) {
     SCOPED_TRACE(::testing::Message() << s[0] << "x" << s[1]);
     pauseLayoutRects m;
@@ -245,19 +245,48 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
       }
     }
     EXPECT_EQ(pauseMenuHit(m.panel[0] - 1, m.panel[1] + 20, &m).inside, 0);
+    EXPECT_TRUE(inside(m.panel, s[0], s[1]));
+    // No empty room: the title on top, the last button 10 above the bottom edge, 10 at either side.
+    const int *last = m.button[pauseButtons - 1];
+    EXPECT_EQ(m.panel[1] + m.panel[3] - (last[1] + last[3]), 10);
+    EXPECT_EQ(m.button[0][1] - (m.title[1] + m.title[3]), 10);
+    EXPECT_EQ(m.title[1] - m.panel[1], 10);
+    EXPECT_EQ(m.panel[0] + m.panel[2] - (last[0] + last[2]), 10);
+    EXPECT_LE((int)strlen(pauseTitle) * uiGlyph32[0], m.title[2]);
   }
-  // Where the stated menu already fits, it is the stated one: 1280 x 800 gives (512, 160, 256, 320).
-  pauseLayoutRects big;
-  pauseLayout(1280, 800, uiGlyph32[0], &big);
-  expectRect(big.panel, 512, 160, 256, 320);
-  expectRect(big.button[0], 522, 170, 236, 30);
-  expectRect(big.button[3], 522, 440, 236, 30);
-  // At 600 x 400 it widens about its centre and grows downwards: Quit keeps its gap below FullScreen.
-  pauseLayoutRects small;
+  EXPECT_STREQ(pauseTitle, "Paused");
+  EXPECT_STREQ(pauseLabels[pauseResume], "Resume");
+  EXPECT_STREQ(pauseLabels[pauseQuit], "Quit");
+  // Centred where the stated panel (0.4 W, 0.2 H, 0.2 W, 0.4 H) had its middle, the same size at every window.
+  pauseLayoutRects small, big;
   pauseLayout(600, 400, uiGlyph32[0], &small);
-  expectRect(small.panel, 206, 80, 188, 170);
-  expectRect(small.button[2], 216, 170, 168, 30);
-  expectRect(small.button[3], 216, 210, 168, 30);
+  pauseLayout(1920, 1080, uiGlyph32[0], &big);
+  int w = small.panel[2], h = small.panel[3];
+  expectRect(small.panel, 300 - w / 2, 160 - h / 2, w, h);
+  expectRect(big.panel, 960 - w / 2, 432 - h / 2, w, h);
+  expectRect(small.button[pauseResume], 300 - w / 2 + 10, 160 - h / 2 + 50, w - 20, 30);
+}
+
+// A pause button acts on the release over the button it was pressed on; sliding off lets it go.
+TEST_F(PanelsUi, APauseButtonActsOnTheReleaseOverIt) {
+  gameState = 2;
+  pauseLayoutRects m;
+  pauseLayout(600, 400, uiGlyph32[0], &m);
+  const int *save = m.button[pauseSave], *load = m.button[pauseLoad];
+  struct Case { const char *what; int downButton; int upX, upY, acts; } cases[] = {
+    {"released on it", pauseSave, save[0] + 5, save[1] + 5, pauseSave},
+    {"released on another button", pauseSave, load[0] + 5, load[1] + 5, -1},
+    {"released beside the menu", pauseSave, 20, 300, -1},
+    {"pressed in a gap", -1, save[0] + 5, save[1] + 5, -1},
+  };
+  for (const Case &c : cases) {
+    pausePressed = c.downButton;
+    EXPECT_EQ(pauseRelease(c.upX, c.upY), c.acts) << c.what;
+    EXPECT_EQ(pausePressed, -1) << c.what;
+  }
+  pausePressed = pauseSave;
+  gameState = 1;  // Escape closed the menu with the button held
+  EXPECT_EQ(pauseRelease(save[0] + 5, save[1] + 5), -1);
 }
 
 TEST_F(PanelsUi, ClickTables) {
@@ -361,7 +390,7 @@ TEST_F(PanelsUi, TheTopmostPanelTakesTheClick) {
   EXPECT_EQ(uiPanelAt(400, 720), uiHitNone);  // the empty item bar draws nothing
   gameState = 2;
   EXPECT_EQ(uiPanelAt(640, 300), uiHitPause);
-  EXPECT_EQ(uiPanelAt(530, 200), uiHitPause);  // over the form too
+  EXPECT_EQ(uiPanelAt(600, 250), uiHitPause);  // over the form too
 }
 
 TEST_F(PanelsUi, RedMarksClose) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frameView.h"
 #include "playing_util.h"
 
 using testing::internal::CaptureStdout;
@@ -115,13 +116,18 @@ TEST_F(PlayingCommands, TogglesAndHeldKeys) {
   }
   keyPress(SDLK_RSHIFT);  // the right Shift is not used
   EXPECT_EQ(shiftP, 0);
-  ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
-  SDL_Delay(5);
+  // The walk cycle restarts now on the play clock, which stands while the game is paused.
+  framePlayMs = 1234;
   startTime = 0;
   keyPress(SDLK_SPACE);
-  EXPECT_GE(startTime, 5u);  // the walk cycle restarts now
-  EXPECT_LE(startTime, SDL_GetTicks());
-  SDL_Quit();
+  EXPECT_EQ(startTime, 1234u);
+  keyRelease(SDLK_SPACE);
+  startTime = 0;
+  gameState = 2;
+  keyPress(SDLK_SPACE);
+  EXPECT_EQ(startTime, 0u);
+  keyRelease(SDLK_SPACE);
+  gameState = 1;
 }
 
 TEST_F(PlayingCommands, BarAndEntrySelection) {

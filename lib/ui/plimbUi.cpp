@@ -70,15 +70,32 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
   }
 }
 
+// The button under the pointer, -1 when it is over none (or outside the window).
+static int pauseButtonUnderPointer(const pauseLayoutRects *menu) {
+  if (gWindow == nullptr || SDL_GetMouseFocus() != gWindow) return -1;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return pauseMenuHit(x, y, menu).button;
+}
+
 void renderPause(void) {
   const trelFont *big = &myFonts[ubu32];
   pauseLayoutRects menu;
   pauseLayout(screenDims[0], screenDims[1], big->atlasInfo[0], &menu);
   const int *p = menu.panel;
   uiRect(p[0], p[1], p[2], p[3], colorTan);
+  const int *t = menu.title;
+  int titleW = (int)strlen(pauseTitle) * big->atlasInfo[0];
+  uiText(big, pauseTitle, t[0] + (t[2] - titleW) / 2, t[1] + 1, pauseChars, t[2], colorBlack);
+  // Under the pointer a button lights up; pressed (and the pointer still on it) it is pushed in, and it acts on
+  // the release.
+  int under = pauseButtonUnderPointer(&menu);
   for (int i = 0; i < pauseButtons; i++) {
     const int *b = menu.button[i];
-    uiRect(b[0], b[1], b[2], b[3], colorUbuDir);
+    int lit = i == under && (pausePressed < 0 || pausePressed == i);
+    int pushed = lit && pausePressed == i;
+    if (lit) uiRect(b[0] - 2, b[1] - 2, b[2] + 4, b[3] + 4, colorGold);
+    uiRect(b[0], b[1], b[2], b[3], pushed ? colorLGray : (lit ? colorWhite : colorUbuDir));
   }
   // Capitals sit 2 rows into the cell: a label 2 below the button's top is inside it, descender and all.
   for (int i = 0; i < pauseButtons; i++) {
@@ -205,11 +222,22 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) {
-    terRecoverSaveWorld(teras);
-    trelStructSave(terWorldDir());
+  pausePressed = hit.button;
+}
+
+void clickUiRelease(int x, int y) {
+  int button = pauseRelease(x, y);
+  if (button < 0) return;
+  printf("pauseButton: %s\n", pauseLabels[button]);
+  switch (button) {
+    case pauseResume: gameState = 1; break;
+    case pauseSave:
+      terRecoverSaveWorld(teras);
+      trelStructSave(terWorldDir());
+      break;
+    case pauseLoad: pauseLoadWorld(); break;
+    case pauseFullScreen: switchFullScreen(); break;
+    case pauseQuit: uiQuitRequest(); break;
+    default: break;
   }
-  if (hit.button == 1) pauseLoadWorld();
-  if (hit.button == 2) switchFullScreen();
-  if (hit.button == 3) uiQuitRequest();
 }

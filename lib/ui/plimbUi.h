@@ -111,13 +111,16 @@ void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 // helpRight.
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
-// The pause menu as drawn and clicked: the panel and its four buttons (Save, Load, FullScreen, Quit).
-// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), three buttons from its top and Quit from its bottom; wider
-// when a label would not fit its button, taller when the buttons would touch, and kept inside the window.
-enum { pauseButtons = 4 };
+// The pause menu as drawn and clicked: the title "Paused" and one button per label, top to bottom, 10 pixels
+// apart; as wide as its longest text needs and as high as its buttons, centred where the stated panel
+// (pausePercent of the window) had its middle, and kept inside the window. A button acts when the left
+// button is released over the button it was pressed on.
+enum pauseActions { pauseResume, pauseSave, pauseLoad, pauseFullScreen, pauseQuit, pauseButtons };
 extern const char *pauseLabels[pauseButtons];
+extern const char *pauseTitle;
 struct pauseLayoutRects {
   int panel[4];
+  int title[4];
   int button[pauseButtons][4];
 };
 void pauseLayout(int W, int H, int gw, pauseLayoutRects *out);
@@ -128,6 +131,11 @@ struct pauseHit {
   int button;
 };
 pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu);
+// The button a left press went down on (-1 for none), drawn pressed until the release; owned by the panel
+// logic, cleared by every release and when the menu closes.
+extern int pausePressed;
+// A left release at (x, y): the button to act on (the one pressed, when the release is over it), else -1.
+int pauseRelease(int x, int y);
 
 // What lies topmost under window pixel (x, y), in the drawing order turned around: the pause menu (while
 // paused), the help panel, the hot bars, the inventory, the form, the hot square; uiHitNone for the scene.
@@ -192,6 +200,7 @@ void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers 
 void uiPromptShutdown(void);
 void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
 void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
+int uiNoticesFading(void);    // 1 while a notice line fades out: the frames between tics differ
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
 void renderUI2(void);
@@ -199,6 +208,8 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
               const float glyphDivAtlas[2], const int *atlasInfo);
 void renderPause(void);
 void clickUi(int x, int y);
+// A left release at (x, y): the pause button pressed acts when the release is over it.
+void clickUiRelease(int x, int y);
 void switchFullScreen(void);
 // The window is now w x h: the viewport, screenDims (panels, clicks, the projection) and the layout follow.
 void uiWindowSized(int w, int h);

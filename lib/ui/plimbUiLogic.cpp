@@ -103,40 +103,30 @@ void initUI(void) {
   uiLayout();
 }
 
-const char *pauseLabels[pauseButtons] = {"Save", "Load", "FullScreen", "Quit"};
+const char *pauseLabels[pauseButtons] = {"Resume", "Save", "Load", "FullScreen", "Quit"};
+const char *pauseTitle = "Paused";
+int pausePressed = -1;
 
-enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4 };
+enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4, pauseTitleH = 30 };
 
 void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
-  float fw = (float)W, fh = (float)H;
-  int px = (int)(pausePercent[0] * fw), py = (int)(pausePercent[1] * fh);
-  int pw = (int)(pausePercent[2] * fw), ph = (int)(pausePercent[3] * fh);
-  // The last button hangs from the panel's bottom edge, computed from the two fractions.
-  int quitY = (int)((pausePercent[1] + pausePercent[3]) * fh - (float)pauseGap - (float)pauseButtonH);
-  int longest = 0;
+  int longest = (int)strlen(pauseTitle);
   for (int i = 0; i < pauseButtons; i++) {
     int n = (int)strlen(pauseLabels[i]);
     if (n > longest) longest = n;
   }
-  int need = longest * gw + 2 * pauseLabelPad;
-  if (pw - 2 * pauseGap < need) {
-    // Wider about the same centre, so the longest label fits its button.
-    int wide = need + 2 * pauseGap;
-    px += (pw - wide) / 2;
-    pw = wide;
-  }
-  int tall = pauseGap + pauseButtons * pauseRow;
-  if (ph < tall) {
-    // Taller downwards, so Quit keeps its gap below FullScreen.
-    ph = tall;
-    quitY = py + ph - pauseGap - pauseButtonH;
-  }
-  const int want[4] = {px, py, pw, ph}, window[4] = {0, 0, W, H};
+  int pw = longest * gw + 2 * pauseLabelPad + 2 * pauseGap;
+  int ph = 2 * pauseGap + pauseTitleH + pauseButtons * pauseRow;
+  // The stated panel's middle: (0.5 W, 0.4 H) with the built-in fractions.
+  float cx = (pausePercent[0] + 0.5f * pausePercent[2]) * (float)W;
+  float cy = (pausePercent[1] + 0.5f * pausePercent[3]) * (float)H;
+  const int want[4] = {(int)cx - pw / 2, (int)cy - ph / 2, pw, ph}, window[4] = {0, 0, W, H};
   plimbFitRect(want, window, out->panel);
-  int dx = out->panel[0] - px, dy = out->panel[1] - py;
+  int px = out->panel[0], py = out->panel[1];
+  setRect(out->title, px + pauseGap, py + pauseGap, pw - 2 * pauseGap, pauseTitleH);
   for (int i = 0; i < pauseButtons; i++) {
-    int y = i < 3 ? py + pauseGap + pauseRow * i : quitY;
-    setRect(out->button[i], px + pauseGap + dx, y + dy, pw - 2 * pauseGap, pauseButtonH);
+    setRect(out->button[i], px + pauseGap, py + 2 * pauseGap + pauseTitleH + pauseRow * i, pw - 2 * pauseGap,
+            pauseButtonH);
   }
 }
 
@@ -157,6 +147,15 @@ pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu) {
     if (onRect(menu->button[i], x, y)) hit.button = i;
   }
   return hit;
+}
+
+int pauseRelease(int x, int y) {
+  int pressed = pausePressed;
+  pausePressed = -1;
+  if (pressed < 0 || gameState != 2) return -1;
+  pauseLayoutRects menu;
+  pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
+  return pauseMenuHit(x, y, &menu).button == pressed ? pressed : -1;
 }
 
 // A hot bar is drawn only while its index names an entry.

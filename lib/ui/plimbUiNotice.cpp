@@ -65,3 +65,14 @@ void renderNotices(void) {
                        logNoticeChars + 16, w, xy, screenDims);
   }
 }
+
+int uiNoticesFading(void) {
+  const logNoticeLine *shown[logNoticeMax] = {};
+  unsigned now = logNoticeClock();
+  int n = logNoticeShown(now, shown, logNoticeMax);
+  for (int i = 0; i < n; i++) {
+    float a = logNoticeAlpha(shown[i], now);
+    if (a > 0.0f && a < 1.0f) return 1;
+  }
+  return 0;
+}
