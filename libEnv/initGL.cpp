@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "logNotice.h"
 #include "renderWorld.h"
 #include "settings.h"
 #include "trelDraw.h"
@@ -96,12 +97,14 @@ void initUniformLocations(void) {
   SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
 }
 
-// Loads one image; a failure is reported for the terrain atlas only, with SOIL's result of this very load.
+// Loads one image; a failure is traced for the terrain atlas only, with SOIL's result of this very load, and
+// told to the player for every image.
 static GLuint loadTexture(const char *path, int reportFailure) {
   GLuint tex = SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
   if (tex == 0 && reportFailure) {
     printf("SOIL loading error: '%s'\n", SOIL_last_result());
   }
+  if (tex == 0) logNoticeFault("Cannot read %s: %s", path, SOIL_last_result());
   return tex;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frameView.h"
+#include "logNotice.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -112,13 +113,13 @@ void reloadWorld(void) {
   printf("worldLoaded\n");
 }
 
-static void togglePanel(int id) { myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1; }
-
 static void sayUnit(void) {
   printf("\n\n\n");
   sayVect("gMem->Position", gMem->position, 3);
   sayIntArray("gMem->chunkCoords", gMem->chunkCoords, 2);
   printf("gMem->yAngle: %f\n", gMem->yAngle);
+  logNoticeInfo("Walker at (%.1f, %.1f, %.1f) in chunk (%d, %d)", (double)gMem->position[0],
+                (double)gMem->position[1], (double)gMem->position[2], gMem->chunkCoords[0], gMem->chunkCoords[1]);
 }
 
 // Held-key flags: 1 for a press, 0 for a release; 0 when the key holds nothing.
@@ -160,9 +161,9 @@ static void keyCommand(int key) {
       terRecoverStreamDone();
       break;
     }
-    case 'g': togglePanel(minCreate); break;
-    case 't': togglePanel(minInv); break;
-    case 'z': togglePanel(minHelp); break;
+    case 'g': uiTogglePanel(minCreate); break;
+    case 't': uiTogglePanel(minInv); break;
+    case 'z': uiHelpKey(); break;
     case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
     default: break;
   }

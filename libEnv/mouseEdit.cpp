@@ -12,6 +12,7 @@
 #include "scenePlace.h"
 #include "settings.h"
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trel/kolt.h"
 #include "trelTerrain.h"
 
@@ -107,12 +108,19 @@ static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
   printf("Texture Brush: %d\n", myTextures[i].texCoords[0]);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%s paint", myTextures[i].name);
+  terUndoNameNext(name);
   grandBrush(eye, dir, gMem, myTextures[i].texCoords[0], 3, 0.05f);
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 static void cheatStroke(const float *eye, const float *dir) {
   int k = hotBarEntry(&myUis.cheatScroll);
   if (k < 0 || k >= numCheats) return;
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%s stroke", myCheats[k].name);
+  terUndoNameNext(name);
   switch (myCheats[k].id) {
     case 0: grandBrush(eye, dir, gMem, 1, 0, 0.05f); break;
     case 1: grandBrush(eye, dir, gMem, 0, 0, 0.05f); break;
@@ -122,6 +130,7 @@ static void cheatStroke(const float *eye, const float *dir) {
     case 5: infoBrush(eye, dir, 1, gMem->terArray); break;
     default: break;
   }
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 void editTerStart(int x, int y) {
@@ -167,7 +176,12 @@ void placeStrutureAt(int x, int y) {
   }
   int chunk[2] = {chunkArrayCoords[slot][0] + cam->followChunk[0], chunkArrayCoords[slot][1] + cam->followChunk[1]};
   float rots[3] = {0.0f, -cam->rots[1], 0.0f};
+  const trelItem *item = hotScrollStructure(&myUis.itemScroll);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "placing %.38s", item ? item->name : "a structure");
+  terUndoNameNext(name);
   scenePlaceStructure(structureModelIndex, 1.0f, hit, rots, chunk);
+  terUndoNameNext(nullptr);
 }
 
 void placeStruture(void) {

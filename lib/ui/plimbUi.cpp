@@ -19,7 +19,7 @@
 #include "trelStructFile.h"
 #include "trelTerrain.h"
 
-enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
+enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusPad = 2 };
 
 // Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
 static const float backingAlpha = 0.75f;
@@ -55,18 +55,20 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
   fillRect(r, getColor(colorRed), SCREEN_DIMS, vertexBuffer);
   int bar[4] = {X + 2, Y + 10, W - 4, 18};
   fillRect(bar, getColor(colorMDGray), SCREEN_DIMS, vertexBuffer);
-  int step = helpRowStep(H);
-  for (int i = 0; i <= numHelpLines; i++) {
+  int step = uiHelpStep, first = uiHelpPage * uiHelpRows, rows = uiHelpPageLines();
+  for (int i = 0; i <= rows; i++) {
     int line[4] = {X, Y + 32 + step * i, W, 2};
-    fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
+    if (line[1] + 2 <= Y + H) fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
   }
+  char title[64] = "";
+  helpTitle(title, sizeof(title));
   int xy[2] = {X + 2, Y + 14};
-  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, "Help Screen", black, helpChars,
-                     W - 2, xy, SCREEN_DIMS);
-  for (int i = 0; i < numHelpLines; i++) {
+  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, title, black, helpChars, W - 12, xy,
+                     SCREEN_DIMS);
+  for (int i = 0; i < rows; i++) {
     int at[2] = {X + 2, Y + 32 + step * (i + 1) - 14};  // each line right above its separator, as at 22
-    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpLine(i), black, helpChars,
-                       W - 2, at, SCREEN_DIMS);
+    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpLine(first + i), black,
+                       helpChars, W - 2, at, SCREEN_DIMS);
   }
 }
 
@@ -125,31 +127,42 @@ static void renderHotBars(const trelFont *font) {
 static void renderSavingText(const trelFont *font) {
   static const char *text = "Saving Unloaded Chunks";
   int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
-  int x = uiStatusXY[0], y = uiStatusXY[1], n = (int)strlen(text);
-  int w = n * gw < statusW ? n * gw : statusW;
-  uiBacking(x - 2, y - 2, w + 4, gh + 4);
-  uiText(font, text, x, y, statusChars, statusW, colorBlack);
+  int r[4] = {0, 0, 0, 0};
+  uiStatusTake((int)strlen(text) * gw + 2 * statusPad, r);
+  uiBacking(r[0], r[1], r[2], r[3]);
+  uiText(font, text, r[0] + statusPad, r[1] + (r[3] - gh) / 2, statusChars, r[2] - 2 * statusPad, colorBlack);
 }
 
+// The panels the player opens and moves, bottom first: the one opened or pressed last on top.
+static void renderStacked(const trelFont *font) {
+  for (int i = 0; i < uiStackSize; i++) {
+    int id = uiStack[i];
+    if (myUis.minimized[id] == -1) continue;
+    if (id == minCreate) {
+      int editing = mouseClickEle == 1;
+      drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+                     font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
+    } else if (id == minInv) {
+      drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+              font->atlasInfo);
+    } else if (id == minHelp) {
+      drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
+    }
+  }
+}
+
+// Lines of text (status lines, notices) go first, so a panel moved over them covers them and they never cover
+// a panel's title or close mark; the pause menu and a prompt go over everything.
 void renderUI2(void) {
   const trelFont *font = &myFonts[ubu16];
   renderHotSquare();
-  if (myUis.minimized[minCreate] != -1) {
-    int editing = mouseClickEle == 1;
-    drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
-                   font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
-  }
-  if (myUis.minimized[minInv] != -1) {
-    drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
-            font->atlasInfo);
-  }
-  renderHotBars(font);
-  if (myUis.minimized[minHelp] != -1) {
-    drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
-  }
+  uiStatusBegin();
+  renderUnsavedStatus();
   if (savingOn) renderSavingText(font);
-  if (gameState == 2) renderPause();
   renderNotices();
+  renderHotBars(font);
+  renderStacked(font);
+  if (gameState == 2) renderPause();
   renderRecoverUi();
 }
 

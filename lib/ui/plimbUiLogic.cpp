@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logNotice.h"
 #include "settings.h"
 
 userUis myUis = {};
@@ -31,6 +32,49 @@ const char *helpKeyLines[numHelpKeyLines] = {
 const char *helpLine(int i) {
   if (i < 0 || i >= numHelpLines) return "";
   return i < numHelpStrings ? helpStrings[i] : helpKeyLines[i - numHelpStrings];
+}
+
+int uiHelpPage = 0;
+
+void helpTitle(char *out, int outSize) {
+  if (uiHelpPages > 1) {
+    snprintf(out, (size_t)outSize, "Help Screen %d/%d (Z: %s)", uiHelpPage + 1, uiHelpPages,
+             uiHelpPage + 1 < uiHelpPages ? "more" : "close");
+  } else {
+    snprintf(out, (size_t)outSize, "%s", "Help Screen");
+  }
+}
+
+void uiHelpKey(void) {
+  if (myUis.minimized[minHelp] == -1) {
+    myUis.minimized[minHelp] = 0;
+    uiHelpPage = 0;
+    uiRaise(minHelp);
+  } else if (uiHelpPage + 1 < uiHelpPages) {
+    uiHelpPage++;
+    uiRaise(minHelp);
+  } else {
+    myUis.minimized[minHelp] = -1;
+    uiHelpPage = 0;
+  }
+  uiHelpFit();
+}
+
+// Drawn first to last; the stated order draws the help panel over the form and the inventory.
+int uiStack[uiStackSize] = {minCreate, minInv, minHelp};
+
+void uiRaise(int id) {
+  int at = -1;
+  for (int i = 0; i < uiStackSize; i++)
+    if (uiStack[i] == id) at = i;
+  if (at < 0) return;
+  for (int i = at; i + 1 < uiStackSize; i++) uiStack[i] = uiStack[i + 1];
+  uiStack[uiStackSize - 1] = id;
+}
+
+void uiTogglePanel(int id) {
+  myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1;
+  if (myUis.minimized[id] != -1) uiRaise(id);
 }
 
 textureBrush myTextures[numTextures] = {
@@ -100,6 +144,10 @@ void initUI(void) {
   initHotScroll(&myUis.globScroll, 1, 560, myGlobList);
   initHotScroll(&myUis.cheatScroll, 2, 800, myCheatList);
   setRect(myUis.help.XYWH, 40, 40, 240, 320);
+  uiStack[0] = minCreate;
+  uiStack[1] = minInv;
+  uiStack[2] = minHelp;
+  uiHelpPage = 0;
   uiLayout();
 }
 
@@ -120,8 +168,11 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   // The stated panel's middle: (0.5 W, 0.4 H) with the built-in fractions.
   float cx = (pausePercent[0] + 0.5f * pausePercent[2]) * (float)W;
   float cy = (pausePercent[1] + 0.5f * pausePercent[3]) * (float)H;
-  const int want[4] = {(int)cx - pw / 2, (int)cy - ph / 2, pw, ph}, window[4] = {0, 0, W, H};
-  plimbFitRect(want, window, out->panel);
+  // Below the text band, so a notice of what a button did is not hidden behind the menu.
+  int bandBottom = 2 + 2 * (uiGlyph16[1] + 5);
+  const int want[4] = {(int)cx - pw / 2, (int)cy - ph / 2, pw, ph};
+  const int area[4] = {0, bandBottom < H ? bandBottom : 0, W, bandBottom < H ? H - bandBottom : H};
+  plimbFitRect(want, area, out->panel);
   int px = out->panel[0], py = out->panel[1];
   setRect(out->title, px + pauseGap, py + pauseGap, pw - 2 * pauseGap, pauseTitleH);
   for (int i = 0; i < pauseButtons; i++) {
@@ -158,10 +209,21 @@ int pauseRelease(int x, int y) {
   return pauseMenuHit(x, y, &menu).button == pressed ? pressed : -1;
 }
 
-// A hot bar is drawn only while its index names an entry.
+// A hot bar is drawn while its index names an entry; the item bar also while the bag is empty (its hint).
 static int hotBarDrawn(const hotScrollUi *bar, int shownId) {
   int n = arrayListGetLength(bar->data);
-  return myUis.minimized[shownId] != -1 && bar->index >= 0 && bar->index < n;
+  if (myUis.minimized[shownId] == -1) return 0;
+  return (bar->index >= 0 && bar->index < n) || (bar->id == 0 && n == 0);
+}
+
+// Whether stacked panel id is shown and holds (x, y). The form and the inventory take presses strictly
+// inside their rectangles, as they always did.
+static int stackedAt(int id, int x, int y) {
+  if (myUis.minimized[id] == -1) return 0;
+  if (id == minHelp) return onRect(myUis.help.XYWH, x, y);
+  if (id == minInv) return insideRect(myUis.inventory.XYWH, x, y);
+  if (id == minCreate) return insideRect(myUis.createItem.XYWH, x, y);
+  return 0;
 }
 
 int uiPanelAt(int x, int y) {
@@ -170,7 +232,8 @@ int uiPanelAt(int x, int y) {
     pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
     if (onRect(menu.panel, x, y)) return uiHitPause;
   }
-  if (myUis.minimized[minHelp] != -1 && onRect(myUis.help.XYWH, x, y)) return minHelp;
+  for (int i = uiStackSize - 1; i >= 0; i--)
+    if (stackedAt(uiStack[i], x, y)) return uiStack[i];
   const hotScrollUi *bars[3] = {&myUis.cheatScroll, &myUis.globScroll, &myUis.itemScroll};
   const int ids[3] = {minCheatS, minGlobS, minItemS};
   for (int i = 0; i < 3; i++) {
@@ -178,9 +241,6 @@ int uiPanelAt(int x, int y) {
     hotBarExtent(bars[i], uiGlyph16[1], e);
     if (hotBarDrawn(bars[i], ids[i]) && onRect(e, x, y)) return ids[i];
   }
-  // The form and the inventory take presses strictly inside their rectangles, as they always did.
-  if (myUis.minimized[minInv] != -1 && insideRect(myUis.inventory.XYWH, x, y)) return minInv;
-  if (myUis.minimized[minCreate] != -1 && insideRect(myUis.createItem.XYWH, x, y)) return minCreate;
   const int square[4] = {0, 0, 64, 64};
   if (onRect(square, x, y)) return uiHitHotSquare;
   return uiHitNone;
@@ -216,6 +276,8 @@ static void confirmItem(void) {
   }
   myUis.createItem.nameWarn = 0;
   addItemInv(myInv, copyTrelItem(item));
+  int n = arrayListGetLength(&myInv->items);
+  logNoticeInfo("%s added to the %s (%d item%s)", item->name, myInv->name, n, n == 1 ? "" : "s");
   // The new item shows at the end of the list.
   invScrollTo(&myUis.inventory, arrayListGetLength(&myInv->items), uiGlyph16[1]);
 }
@@ -249,9 +311,15 @@ int uiPanelClick(int x, int y, int gw) {
   mouseClickEle = 0;
   mouseClickSub = 0;
   int hit = uiPanelAt(x, y);
+  if (hit == minHelp || hit == minInv || hit == minCreate) uiRaise(hit);
   if (hit == minHelp) {
     const int *r = myUis.help.XYWH;
-    if (y - r[1] <= 11 && x - r[0] > r[2] - 10) myUis.minimized[minHelp] = -1;  // its red mark
+    if (y - r[1] <= 11 && x - r[0] > r[2] - 10) {
+      myUis.minimized[minHelp] = -1;  // its red mark
+    } else if (uiHelpPages > 1) {
+      uiHelpPage = (uiHelpPage + 1) % uiHelpPages;
+      uiHelpFit();
+    }
   } else if (hit == minInv) {
     const int *r = myUis.inventory.XYWH;
     int xy[2] = {x - r[0], y - r[1]};
@@ -290,9 +358,11 @@ void uiDrop(void) {
   int before[4] = {moved[0], moved[1], moved[2], moved[3]};
   snapPanels(ele, myUis.createItem.XYWH, myUis.inventory.XYWH);
   plimbFitScreen(moved, moved);
-  // Where the player put a panel is where it goes back to when the window changes.
+  // Where the player put a panel is where it goes back to when the window changes; its size stays the stated
+  // one (a low window cuts it shorter).
   if (uiDragMoved || moved[0] != before[0] || moved[1] != before[1]) {
-    for (int k = 0; k < 4; k++) home[k] = moved[k];
+    home[0] = moved[0];
+    home[1] = moved[1];
   }
   uiDragMoved = 0;
 }
@@ -340,6 +410,32 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
 
 const char *hotScrollLabel(const hotScrollUi *bar, int entry) {
   return hotScrollEntryLabel(bar, myTextures, myCheats, entry);
+}
+
+const char *itemBarHint = "No items: G to create one";
+
+int hotBarHintLines(int maxChars, char lines[3][64]) {
+  if (maxChars > 63) maxChars = 63;
+  if (maxChars < 1) maxChars = 1;
+  const char *s = itemBarHint;
+  int n = 0;
+  while (*s != '\0' && n < 3) {
+    while (*s == ' ') s++;
+    int len = (int)strlen(s);
+    int take = len <= maxChars ? len : maxChars;
+    if (take < len) {
+      int cut = take;
+      while (cut > 0 && s[cut] != ' ') cut--;  // the last space that ends a line within the width
+      if (cut > 0) take = cut;
+    }
+    if (n == 2 && take < len) take = len < maxChars ? len : maxChars;  // the last line takes what is left
+    snprintf(lines[n], 64, "%.*s", take, s);
+    int end = (int)strlen(lines[n]);
+    while (end > 0 && lines[n][end - 1] == ' ') lines[n][--end] = '\0';
+    s += take;
+    n++;
+  }
+  return n;
 }
 
 trelItem *hotScrollStructure(const hotScrollUi *bar) {

@@ -1,4 +1,4 @@
-// plimbUiNotice: draws the player's notice lines (logNotice) over the scene, above the hot bars.
+// plimbUiNotice: draws the player's notice lines (logNotice) in the text band along the top of the window.
 #include <cstdio>
 #include <cstring>
 
@@ -10,30 +10,19 @@
 #include "trelDraw.h"
 #include "trelDrawText.h"
 
-enum { noticePad = 3, noticeGap = 2 };
+enum { noticePad = 2 };
 
-// The top of the hot bars' row (the lowest point the lines may reach), or the window's foot without them.
-static int noticeFloor(int gh) {
-  int floorY = screenDims[1] - 4;
-  const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
-  for (int i = 0; i < 3; i++) {
-    int e[4] = {0, 0, 0, 0};
-    hotBarExtent(bars[i], gh, e);
-    if (e[1] - 4 < floorY) floorY = e[1] - 4;
-  }
-  return floorY;
-}
-
+// The newest line in the notice row of the text band, older ones in rows below it (drawn before the panels,
+// so a panel there covers them); each centred in the row, on a backing of its own that fades with it.
 void renderNotices(void) {
   const logNoticeLine *shown[logNoticeMax] = {};
-  int n = logNoticeShown(logNoticeClock(), shown, logNoticeMax);
+  unsigned now = logNoticeClock();
+  int n = logNoticeShown(now, shown, logNoticeMax);
   if (n == 0) return;
   const trelFont *font = &myFonts[ubu16];
   int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
-  int rowH = gh + 2 * noticePad + noticeGap;
-  int y = noticeFloor(gh) - rowH;
-  unsigned now = logNoticeClock();
-  for (int i = n - 1; i >= 0 && y >= 0; i--, y -= rowH) {  // the newest right above the bars
+  const int *row = uiNoticeRow;
+  for (int i = n - 1, k = 0; i >= 0; i--, k++) {
     const logNoticeLine *l = shown[i];
     char text[logNoticeChars + 16] = "";
     if (l->repeats > 1) {
@@ -41,26 +30,20 @@ void renderNotices(void) {
     } else {
       snprintf(text, sizeof(text), "%s", l->text);
     }
-    // Centred in the room right of the help panel while it is shown.
-    int left = 4;
-    if (myUis.minimized[minHelp] != -1) left = myUis.help.XYWH[0] + myUis.help.XYWH[2] + 4;
-    int maxW = screenDims[0] - 4 - left;
-    if (maxW < 8 * gw) {
-      left = 4;
-      maxW = screenDims[0] - 8;
-    }
+    int y = row[1] + k * row[3];
+    if (y + row[3] > screenDims[1]) break;
     int w = (int)strlen(text) * gw;
-    if (w > maxW - 2 * noticePad) w = maxW - 2 * noticePad;
-    int x = left + (maxW - w) / 2;
+    if (w > row[2] - 2 * noticePad) w = row[2] - 2 * noticePad;
+    int x = row[0] + (row[2] - w) / 2;
     float a = logNoticeAlpha(l, now);
     int fault = l->kind == logNoticeFaultKind;
     float back[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     getColorAlpha(fault ? colorDRed : colorUbuDir, 0.85f * a, back);
-    int r[4] = {x - noticePad, y, w + 2 * noticePad, gh + 2 * noticePad};
+    int r[4] = {x - noticePad, y, w + 2 * noticePad, row[3] - 1};
     fillRect(r, back, screenDims, vertexBuffer);
     float ink[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     getColorAlpha(fault ? colorWhite : colorBlack, a, ink);
-    int xy[2] = {x, y + noticePad};
+    int xy[2] = {x, y + (row[3] - 1 - gh) / 2};
     drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, text, ink,
                        logNoticeChars + 16, w, xy, screenDims);
   }
