@@ -133,6 +133,17 @@ static void renderSavingText(const trelFont *font) {
   uiText(font, text, r[0] + statusPad, r[1] + (r[3] - gh) / 2, statusChars, r[2] - 2 * statusPad, colorBlack);
 }
 
+void uiDrawBarStatus(const char *text) {
+  const trelFont *font = &myFonts[ubu16];
+  int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
+  const int *row = uiBarStatus;
+  int w = (int)strlen(text) * gw + 2 * statusPad;
+  if (w > row[2]) w = row[2];
+  int x = row[0] + row[2] - w;
+  uiBacking(x, row[1], w, row[3] - 1);
+  uiText(font, text, x + statusPad, row[1] + (row[3] - 1 - gh) / 2, statusChars, w - 2 * statusPad, colorBlack);
+}
+
 // The panels the player opens and moves, bottom first: the one opened or pressed last on top.
 static void renderStacked(const trelFont *font) {
   for (int i = 0; i < uiStackSize; i++) {

@@ -130,6 +130,12 @@ extern int uiBandBottom;
 // under the band, when the row is full).
 void uiStatusBegin(void);
 void uiStatusTake(int w, int out[4]);
+// The right end of what the status lines leave free of the first row (its left end when none is left).
+int uiStatusFreeRight(void);
+// Which notice lines the band shows, given the lines shown (oldest first, as logNoticeShown gives them):
+// faults before infos, newest first; the first goes in the notice row, the second in the status row's free
+// part. Writes at most 2 indexes into rows and returns their count.
+int uiNoticeRows(const int *kinds, int n, int rows[2]);
 // The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
 void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 // The three hot bars' rectangles as uiLayout places them on a W x H window whose help panel ends at x
@@ -237,6 +243,8 @@ void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers 
 void uiPromptShutdown(void);
 void renderRecoverUi(void);   // the prompt, over every other panel
 void renderUnsavedStatus(void);  // the changed-chunk count, a status line
+// A status line of the hot bars' own (the brush's size, say) in the row kept above them, at its right end.
+void uiDrawBarStatus(const char *text);
 void renderNotices(void);     // the player's notice lines (logNotice), in the text band
 int uiNoticesFading(void);    // 1 while a notice line fades out: the frames between tics differ
 

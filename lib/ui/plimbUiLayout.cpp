@@ -183,6 +183,8 @@ void uiStatusBegin(void) {
   statusRowsDown = 0;
 }
 
+int uiStatusFreeRight(void) { return statusRowsDown > 0 ? uiStatusRow[0] : statusRight; }
+
 void uiStatusTake(int w, int out[4]) {
   if (w > uiStatusRow[2]) w = uiStatusRow[2];
   if (statusRight - w < uiStatusRow[0]) {

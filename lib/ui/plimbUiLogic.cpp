@@ -412,6 +412,16 @@ const char *hotScrollLabel(const hotScrollUi *bar, int entry) {
   return hotScrollEntryLabel(bar, myTextures, myCheats, entry);
 }
 
+int uiNoticeRows(const int *kinds, int n, int rows[2]) {
+  int got = 0;
+  for (int pass = 0; pass < 2 && got < 2; pass++) {
+    int want = pass == 0 ? logNoticeFaultKind : logNoticeInfoKind;
+    for (int i = n - 1; i >= 0 && got < 2; i--)
+      if (kinds[i] == want) rows[got++] = i;
+  }
+  return got;
+}
+
 const char *itemBarHint = "No items: G to create one";
 
 int hotBarHintLines(int maxChars, char lines[3][64]) {
