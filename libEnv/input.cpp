@@ -43,6 +43,10 @@ void oneLineKey(int key, char *str, int *cursor, int shift) {
     if (c < len) c++;
   } else if (key == SDLK_LEFT) {
     if (c > 0) c--;
+  } else if (key == SDLK_HOME) {
+    c = 0;
+  } else if (key == SDLK_END) {
+    c = len;
   } else if (key == SDLK_BACKSPACE) {
     if (c > 0) {
       dataShift(str, c, len + 1, -1);
@@ -186,7 +190,8 @@ void keyPress(int key) {
     // arrive as text input (so Shift + 1 gives "!"), the keys here only move and delete.
     if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_TAB) {
       uiNameLeave();
-    } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_BACKSPACE || key == SDLK_DELETE) {
+    } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_HOME || key == SDLK_END || key == SDLK_BACKSPACE ||
+               key == SDLK_DELETE) {
       oneLineKey(key, myUis.createItem.tempItem.name, &mouseClickCursor, shiftP);
       myUis.createItem.nameWarn = 0;
       uiNameFollow();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "logNotice.h"
 #include "plimbUi.h"
 #include "settings.h"
 #include "trel/trelFT2Atlas.h"
@@ -517,6 +518,25 @@ TEST_F(PanelsUi, ThePanelOpenedOrPressedLastIsOnTop) {
   uiTogglePanel(minInv);  // hidden: it takes nothing, and stays in the order
   uiTogglePanel(minInv);
   EXPECT_EQ(top(), minInv);
+}
+
+// The band shows two notices: a fault before any info line (a command's line never hides one), newest first.
+TEST(PanelsNotices, FaultsComeFirstThenTheNewest) {
+  const int F = logNoticeFaultKind, I = logNoticeInfoKind;
+  struct Case { std::vector<int> kinds; std::vector<int> rows; } cases[] = {
+    {{}, {}},
+    {{I}, {0}},
+    {{I, I, I}, {2, 1}},
+    {{F, I, I}, {0, 2}},
+    {{I, F, I, F}, {3, 1}},
+    {{F, F, F, I}, {2, 1}},
+  };
+  for (const Case &c : cases) {
+    int rows[2] = {-1, -1};
+    int n = uiNoticeRows(c.kinds.data(), (int)c.kinds.size(), rows);
+    ASSERT_EQ(n, (int)c.rows.size());
+    for (int i = 0; i < n; i++) EXPECT_EQ(rows[i], c.rows[i]) << i;
+  }
 }
 
 // The empty item bar says how to fill it, in as many lines as its width needs.
