@@ -11,18 +11,19 @@ an opaque fill); translucent backings are only compared with what lies behind th
 """
 
 import os
-import struct
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from layout import GH, GW, Layout, bar_extent, inside  # noqa: E402
 from vizwin import SLOW, VizWin  # noqa: E402
 
 PROGRAM = None
 SHOTS = None
 
 TAN = (242, 217, 173)
+WHITE = (255, 255, 255)
 UBU_DIR = (230, 228, 227)
 LGRAY = (179, 179, 179)
 GRAY = (128, 128, 128)
@@ -32,81 +33,12 @@ RED = (255, 0, 0)
 GOLD = (255, 230, 0)
 PANEL_COLOURS = (TAN, UBU_DIR, LGRAY, GRAY, MDGRAY, RED, GOLD)
 
-# Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
-GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 19  # the 15 stated lines ("Home Reset Camera" the last) and 4 for the keys they leave out
-
-
 def near(p, want, tol=3):
     return all(abs(a - b) <= tol for a, b in zip(p, want))
 
 
 def dark_count(shot, x, y, w, h):
     return sum(1 for p in shot.region(x, y, w, h) if max(p) < 50)
-
-
-def f32(v):
-    return struct.unpack("f", struct.pack("f", v))[0]
-
-
-def inside(r, W, H):
-    return r[0] >= 0 and r[1] >= 0 and r[0] + r[2] <= W and r[1] + r[3] <= H
-
-
-def fit(r, area):
-    """The layout rule of lib/plimbUiLayout.cpp: kept inside area, else moved the least, cut when too big."""
-    out = []
-    for k in (0, 1):
-        start, length, a0, alen = r[k], r[k + 2], area[k], max(area[k + 2], 0)
-        length = min(length, alen)
-        start = max(min(start, a0 + alen - length), a0)
-        out.append((start, length))
-    return [out[0][0], out[1][0], out[0][1], out[1][1]]
-
-
-def bar_extent(r, i):
-    t = 3 if i == 0 else 2
-    return [r[0] - 3, r[1] + t - 5, r[2] + 14, 3 * GH + 12]
-
-
-class Layout:
-    """Where the program puts each panel for a W x H window (the rule stated in the README)."""
-
-    def __init__(self, W, H):
-        self.W, self.H = W, H
-        # The help panel's rows are 22 apart, closer (17 at least) where the window is too low for them.
-        self.help_step = min(22, max(17, (H - 40 - 36) // HELP_LINES))
-        self.help = fit([30, 40, 250, 36 + HELP_LINES * self.help_step], [0, 0, W, H])
-        stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
-        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:
-            self.bars = stated
-        else:
-            left = 30 + 250 + 4
-            slot = (W - left) // 3
-            w = max(32, min(200, slot - 16))
-            self.bars = [[left + slot * i + 4, H - 2 - (3 * GH + 9), w, 100] for i in range(3)]
-        top = min(bar_extent(r, i)[1] for i, r in enumerate(self.bars))
-        above = [0, 0, W, top - 2]
-        self.form = fit([520, 40, 240, 320], above)
-        self.inv = fit([280, 40, 240, 320], above)
-        self.status = (W - 200, max(2, min(10, min(self.form[1], self.inv[1]) - GH - 4)))
-        # The pause menu: stated, widened about its centre for "FullScreen", taller for four buttons.
-        px, py = int(f32(f32(0.4) * W)), int(f32(f32(0.2) * H))
-        pw, ph = int(f32(f32(0.2) * W)), int(f32(f32(0.4) * H))
-        quit_y = int(f32(f32(f32(0.2) + f32(0.4)) * H) - 40)
-        need = 10 * GW32 + 8
-        if pw - 20 < need:
-            px += int((pw - need - 20) / 2)  # C's division, toward zero
-            pw = need + 20
-        if ph < 170:
-            ph = 170
-            quit_y = py + ph - 40
-        self.pause = fit([px, py, pw, ph], [0, 0, W, H])
-        dx, dy = self.pause[0] - px, self.pause[1] - py
-        self.buttons = [[px + dx + 10, y + dy, pw - 20, 30] for y in [py + 10 + 40 * i for i in range(3)] + [quit_y]]
-
-    def centre(self, r, dy=None):
-        return r[0] + r[2] // 2, r[1] + (r[3] // 2 if dy is None else dy)
 
 
 class PanelCase(unittest.TestCase):
@@ -195,11 +127,11 @@ class PanelCase(unittest.TestCase):
         self.expect_pixel(s, X + 3, Y + 11, MDGRAY, "help title bar, left")
         self.expect_pixel(s, X + W - 3, Y + 27, MDGRAY, "help title bar, right")
         step = L.help_step
-        for i in (0, HELP_LINES):
+        for i in (0, L.help_rows):
             self.expect_pixel(s, X + 1, Y + 32 + step * i, DGRAY, "help separator %d, left" % i)
             self.expect_pixel(s, X + W - 2, Y + 33 + step * i, DGRAY, "help separator %d, right" % i)
         # Every line reads: black ink on a backing much lighter than the ink, whatever is behind.
-        for i in range(HELP_LINES):
+        for i in range(L.help_rows):
             row = (X + 2, Y + 32 + step * (i + 1) - GH, W - 4, GH)
             self.assertGreater(dark_count(s, *row), 25, "help line %d" % i)
             self.assertGreater(s.stats(X + 2, Y + 34 + step * i, W - 4, 2)["mean"][1], 120, "help line %d backing" % i)
@@ -249,14 +181,21 @@ class PanelCase(unittest.TestCase):
         cut = [(x, y) for x, y in edge if any(near(s.pixel(x, y), c, 2) for c in PANEL_COLOURS)]
         self.assertEqual(cut, [], "panel colours on the window's edge (%s)" % s.path)
 
-    def expect_pause(self, s, L):
+    def expect_pause(self, s, L, lit=None):
+        """The menu with its title and buttons, no empty room below the last; lit: the button under the pointer."""
         self.assertTrue(inside(L.pause, L.W, L.H))
         X, Y, W, H = L.pause
         self.expect_pixel(s, X + 1, Y + 1, TAN, "pause panel, top left")
         self.expect_pixel(s, X + W - 2, Y + H - 2, TAN, "pause panel, bottom right")
+        self.assertEqual(Y + H - (L.buttons[-1][1] + L.buttons[-1][3]), 10, "no empty room below the last button")
+        tx, ty, tw, th = L.title
+        self.assertGreater(dark_count(s, tx, ty, tw, th), 100, "'Paused' in its title")
         for i, (bx, by, bw, bh) in enumerate(L.buttons):
-            self.expect_pixel(s, bx + 1, by + 1, UBU_DIR, "button %d, top left" % i)
-            self.expect_pixel(s, bx + bw - 2, by + bh - 2, UBU_DIR, "button %d, bottom right" % i)
+            face = WHITE if i == lit else UBU_DIR
+            self.expect_pixel(s, bx + 1, by + 1, face, "button %d, top left" % i)
+            self.expect_pixel(s, bx + bw - 2, by + bh - 2, face, "button %d, bottom right" % i)
+            if i == lit:
+                self.expect_pixel(s, bx - 1, by - 1, GOLD, "button %d lit: its gold edge" % i, tol=4)
             self.assertGreater(dark_count(s, bx, by, bw, bh), 100, "label %d in its button" % i)
             # Nothing of a label outside its button: the panel around it stays plain tan.
             self.assertEqual(dark_count(s, bx + bw, by, X + W - bx - bw, bh), 0, "label %d past its button" % i)
@@ -353,10 +292,13 @@ class Window600(PanelCase):
             w.click(X + W - 40, Y + H - 10)
             w.wait_trace("addItemInv: %d items" % n, timeout=30 * SLOW, start=start)
         IX, IY, IW, IH = L.inv
+        rows = (IH - 40 - GH - 2) // 22 + 1
+        # The form, pressed last, lies over the inventory's right side: a press on the inventory brings it up.
+        self.click_after_move(w, IX + 20, IY + 5, "clickInventory")
         thumb_top, thumb_bottom = (IX + IW - 3, IY + 36), (IX + IW - 3, IY + IH - 4)
         s = self.wait_picture(w, lambda s: near(s.pixel(*thumb_bottom), DGRAY), "the list at its end")
         self.assertFalse(near(s.pixel(*thumb_top), DGRAY), "the thumb shows the end of the list")
-        self.assertGreater(dark_count(s, IX + 2, IY + 40 + 22 * 12, 56, GH), 20, "the last row shows an item")
+        self.assertGreater(dark_count(s, IX + 2, IY + 40 + 22 * (rows - 1), 56, GH), 20, "the last row shows an item")
         w.wheel(30, IX + 100, IY + 150)
         s = self.wait_picture(w, lambda s: near(s.pixel(*thumb_top), DGRAY), "the list back at its start")
         # Shift + wheel over the list steps the selected hot bar ("Push" to "Pull") and leaves the list alone.
@@ -368,24 +310,38 @@ class Window600(PanelCase):
         after = self.wait_picture(w, lambda t: t.diff(s, *current) > 0.02, "the terrain-brush bar stepped")
         self.assertTrue(near(after.pixel(*thumb_top), DGRAY), "the list did not scroll")
 
-        # The pause buttons, each right after a pointer move: Save, Load, Quit (FullScreen: the next test).
+        # The pause menu with the pointer off it: no button lit.
+        w.move(590, 395)
         w.key("Escape")
-        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
-        s = w.screenshot()
+        rb = L.button("Resume")
+        s = self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN) and
+                              near(s.pixel(rb[0] + 1, rb[1] + 1), UBU_DIR), "the pause menu")
         self.expect_pause(s, L)
-        start = self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
+        self.keep(s, "panels_pause.png")
+        # Under the pointer a button lights up, pressed it is pushed in, and released over it it acts: Resume.
+        w.move(*L.centre(rb))
+        s = self.wait_picture(w, lambda s: near(s.pixel(rb[0] + 1, rb[1] + 1), WHITE), "Resume lit under the pointer")
+        self.expect_pause(s, L, lit=0)
+        w.press(1)
+        s = self.wait_picture(w, lambda s: near(s.pixel(rb[0] + 1, rb[1] + 1), LGRAY), "Resume pushed in")
+        self.expect_pixel(s, rb[0] - 1, rb[1] - 1, GOLD, "the pushed button's gold edge", tol=4)
+        self.assertNotIn("pauseButton: Resume", w.trace(), "nothing acts on the press")
+        w.release(1)
+        w.wait_trace("pauseButton: Resume", timeout=30 * SLOW)
+        self.wait_picture(w, lambda s: not near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the menu closed")
+        # The other buttons, each right after a pointer move: Save, Load, Quit (FullScreen: the next test).
+        w.key("Escape")
+        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu again")
+        start = self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
         self.unit_position(w)  # L after Save: every chunk is written by then
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
         self.assertEqual(len(os.listdir(os.path.join(w.workdir, "world"))), 91)
-        bx, by, bw, bh = L.buttons[1]
-        self.click_after_move(w, bx, by, "buttonIndex: 1")  # its top-left pixel is the button's
+        bx, by, bw, bh = L.button("Load")
+        self.click_after_move(w, bx, by, "pauseButton: Load")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not
-        qx, qy = L.centre(L.buttons[3])
-        w.move(590, 395)
-        w.press(1, qx, qy)  # the window goes away on the press itself
+        qx, qy = L.centre(L.button("Quit"))
+        self.click_after_move(w, qx, qy, "pauseButton: Quit")  # on the release over it
         self.assertEqual(w.wait(60 * SLOW), 0)
-        w._x("xdotool", "mouseup", "1", check=False)
-        self.assertIn("buttonIndex: 3", w.trace())
 
 
 class FullScreen1280x800(PanelCase):
@@ -397,17 +353,18 @@ class FullScreen1280x800(PanelCase):
         self.wait_picture(w, lambda s: near(s.pixel(small.help[0] + 3, small.help[1] + 11), MDGRAY), "the help")
         w.key("Escape")
         self.wait_picture(w, lambda s: near(s.pixel(small.pause[0] + 1, small.pause[1] + 1), TAN), "the pause menu")
-        self.click_after_move(w, *small.centre(small.buttons[2]), trace="buttonIndex: 2")
+        self.click_after_move(w, *small.centre(small.button("FullScreen")), trace="pauseButton: FullScreen")
         self.wait_size(w, 1280, 800)
         self.assertEqual(w.geometry(), (0, 0, 1280, 800), "full screen covers the display from its corner")
         L = Layout(1280, 800)
+        w.move(5, 395)  # the pointer off the menu
         s = self.wait_picture(w, lambda s: s.width == 1280 and near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN),
                               "the full-screen pause menu")
         self.expect_pause(s, L)
         w.key("Escape")
         # The status line over the black sky: before P the place is sky, after it the text reads there.
-        sx, sy = L.status
-        status = (sx - 2, sy - 2, 180, 18)
+        status = L.saving_status
+        sx, sy = status[0] + 2, status[1] + 2
         sky = self.wait_picture(w, lambda s: not near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "no pause menu")
         self.assertLess(max(sky.stats(*status)["mean"]), 20, "the status line's place is black sky (%s)" % sky.path)
         for k in ("p", "g", "t"):
@@ -427,7 +384,7 @@ class FullScreen1280x800(PanelCase):
         self.click_after_move(w, L.form[0] + 100, L.form[1] + 20, "KIND")
         w.key("Escape")
         self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
-        self.click_after_move(w, *L.centre(L.buttons[2]), trace="buttonIndex: 2")
+        self.click_after_move(w, *L.centre(L.button("FullScreen")), trace="pauseButton: FullScreen")
         self.wait_size(w, 600, 400)
         self.assertEqual(w.geometry(), (65, 24, 600, 400), "back where the window was")
         self.assertEqual(w.close(), 0)
@@ -474,10 +431,11 @@ class Resized800x600(PanelCase):
         self.keep(s, "panels-800x600.png")
         # Clicks use the new size: the form's Confirm bar, a pause button.
         self.click_after_move(w, L.form[0] + 100, L.form[1] + L.form[3] - 10, "addItemInv: 1 items")
+        w.move(5, 395)  # the pointer off the menu
         w.key("Escape")
         s = self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
         self.expect_pause(s, L)
-        self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
+        self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
         self.assertEqual(w.close(), 0)
 
     def wall(self, s, W):

@@ -244,9 +244,9 @@ class StructureTest(unittest.TestCase):
             plain = s.w.screenshot()
             start = len(s.w.trace())
             s.w.key("g")
-            s.w.move(560, 330)
+            s.w.move(560, 310)
             s.w.sync(drawn=False)
-            s.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
+            s.w.click(560, 310)  # the form's Confirm bar (the form sits at 360, 40, 281 high): a "Furnace" item
             s.w.wait_trace("addItemInv: 1 items", start=start)
             s.w.key("g")
             s.w.combo(["shift", "1"])  # the item bar
@@ -256,7 +256,8 @@ class StructureTest(unittest.TestCase):
             # The preview is a wireframe of the furnace around the pointer: most of the box around it is
             # untouched ground, but its lines change well over 1 % of it (about 6 % here); nothing else moved.
             self.assertGreater(preview.diff(plain, 250, 150, 100, 100), 0.03, "no wireframe preview")
-            self.assertEqual(preview.diff(plain, 0, 0, 200, 100), 0.0, "only the preview changes the picture")
+            # (The sky below the text band along the top, which tells of the item added.)
+            self.assertEqual(preview.diff(plain, 0, 40, 200, 60), 0.0, "only the preview changes the picture")
             start = len(s.w.trace())
             s.w.click(300, 215, button=3)
             s.w.wait_trace("placeStruture()", start=start)
@@ -266,7 +267,7 @@ class StructureTest(unittest.TestCase):
             s.w.sync()
             placed = s.w.screenshot()
             self.assertGreater(placed.diff(plain, 250, 150, 100, 100), 0.05, "no furnace placed")
-            self.assertEqual(placed.diff(plain, 0, 0, 200, 100), 0.0, "the furnace stands where it was placed")
+            self.assertEqual(placed.diff(plain, 0, 40, 200, 60), 0.0, "the furnace stands where it was placed")
             self.assertEqual(s.w.close(), 0)
 
 
@@ -383,7 +384,10 @@ class WheelTest(unittest.TestCase):
             self.assertGreater(body(near), body(plain) * 1.2, "closer, the character is bigger")
             s.w.wheel(-2)
             s.w.sync()
-            self.assertEqual(s.w.screenshot().data, plain.data, "zoomed back, the picture is the same")
+            # (Below the text band along the top, where each sync's L tells the walker's place.)
+            back = s.w.screenshot()
+            self.assertEqual(back.region(0, 40, 600, 360), plain.region(0, 40, 600, 360),
+                             "zoomed back, the picture is the same")
 
             # Shift+wheel steps the selected bar (the texture brushes: Grass, Dirt, Stone, ...) and does not zoom.
             s.w.combo(["shift", "2"])
@@ -401,7 +405,7 @@ class WheelTest(unittest.TestCase):
             s.w.sync()
             shifted = s.w.screenshot()
             # The far scene left of the brush ring and below no panel or status text shows where the camera is.
-            self.assertEqual(shifted.diff(plain, 64, 0, 150, 110), 0.0, "Shift+wheel leaves the camera where it was")
+            self.assertEqual(shifted.diff(plain, 64, 40, 150, 70), 0.0, "Shift+wheel leaves the camera where it was")
             self.assertGreater(shifted.diff(plain, 394, 347, 96, 48), 0.1, "the texture bar shows another row")
             # The bar's rows show the right labels: after a step down, the previous row shows what the current
             # row showed before and the current row what the next row showed (the same glyphs: their ink

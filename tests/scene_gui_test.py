@@ -113,7 +113,8 @@ class CameraTest(unittest.TestCase):
                 r.w.move(450, 5)
                 r.handled()
                 home = r.settled()
-                self.assertLess(home.diff(start), 0.005, "Home did not bring back the start-up view")
+                # (Below the text band, where the L of each sync tells the walker's place.)
+                self.assertLess(home.diff(start, 0, 40, 600, 360), 0.005, "Home did not bring back the start-up view")
                 self.assertEqual(r.w.close(), 0)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -147,9 +148,10 @@ class StructureTest(unittest.TestCase):
                 plain = r.settled()
                 start = len(r.w.trace())
                 r.w.key("g")
-                r.w.move(560, 330)
+                r.w.move(560, 310)
                 r.handled()
-                r.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
+                # The form's Confirm bar (the form sits at 360, 40, 281 high): a "Furnace" structure item.
+                r.w.click(560, 310)
                 r.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
                 r.w.key("g")
                 r.w.combo(["shift", "1"])  # the item bar
