@@ -110,6 +110,13 @@ TEST_F(SceneShell, ThePitchComesBackAfterWalkingOffAMound) {
   sceneCamFollow(myCam, gMem);
   EXPECT_LT(myCam->rots[0], chosen - 0.3f) << "the mound steepens the view";
   EXPECT_EQ(myCam->pitchChosen, chosen);
+  // Standing by the mound the view holds still: no swinging between steep and less steep from tic to tic.
+  for (int t = 0; t < 5; t++) sceneCamFollow(myCam, gMem);
+  float held = myCam->rots[0];
+  for (int t = 0; t < 10; t++) {
+    sceneCamFollow(myCam, gMem);
+    EXPECT_EQ(myCam->rots[0], held) << "tic " << t;
+  }
   // Walk forward, away from the mound, until it is well behind the eye.
   wP = 1;
   float steepest = myCam->rots[0];
