@@ -109,7 +109,7 @@ static void textureStroke(const float *eye, const float *dir) {
   if (i < 0 || i >= numTextures) return;
   printf("Texture Brush: %d\n", myTextures[i].texCoords[0]);
   char name[terUndoNameChars] = "";
-  snprintf(name, sizeof(name), "%s paint", myTextures[i].name);
+  snprintf(name, sizeof(name), "%.40s paint", myTextures[i].name);
   terUndoNameNext(name);
   grandBrush(eye, dir, gMem, myTextures[i].texCoords[0], 3, 0.05f);
   terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
@@ -119,7 +119,7 @@ static void cheatStroke(const float *eye, const float *dir) {
   int k = hotBarEntry(&myUis.cheatScroll);
   if (k < 0 || k >= numCheats) return;
   char name[terUndoNameChars] = "";
-  snprintf(name, sizeof(name), "%s stroke", myCheats[k].name);
+  snprintf(name, sizeof(name), "%.40s stroke", myCheats[k].name);
   terUndoNameNext(name);
   switch (myCheats[k].id) {
     case 0: grandBrush(eye, dir, gMem, 1, 0, 0.05f); break;

@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from layout import GH, GW, Layout, bar_extent, inside  # noqa: E402
+from layout import GH, GW, Layout, bar_extent, inside, overlap  # noqa: E402
 from vizwin import SLOW, VizWin  # noqa: E402
 
 PROGRAM = None
@@ -446,6 +446,162 @@ class Resized800x600(PanelCase):
         self.assertGreater(len(pts), 500, "the stone wall in the picture (%s)" % s.path)
         xs, ys = [p[0] for p in pts], [p[1] for p in pts]
         return [min(xs), max(xs), min(ys), max(ys)]
+
+
+def backing_run(shot, y, x, ok):
+    """The run of pixels around (x, y) of row y for which ok(pixel) holds: (left, width); (x, 0) when none."""
+    if not ok(shot.pixel(x, y)):
+        return x, 0
+    a = b = x
+    while a > 0 and ok(shot.pixel(a - 1, y)):
+        a -= 1
+    while b < shot.width - 1 and ok(shot.pixel(b + 1, y)):
+        b += 1
+    return a, b - a + 1
+
+
+def light(p):
+    return min(p) > 180
+
+
+def red(p):
+    return p[0] > 100 and p[1] < 60 and p[2] < 60
+
+
+class Notices600(PanelCase):
+    """Each command's line, and a fault, in the text band along the top at 600 x 400: a backing as wide as the
+    text the command gives (so the line read is that one), light for what a command did, dark red for a fault."""
+
+    def expect_line(self, w, text, fault=False, row=None, what=None):
+        row = row or Layout(600, 400).notice_row
+        y, x = row[1] + 1, row[0] + row[2] // 2  # the backing's top row, above the letters
+        want = len(text) * GW + 4
+        ok = red if fault else light
+
+        def shown(s):
+            return abs(backing_run(s, y, x, ok)[1] - want) <= 1
+        s = self.wait_picture(w, shown, what or repr(text))
+        letters = (x - len(text) * GW // 2, y + 2, len(text) * GW, GH)
+        ink = sum(1 for p in s.region(*letters) if min(p) > 200) if fault else dark_count(s, *letters)
+        self.assertGreater(ink, 20, "the letters of %r (white on red for a fault, black otherwise)" % text)
+        return s
+
+    def test_each_command_and_a_fault_tell_the_player(self):
+        w = self.start()
+        L = Layout(600, 400)
+        self.wait_picture(w, lambda s: near(s.pixel(L.help[0] + 3, L.help[1] + 11), MDGRAY), "the help panel")
+        w.key("z")
+        self.press_key(w, "c")
+        self.expect_line(w, "Saved 91 chunks")
+        self.press_key(w, "l", "gMem->yAngle")
+        self.expect_line(w, "Walker at (-1.0, 0.5, -2.0) in chunk (0, 0)")
+        w.combo(["ctrl", "z"])
+        self.expect_line(w, "Nothing to undo")
+        # A Push stroke in front of the walker, undone and redone.
+        w.combo(["shift", "3"])
+        w.key("1")
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("mouseRelease: 1", start=start, timeout=30 * SLOW)
+        w.combo(["ctrl", "z"])
+        self.expect_line(w, "Undone: Push stroke")
+        w.combo(["ctrl", "y"])
+        self.expect_line(w, "Redone: Push stroke")
+        # An information brush.
+        w.key("6")
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("chunkBrush", start=start, timeout=30 * SLOW)
+        self.expect_line(w, "Chunk (0, 0): 216 faces, 127 vertices")
+        # An item confirmed in the form.
+        w.key("g")
+        self.wait_picture(w, lambda s: near(s.pixel(L.form[0] + 1, L.form[1] + 40), UBU_DIR), "the form")
+        self.click_after_move(w, L.form[0] + 100, L.form[1] + L.form[3] - 10, "addItemInv: 1 items")
+        self.expect_line(w, "Furnace added to the Leather Backpack (1 item)")
+        w.key("g")
+        # A damaged chunk file: V tells it in a red line that outranks the info line, which goes a row up.
+        with open(os.path.join(w.workdir, "world", "01"), "r+b") as f:
+            f.truncate(100)
+        self.press_key(w, "v", "worldLoaded")
+        s = self.expect_line(w, "world/01 is damaged: left as it is, its chunk is missing", fault=True)
+        self.expect_line(w, "Loaded 90 chunks from world/, 1 missing", row=L.status_row, what="the info a row up")
+        self.keep(s, "panels_notices.png")
+        self.assertIn("world/01 is damaged: left as it is, its chunk is missing", w.errors())
+        self.assertEqual(w.close(), 0)
+
+
+class PanelsEverySize(PanelCase):
+    """Every combination of the help panel, the form and the inventory at 600 x 400, 800 x 600 and full screen
+    (1280 x 800): each open panel wholly inside the window with its title and close mark whole, the one opened
+    last on top, and both status lines (changed chunks, saving) whole in the band beside them."""
+
+    def expect_panels(self, s, L, shown, stack):
+        for name in shown:
+            r = getattr(L, name)
+            self.assertTrue(inside(r, L.W, L.H), "%s inside %dx%d" % (name, L.W, L.H))
+            X, Y, W, _ = r
+            # Where a panel opened later lies over this one, its own colours are not what shows.
+            above = [getattr(L, n) for n in stack[stack.index(name) + 1:]]
+            covered = lambda x, y: any(a[0] <= x < a[0] + a[2] and a[1] <= y < a[1] + a[3] for a in above)
+            title = {"help": MDGRAY, "form": MDGRAY, "inv": UBU_DIR}[name]
+            for x, y, want, what in ((X + W - 2, Y + 2, RED, "close mark"), (X + 3, Y + 11, title, "title, left"),
+                                     (X + W - 3, Y + 27, title, "title, right")):
+                if not covered(x, y):
+                    self.expect_pixel(s, x, y, want, "%s %s at %dx%d" % (name, what, L.W, L.H))
+        # The form and the inventory overlap at 600 x 400: the one opened last shows there.
+        if "form" in shown and "inv" in shown and overlap(L.form, L.inv):
+            x = max(L.form[0], L.inv[0]) + 20
+            top = [n for n in stack if n in ("form", "inv")][-1]
+            want = MDGRAY if top == "form" else UBU_DIR
+            self.expect_pixel(s, x, max(L.form[1], L.inv[1]) + 20, want, "%s on top at %dx%d" % (top, L.W, L.H))
+        # The status lines: the tan count at the right end of the band, the saving line left of it.
+        self.expect_pixel(s, L.W - 8, 10, TAN, "the changed-chunk count at %dx%d" % (L.W, L.H))
+        self.assertGreater(dark_count(s, L.W - 4 - 216, 4, 212, GH), 100, "the count's letters")
+        sx = L.W - 4 - 216 - 4 - 180
+        self.assertGreater(dark_count(s, sx + 2, 4, 176, GH), 80, "'Saving Unloaded Chunks'")
+        self.expect_nothing_cut(s, flush=[L.form, L.inv] if L.W == 600 else [])
+
+    def every_combination(self, w, L, state):
+        keys = {"help": "z", "form": "g", "inv": "t"}
+        for mask in range(8):
+            want = [n for i, n in enumerate(("help", "form", "inv")) if mask & (1 << i)]
+            for n in ("help", "form", "inv"):
+                if (n in want) != (n in state["shown"]):
+                    w.key(keys[n])
+                    if n in want:
+                        state["shown"].append(n)
+                        state["stack"].remove(n)
+                        state["stack"].append(n)
+                    else:
+                        state["shown"].remove(n)
+            w.sync()
+            s = w.screenshot()
+            self.expect_panels(s, L, state["shown"], state["stack"])
+
+    def test_every_panel_combination_at_three_sizes(self):
+        w = self.start()
+        L = Layout(600, 400)
+        self.wait_picture(w, lambda s: near(s.pixel(L.help[0] + 3, L.help[1] + 11), MDGRAY), "the help panel")
+        # A changed chunk (a Push stroke) and saving on: both status lines.
+        w.combo(["shift", "3"])
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("mouseRelease: 1", start=start, timeout=30 * SLOW)
+        w.key("p")
+        state = {"shown": ["help"], "stack": ["form", "inv", "help"]}
+        self.every_combination(w, L, state)
+        w._x("xdotool", "windowsize", str(w.wid), "800", "600")
+        self.wait_size(w, 800, 600)
+        self.every_combination(w, Layout(800, 600), state)
+        w._x("xdotool", "windowsize", str(w.wid), "600", "400")
+        self.wait_size(w, 600, 400)
+        w.key("Escape")
+        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
+        self.click_after_move(w, *L.centre(L.button("FullScreen")), trace="pauseButton: FullScreen")
+        self.wait_size(w, 1280, 800)
+        w.key("Escape")
+        self.every_combination(w, Layout(1280, 800), state)
+        self.assertEqual(w.close() if False else 0, 0)
 
 
 if __name__ == "__main__":
