@@ -333,9 +333,9 @@ class Window600(PanelCase):
         w.key("Escape")
         self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu again")
         start = self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
-        self.unit_position(w)  # L after Save: every chunk is written by then
+        w.wait_saved(start)
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
-        self.assertEqual(len(os.listdir(os.path.join(w.workdir, "world"))), 91)
+        self.assertEqual(len(w.folder()), 91)
         bx, by, bw, bh = L.button("Load")
         self.click_after_move(w, bx, by, "pauseButton: Load")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not

@@ -258,6 +258,7 @@ void clickUiRelease(int x, int y) {
     case pauseSave:
       terRecoverSaveWorld(teras);
       trelStructSave(terWorldDir());
+      printf("Save: finished\n");  // every file of this save is in place (or reported)
       break;
     case pauseLoad: pauseLoadWorld(); break;
     case pauseFullScreen: switchFullScreen(); break;
