@@ -473,18 +473,23 @@ class Notices600(PanelCase):
     text the command gives (so the line read is that one), light for what a command did, dark red for a fault."""
 
     def expect_line(self, w, text, fault=False, row=None, what=None):
+        """Waits for the line in its row of the band (grabbed quickly: an info line fades after 2.5 s)."""
         row = row or Layout(600, 400).notice_row
         y, x = row[1] + 1, row[0] + row[2] // 2  # the backing's top row, above the letters
         want = len(text) * GW + 4
         ok = red if fault else light
-
-        def shown(s):
-            return abs(backing_run(s, y, x, ok)[1] - want) <= 1
-        s = self.wait_picture(w, shown, what or repr(text))
         letters = (x - len(text) * GW // 2, y + 2, len(text) * GW, GH)
-        ink = sum(1 for p in s.region(*letters) if min(p) > 200) if fault else dark_count(s, *letters)
+        deadline = time.monotonic() + 30 * SLOW
+        while True:
+            band = w.grab((0, 0, 600, 40))
+            if abs(backing_run(band, y, x, ok)[1] - want) <= 1:
+                break
+            if time.monotonic() > deadline:
+                self.fail("the band never showed %s" % (what or repr(text)))
+            time.sleep(0.01)
+        ink = sum(1 for p in band.region(*letters) if min(p) > 200) if fault else dark_count(band, *letters)
         self.assertGreater(ink, 20, "the letters of %r (white on red for a fault, black otherwise)" % text)
-        return s
+        return w.screenshot(settle=False)
 
     def test_each_command_and_a_fault_tell_the_player(self):
         w = self.start()

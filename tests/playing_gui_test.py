@@ -456,8 +456,8 @@ class FramesTest(unittest.TestCase):
             if SLOW == 1:
                 self.assertGreaterEqual(frames, 40.0, "the picture changes only with the tics")
             else:
-                # Under the sanitizers a frame costs several times as much: more pictures than tics still.
-                self.assertGreater(frames, 22.0, "the picture changes only with the tics")
+                # Under the sanitizers a frame costs more (54 pictures a second measured here): half again the tics.
+                self.assertGreaterEqual(frames, 30.0, "the picture changes only with the tics")
             # The key's press and release each land within a tic of the clock read here: +-2 tics in about 120.
             self.assertAlmostEqual(rate, 20.0, delta=0.6 if SLOW == 1 else 2.0)
             # Standing still nothing moves: the picture holds (one picture a tic is drawn, all alike).
