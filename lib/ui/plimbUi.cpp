@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "initGL.h"
+#include "logNotice.h"
+#include "terExport.h"
+#include "trel/trelRes.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "settings.h"
@@ -236,6 +239,22 @@ static void pauseLoadWorld(void) {
   terUndoClear();  // the history describes the chunks just replaced
 }
 
+// The pause menu's Export: the loaded chunks as they stand (unsaved edits too) beside the world folder.
+static void pauseExportTerrain(void) {
+  char atlas[4096];
+  trelResPath(atlas, sizeof(atlas), terAtlasResName);
+  char objPath[4096];
+  char why[4400];
+  terExportStats stats = {0, 0, 0, 0};
+  if (terExportList(teras, terWorldDir(), atlas, terrainScale, objPath, sizeof(objPath), &stats, why, sizeof(why))) {
+    printf("Export: %d chunks, %lld triangles written to %s\n", stats.chunks, stats.faces, objPath);
+    logNoticeInfo("Exported %d chunks to %s", stats.chunks, objPath);
+  } else {
+    printf("Export failed: %s\n", why);
+    logNoticeFault("Cannot export the terrain: %s", why);
+  }
+}
+
 void clickUi(int x, int y) {
   if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
     mouseClickEle = 0;
@@ -262,6 +281,7 @@ void clickUiRelease(int x, int y) {
       break;
     case pauseLoad: pauseLoadWorld(); break;
     case pauseFullScreen: switchFullScreen(); break;
+    case pauseExport: pauseExportTerrain(); break;
     case pauseQuit: uiQuitRequest(); break;
     default: break;
   }

@@ -146,7 +146,7 @@ void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 // apart; as wide as its longest text needs and as high as its buttons, centred where the stated panel
 // (pausePercent of the window) had its middle, and kept inside the window. A button acts when the left
 // button is released over the button it was pressed on.
-enum pauseActions { pauseResume, pauseSave, pauseLoad, pauseFullScreen, pauseQuit, pauseButtons };
+enum pauseActions { pauseResume, pauseSave, pauseLoad, pauseFullScreen, pauseExport, pauseQuit, pauseButtons };
 extern const char *pauseLabels[pauseButtons];
 extern const char *pauseTitle;
 struct pauseLayoutRects {

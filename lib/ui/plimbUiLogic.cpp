@@ -151,7 +151,7 @@ void initUI(void) {
   uiLayout();
 }
 
-const char *pauseLabels[pauseButtons] = {"Resume", "Save", "Load", "FullScreen", "Quit"};
+const char *pauseLabels[pauseButtons] = {"Resume", "Save", "Load", "FullScreen", "Export", "Quit"};
 const char *pauseTitle = "Paused";
 int pausePressed = -1;
 
@@ -168,10 +168,12 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   // The stated panel's middle: (0.5 W, 0.4 H) with the built-in fractions.
   float cx = (pausePercent[0] + 0.5f * pausePercent[2]) * (float)W;
   float cy = (pausePercent[1] + 0.5f * pausePercent[3]) * (float)H;
-  // Below the text band, so a notice of what a button did is not hidden behind the menu.
+  // Below the text band, so a notice of what a button did is not hidden behind the menu; on a window too low
+  // for that, anywhere in it.
   int bandBottom = 2 + 2 * (uiGlyph16[1] + 5);
+  if (ph > H - bandBottom) bandBottom = 0;
   const int want[4] = {(int)cx - pw / 2, (int)cy - ph / 2, pw, ph};
-  const int area[4] = {0, bandBottom < H ? bandBottom : 0, W, bandBottom < H ? H - bandBottom : H};
+  const int area[4] = {0, bandBottom, W, H - bandBottom};
   plimbFitRect(want, area, out->panel);
   int px = out->panel[0], py = out->panel[1];
   setRect(out->title, px + pauseGap, py + pauseGap, pw - 2 * pauseGap, pauseTitleH);

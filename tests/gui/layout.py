@@ -17,7 +17,7 @@ import struct
 GW, GH, GW32 = 8, 14, 16
 HELP_LINES = 19  # the 15 stated lines ("Home Reset Camera" the last) and 4 for the keys they leave out
 PAUSE_TITLE = "Paused"
-PAUSE_LABELS = ["Resume", "Save", "Load", "FullScreen", "Quit"]
+PAUSE_LABELS = ["Resume", "Save", "Load", "FullScreen", "Export", "Quit"]
 BAND_BOTTOM = 2 + 2 * (GH + 5)  # the text band along the top (status lines, notices): no panel starts in it
 
 
@@ -93,7 +93,8 @@ class Layout:
         pw, ph = longest * GW32 + 8 + 20, 20 + 30 + 40 * len(PAUSE_LABELS)
         cx = int(f32(f32(f32(0.4) + f32(f32(0.5) * f32(0.2))) * W))
         cy = int(f32(f32(f32(0.2) + f32(f32(0.5) * f32(0.4))) * H))
-        self.pause = fit([cx - pw // 2, cy - ph // 2, pw, ph], [0, BAND_BOTTOM, W, H - BAND_BOTTOM])
+        top = BAND_BOTTOM if ph <= H - BAND_BOTTOM else 0
+        self.pause = fit([cx - pw // 2, cy - ph // 2, pw, ph], [0, top, W, H - top])
         px, py = self.pause[0], self.pause[1]
         self.title = [px + 10, py + 10, pw - 20, 30]
         self.buttons = [[px + 10, py + 50 + 40 * i, pw - 20, 30] for i in range(len(PAUSE_LABELS))]
