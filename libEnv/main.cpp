@@ -239,6 +239,7 @@ void tic(void) {
   if (debugMode == 1) {
     printf("\nTic\n");
   }
+  mouseEditDragTic();  // a held brush dabs before the tic moves the unit and draws, as a press does
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   sceneCamKeepAboveGround(myCam, gMem);
   makeProjMatrix(myCam);

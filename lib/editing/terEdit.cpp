@@ -14,6 +14,9 @@ float terEditTerScale = 0.0f;
 int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 float terEdit_SMALL_NUM = 0.001f;
 float editBrushSize = 7.0f;
+float editBrushStrength = 1.0f;
+const float editBrushSizeMin = 2.0f, editBrushSizeMax = 20.0f;
+const float editBrushStrengthMin = 0.1f, editBrushStrengthMax = 3.0f;
 float rangeRatio = 0.5f;
 float splitEdge = 5.0f;
 float shrinkEdge = 1.0f;
@@ -28,6 +31,24 @@ int terEditIsNear(const float *d) {
     return 0;
   }
   return vectNorm(d, 3) < terEdit_SMALL_NUM;
+}
+
+// The radius steps by 1; the strength by tenths up to 1 and by halves above, so each step shows in "s 1.5".
+void terEditStepSize(int dir) {
+  float r = editBrushSize + (dir > 0 ? 1.0f : -1.0f);
+  r = (float)(int)(r + 0.5f);
+  editBrushSize = r < editBrushSizeMin ? editBrushSizeMin : (r > editBrushSizeMax ? editBrushSizeMax : r);
+}
+
+void terEditStepStrength(int dir) {
+  static const float ladder[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
+  const int n = (int)(sizeof(ladder) / sizeof(ladder[0]));
+  int at = 0;  // the ladder step nearest the strength now
+  for (int i = 1; i < n; i++) {
+    if (fabsf(ladder[i] - editBrushStrength) < fabsf(ladder[at] - editBrushStrength)) at = i;
+  }
+  at += dir > 0 ? 1 : -1;
+  editBrushStrength = ladder[at < 0 ? 0 : (at >= n ? n - 1 : at)];
 }
 
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
@@ -137,7 +158,7 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
     terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
     float *p0 = getTerVertLoc(first, ev->vertIs[0]);
     float w[3] = {p0[0] + ox - centre[0], p0[1] - centre[1], p0[2] + oz - centre[2]};
-    vectScaleTo(w, l, 3);
+    vectScaleTo(w, l * editBrushStrength, 3);
     for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
       trelTerrain *ter = terArray[ev->chunkIs[c]];
       if (ter) {
@@ -148,9 +169,36 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
   }
 }
 
-// Edit type 0: displacement, then collapse, re-homing, splitting, relaxation and the gap report.
-static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem, const float *hit,
-                         int hitChunk, int hitFace, const float *vec, int push) {
+void brushVertical(ArrayList *vertList, trelTerrain **terArray, int dir, float y) {
+  printf("brushVertical()\n");
+  int len = arrayListGetLength(vertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(vertList, e);
+    trelTerrain *first = terArray[ev->chunkIs[0]];
+    if (!first) {
+      continue;
+    }
+    // The stated falloff; beyond the radius (only the hit face's corners get there) nothing moves, where push
+    // would pull them back: a corner dipping under a raise is the spike a sculptor does not want.
+    float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
+    float most = (l > 0.0f ? l : 0.0f) * editBrushStrength;
+    float dy = dir > 0 ? most : -most;
+    if (dir == 0) {
+      float want = y - getTerVertLoc(first, ev->vertIs[0])[1];
+      dy = want > most ? most : (want < -most ? -most : want);
+    }
+    for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
+      trelTerrain *ter = terArray[ev->chunkIs[c]];
+      if (ter) {
+        getTerVertLoc(ter, ev->vertIs[c])[1] += dy;
+      }
+    }
+  }
+}
+
+// The push and pull displacement (edit type 0) from the hit face.
+static void pushPull(ArrayList *eVertList, trelTerrain **terArray, const float *hit, int hitChunk, int hitFace,
+                     const float *vec, int push) {
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(hitChunk, 0, &ox, &oz);
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
@@ -160,8 +208,12 @@ static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravi
   vectSub(f1, f0, e1, 3);
   vectSub(f2, f0, e2, 3);
   crossProd3(e1, e2, norm);
-
   brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
+}
+
+// After a displacement (push, pull, raise, lower, flatten): collapse, re-homing, splitting, relaxation and the
+// gap report.
+static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem) {
   shrinkBrushLazy(eVertList, terArray, gravMem);
   simpleChunkChanging2(eVertList, terArray, gravMem);
 
@@ -270,8 +322,8 @@ int terEditInReach(const trelGravity *gravMem, const float *q) {
   return !(vectNorm(toUnit, 3) > rangeRatio * terEditTerScale);
 }
 
-void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
-                float detectRadius) {
+static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                        float detectRadius, const float *height) {
   printf("\n\tgrandBrush()\n");
   trelTerrain **terArray = gravMem->terArray;
   int hitFace = -1;
@@ -295,7 +347,8 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   }
 
   unitFaceMark mark = terEditMarkUnitFace(gravMem);
-  int changes = editType == 0 || editType == 1 || editType == 3;
+  int changes = editType == 0 || editType == 1 || editType == 3 || editType == terEditRaise ||
+                editType == terEditFlatten;
   if (changes) {
     terUndoStrokeBegin(terArray);  // before anything moves: the copies are what undo restores
   }
@@ -306,11 +359,16 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   terEditIndexPositionsMoving();
 
   if (editType == 0) {
-    moveSequence(eVertList, terArray, gravMem, hit, hitChunk, hitFace, vec, push);
+    pushPull(eVertList, terArray, hit, hitChunk, hitFace, vec, push);
+    moveSequence(eVertList, terArray, gravMem);
+  } else if (editType == terEditRaise || editType == terEditFlatten) {
+    brushVertical(eVertList, terArray, editType == terEditFlatten ? 0 : (push == 1 ? 1 : -1),
+                  height ? *height : hit[1]);
+    moveSequence(eVertList, terArray, gravMem);
   } else if (editType == 1) {
     int len = arrayListGetLength(eVertList);
     for (int e = 0; e < len; e++) {
-      simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 3.0f);
+      simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 3.0f * editBrushStrength);
     }
     shrinkBrushLazy(eVertList, terArray, gravMem);
   } else if (editType == 3) {
@@ -330,6 +388,15 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
     terUndoStrokeCommit();
   }
   terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
+}
+
+void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                float detectRadius) {
+  brushStroke(loc, vec, gravMem, push, editType, detectRadius, nullptr);
+}
+
+void grandBrushFlatten(const float *loc, const float *vec, trelGravity *gravMem, float y) {
+  brushStroke(loc, vec, gravMem, 0, terEditFlatten, 0.05f, &y);
 }
 
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {

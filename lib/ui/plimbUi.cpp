@@ -127,6 +127,7 @@ void renderUI2(void) {
             font->atlasInfo);
   }
   renderHotBars(font);
+  renderBrushLine();
   if (myUis.minimized[minHelp] != -1) {
     drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
   }

@@ -67,10 +67,10 @@ extern int uiFormHome[4];
 extern int uiInvHome[4];
 
 // Constant tables: the help lines, the texture brushes and the terrain tools.
-enum { numHelpStrings = 15, numTextures = 5, numCheats = 6 };
+enum { numHelpStrings = 15, numTextures = 5, numCheats = 9 };
 extern const char *helpStrings[numHelpStrings];
 // The help panel's lines after those: the keys a player needs that the lines above leave out.
-enum { numHelpKeyLines = 4, numHelpLines = numHelpStrings + numHelpKeyLines };
+enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
@@ -168,6 +168,17 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
 // The item bar's current entry when it is a structure item (the preview is then drawn), else null.
 trelItem *hotScrollStructure(const hotScrollUi *bar);
 
+// The brush the selected hot bar names (plimbUiBrush.cpp): its kind, with id the painted texture index or the
+// terrain tool's id (-1 for none) and name its label. Sculpting brushes take the radius and the strength,
+// texture brushes and Combine the radius only, the two information brushes neither.
+enum uiBrushKinds { uiBrushNone, uiBrushTexture, uiBrushSculpt, uiBrushSelect, uiBrushInfo };
+int uiChosenBrush(int *id, const char **name);
+// The brush line ("Raise  r 7  s 1.0", "Snow  r 7"): 1 and the text while a brush with a radius is chosen.
+int uiBrushLineText(char *out, int size);
+// Where the brush line of chars characters goes on a window W wide: right above the hot bars' row, over its
+// own bar, never over a shown panel; 0 when no such place is free (the line is then not drawn).
+int uiBrushLinePlace(int W, int chars, int gw, int gh, int out[4]);
+
 // The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
 // takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
 // owned there for the whole run.
@@ -191,7 +202,7 @@ void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
 void uiPromptShutdown(void);
 void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
-void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
+void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars and the brush line
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
 void renderUI2(void);
@@ -213,5 +224,9 @@ void drawHotScroll2(hotScrollUi *scrollEle, const trelCheat *cheatArray, const i
                     GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex, const float glyphDivAtlas[2],
                     const int *atlasInfo, int selected);
 void renderHotSquare(void);
+// The brush line (uiBrushLineText at uiBrushLinePlace) with a light backing, and its top edge (the notices stay
+// above it; the window's height when it is not drawn).
+void renderBrushLine(void);
+int brushLineTop(void);
 
 #endif

@@ -1,6 +1,8 @@
 // plimbUiHot: drawing of the three hot bars and of the hot square.
 #include "plimbUi.h"
 
+#include <cstring>
+
 #include "initGL.h"
 #include "settings.h"
 #include "trelColor.h"
@@ -78,4 +80,32 @@ void renderHotSquare(void) {
   // The middle cell of the atlas's bottom row, upright (v = 0 is the image's bottom row).
   static const float cell[8] = {0.33f, 0.33f, 0.66f, 0.33f, 0.66f, 0.0f, 0.33f, 0.0f};
   render2dAtlasCut(tex0, square, cell, screenDims[0], screenDims[1], vertexBuffer, uvBuffer);
+}
+
+enum { brushLineChars = 48 };
+
+// The brush line and its place for this window; 0 when it is not drawn.
+static int brushLineRect(char *text, int r[4]) {
+  const trelFont *font = &myFonts[ubu16];
+  if (!uiBrushLineText(text, brushLineChars)) return 0;
+  return uiBrushLinePlace(screenDims[0], (int)strlen(text), font->atlasInfo[0], font->atlasInfo[1], r);
+}
+
+int brushLineTop(void) {
+  char text[brushLineChars] = "";
+  int r[4] = {0, 0, 0, 0};
+  return brushLineRect(text, r) ? r[1] : screenDims[1];
+}
+
+void renderBrushLine(void) {
+  const trelFont *font = &myFonts[ubu16];
+  char text[brushLineChars] = "";
+  int r[4] = {0, 0, 0, 0};
+  if (!brushLineRect(text, r)) return;
+  float back[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  getColorAlpha(colorUbuDir, 0.75f, back);  // the light backing of text over the scene
+  fillRect(r, back, screenDims, vertexBuffer);
+  int xy[2] = {r[0] + 3, r[1] + 2};
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, text,
+                     getColor(colorBlack), brushLineChars, r[2] - 6, xy, screenDims);
 }

@@ -12,7 +12,8 @@
 
 enum { noticePad = 3, noticeGap = 2 };
 
-// The top of the hot bars' row (the lowest point the lines may reach), or the window's foot without them.
+// The top of the hot bars' row and the brush line above it (the lowest point the lines may reach), or the
+// window's foot without them.
 static int noticeFloor(int gh) {
   int floorY = screenDims[1] - 4;
   const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
@@ -21,7 +22,8 @@ static int noticeFloor(int gh) {
     hotBarExtent(bars[i], gh, e);
     if (e[1] - 4 < floorY) floorY = e[1] - 4;
   }
-  return floorY;
+  int brush = brushLineTop() - 2;
+  return brush < floorY ? brush : floorY;
 }
 
 void renderNotices(void) {
