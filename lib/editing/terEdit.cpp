@@ -353,9 +353,13 @@ static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem
     terUndoStrokeBegin(terArray);  // before anything moves: the copies are what undo restores
   }
   terEditIndexBegin(terArray);
+  terEditPinBegin(terArray);
   ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
   startEditList(eVertList, terArray, hitChunk, hitFace, hit);
   faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
+  if (changes) {
+    terEditDropPinned(eVertList, terArray);
+  }
   terEditIndexPositionsMoving();
 
   if (editType == 0) {
@@ -383,6 +387,7 @@ static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem
   }
   freeArrayList(eVertList);
   printf("\tterEditList() OVER\n");
+  terEditPinEnd();
   terEditIndexEnd();
   if (changes) {
     terUndoStrokeCommit();
@@ -390,13 +395,49 @@ static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem
   terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
 }
 
+// A move stronger than the stated one is made of equal steps of at most the stated strength along the same ray,
+// one undo step together: each step's collapse and split passes then see edges no shorter or longer than a stated
+// stroke leaves them, where one big move would squeeze edges past what one collapse pass mends.
+static void brushSteps(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                       float detectRadius, const float *height) {
+  int moves = editType == 0 || editType == terEditRaise || editType == terEditFlatten;
+  float strength = editBrushStrength;
+  int steps = moves && strength > 1.0f ? (int)ceilf(strength - 1e-4f) : 1;
+  if (steps == 1) {
+    brushStroke(loc, vec, gravMem, push, editType, detectRadius, height);
+    return;
+  }
+  float y = 0.0f;
+  if (editType == terEditFlatten && !height) {
+    int face = -1;
+    float scale = FLT_MAX, barys[2] = {0.0f, 0.0f};
+    int c = pickFace(loc, vec, gravMem->terArray, detectRadius, &face, &scale, barys);
+    if (c >= 0) {
+      float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+      terFaceVerts(gravMem->terArray[c], face, &f0, &f1, &f2);
+      float hit[3];
+      baryFacePoint(hit, f0, f1, f2, barys);
+      y = hit[1];
+      height = &y;  // every step toward the first step's height
+    }
+  }
+  int ownGroup = !terUndoGroupOpen();
+  if (ownGroup) terUndoGroupBegin();
+  editBrushStrength = strength / (float)steps;
+  for (int i = 0; i < steps; i++) {
+    brushStroke(loc, vec, gravMem, push, editType, detectRadius, height);
+  }
+  editBrushStrength = strength;
+  if (ownGroup) terUndoGroupEnd();
+}
+
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
                 float detectRadius) {
-  brushStroke(loc, vec, gravMem, push, editType, detectRadius, nullptr);
+  brushSteps(loc, vec, gravMem, push, editType, detectRadius, nullptr);
 }
 
 void grandBrushFlatten(const float *loc, const float *vec, trelGravity *gravMem, float y) {
-  brushStroke(loc, vec, gravMem, 0, terEditFlatten, 0.05f, &y);
+  brushSteps(loc, vec, gravMem, 0, terEditFlatten, 0.05f, &y);
 }
 
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {

@@ -163,6 +163,16 @@ int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, floa
 // Called before the first vertex moves: from then on the copy search scans.
 void terEditIndexPositionsMoving(void);
 
+// Vertices shared beyond the seven (terEditPin.cpp), live between terEditPinBegin and terEditPinEnd inside a
+// stroke: a vertex on the outer edge of the seven slots also has a copy in a loaded chunk outside them, which no
+// stroke edits; moving it would open a crack there. So such vertices are dropped from the edit list, never the
+// far end of a collapse, and an edge between two of them is never split. Only brushes wider than the stated
+// radius reach them from the unit's chunk.
+void terEditPinBegin(trelTerrain **terArray);
+void terEditPinEnd(void);
+int terEditSharedBeyond(trelTerrain **terArray, int s, int v);
+void terEditDropPinned(ArrayList *eVertList, trelTerrain **terArray);
+
 // Relaxation (terEditSmooth.cpp).
 void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);
 
