@@ -137,11 +137,11 @@ TEST_F(EditingVertical, RaiseLowerAndFlattenThroughTheBrushEntry) {
 
 // Push, pull and smooth take the strength as the factor on their move; at 1 they are the stated strokes.
 TEST_F(EditingVertical, TheStrengthScalesTheStatedMoves) {
-  trelTerrain *c0 = unit.terArray[0];
   for (float s : {0.5f, 2.0f}) {
     SCOPED_TRACE(s);
     TearDown();
     SetUp();
+    trelTerrain *c0 = unit.terArray[0];
     editBrushStrength = s;
     ArrayList *list = initArrayList(10, sizeof(editVert), 10);
     editVert atHit = edEntry(unit.terArray, 0, 63, 0.0f);
@@ -153,15 +153,19 @@ TEST_F(EditingVertical, TheStrengthScalesTheStatedMoves) {
     EXPECT_NEAR(edVert(c0, 63)[1], -s, 1e-5f);
     edFreeEditList(list);
   }
-  // Smooth at 0.5: half the stated pull toward the neighbours' mean.
-  TearDown();
-  SetUp();
-  getTerVertLoc(c0, 63)[1] = 3.0f;
-  editBrushStrength = 0.5f;
-  editVert ev = edEntry(unit.terArray, 0, 63, 0.0f);
-  simpleSmooth(&ev, unit.terArray, 1.0f / 3.0f * editBrushStrength);
-  EXPECT_NEAR(edVert(c0, 63)[1], 3.0f - 3.0f / 6.0f, 1e-5f);
-  freeArrayList(ev.faceList);
+  // Smooth through the brush entry: a weaker stroke leaves more of a spike standing.
+  float peak[2] = {0, 0};
+  for (int k = 0; k < 2; k++) {
+    TearDown();
+    SetUp();
+    trelTerrain *c0 = unit.terArray[0];
+    getTerVertLoc(c0, 63)[1] = 3.0f;  // (0, 0, 0) made a spike
+    editBrushStrength = k == 0 ? 0.5f : 1.0f;
+    stroke(0.2f, 0.1f, 0, 1);
+    peak[k] = edVert(c0, 63)[1];
+  }
+  EXPECT_LT(peak[1], 2.5f);
+  EXPECT_GT(peak[0], peak[1] + 0.3f) << "at 0.5 the spike comes down by about half as much";
 }
 
 // The selection and the falloff follow the radius: a radius 2 stroke moves only the vertices within 2.
@@ -244,6 +248,22 @@ TEST_F(EditingVertical, WideStrokesLeaveTheEdgeOfTheSevenClosed) {
   testing::internal::CaptureStdout();
   settrelGravity(&unit, teras);
   testing::internal::GetCapturedStdout();
+  // An edge of that outer edge left longer than the split length by earlier work, from the corner (36, 0) of
+  // (1, 0), (1, -1) and (2, -1) along the border of (1, 0) and (2, -1): cut on the inside only, it would open.
+  const float from[3] = {39.0f, 0.0f, 5.196152f}, to[3] = {40.2f, 0.0f, 7.274613f};
+  int moved = 0;
+  for (int i = 0; i < arrayListGetLength(teras); i++) {
+    trelTerrain *ter = (trelTerrain *)arrayListGetPointer(teras, i);
+    float ox = 0, oz = 0;
+    terToWorldNew(ter->chunkCoords[0], ter->chunkCoords[1], &ox, &oz, 18.0f);
+    int v = edFindVert(ter, EdPos{from[0] - ox, from[1], from[2] - oz});
+    if (v < 0) continue;
+    float *p = getTerVertLoc(ter, v);
+    p[0] = to[0] - ox;
+    p[2] = to[2] - oz;
+    moved++;
+  }
+  ASSERT_EQ(moved, 2) << "a vertex of the border of (1, 0) and (2, -1)";
   editBrushSize = 20.0f;
   editBrushStrength = 3.0f;
   std::string out;

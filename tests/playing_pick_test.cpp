@@ -411,13 +411,21 @@ TEST_F(PlayingDrag, BeyondTheReachSaysSoAndChangesNothing) {
   mouseEditDragEnd();
 }
 
-// A drag that passes over a panel dabs nothing through it.
+// A drag that passes over a panel dabs nothing through it, even where the ground behind it is within reach.
 TEST_F(PlayingDrag, NoDabThroughAPanel) {
   cheat(6);
   press(300, 200);
-  ASSERT_NE(myUis.minimized[minHelp], -1);
-  int x = myUis.help.XYWH[0] + 20, y = myUis.help.XYWH[1] + 40;
-  ASSERT_EQ(uiPanelAt(x, y), minHelp);
+  int x = -1, y = -1;
+  float c[3];
+  for (int py = 399; py > 200 && x < 0; py -= 3) {
+    for (int px = 0; px < 600 && x < 0; px += 3) {
+      if (uiPanelAt(px, py) != uiHitNone && groundUnder(px, py, c) && mouseEditInReach(c)) {
+        x = px;
+        y = py;
+      }
+    }
+  }
+  ASSERT_GE(x, 0) << "no panel over ground within reach";
   EXPECT_EQ(tics(3, x, y), 0);
   EXPECT_EQ(tics(1, 300, 200), 1);
   mouseEditDragEnd();
