@@ -217,13 +217,13 @@ class DragTest(unittest.TestCase):
             dabs = s.w.trace()[start:].count("brushVertical()")
             self.assertGreater(dabs, 3, "a held button keeps raising")
             dragged = s.world_files()
-            self.assertNotEqual(dragged, flat)
+            self.assertTrue(dragged != flat, "the drag changed the ground")
             said = s.command(["ctrl", "z"], "Undo: stroke over")
             self.assertIn("Undo: stroke over", said)
-            self.assertEqual(s.world_files(), flat, "one undo gives back every chunk file as it was at the press")
+            self.assertTrue(s.world_files() == flat, "one undo gives back every chunk file as it was at the press")
             s.command(["ctrl", "z"], "Undo: nothing to undo")
             s.command(["ctrl", "y"], "Redo: stroke over")
-            self.assertEqual(s.world_files(), dragged)
+            self.assertTrue(s.world_files() == dragged, "redo gives the drag's files again")
             self.assertEqual(s.w.close(), 0)
 
 
