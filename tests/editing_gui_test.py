@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from vizwin import REPO, SLOW, VizWin, folder_difference  # noqa: E402
 
 PROGRAM = None
 SHOTS = os.environ.get("EDITING_SHOTS")
@@ -94,19 +94,13 @@ class Session:
         return self.w.trace()[start:end]
 
     def chunk_file(self):
-        """Saves with C and returns the bytes of world/00."""
+        """Saves with C and returns the bytes of world/00 once the save has finished."""
         return self.world_files()["00"]
 
     def world_files(self):
-        """Saves with C and returns every file of world/ by name."""
-        self.w.key("c")
-        self.command(["l"], "gMem->yAngle")  # every event before it has been handled, the save included
-        out = {}
-        folder = os.path.join(self.dir, "world")
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                out[name] = f.read()
-        return out
+        """Saves with C and returns every file of world/ by name once the save has finished."""
+        self.w.save()
+        return self.w.folder()
 
 
 class OutlineTest(unittest.TestCase):
@@ -220,10 +214,11 @@ class DragTest(unittest.TestCase):
             self.assertTrue(dragged != flat, "the drag changed the ground")
             said = s.command(["ctrl", "z"], "Undo: stroke over")
             self.assertIn("Undo: stroke over", said)
-            self.assertTrue(s.world_files() == flat, "one undo gives back every chunk file as it was at the press")
+            self.assertEqual(folder_difference(s.world_files(), flat), "",
+                             "one undo gives back every chunk file as it was at the press")
             s.command(["ctrl", "z"], "Undo: nothing to undo")
             s.command(["ctrl", "y"], "Redo: stroke over")
-            self.assertTrue(s.world_files() == dragged, "redo gives the drag's files again")
+            self.assertEqual(folder_difference(s.world_files(), dragged), "", "redo gives the drag's files again")
             self.assertEqual(s.w.close(), 0)
 
 
