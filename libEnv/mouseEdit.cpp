@@ -134,15 +134,22 @@ static void strokeChosen(const float *eye, const float *dir, int kind, int id) {
   }
 }
 
-// The ground point along the ray in the centre frame: the hit slot, or -1 over the sky.
-static int pickRay(const float *eye, const float *dir, float *c) {
+// The ground point along the ray: the hit slot (-1 over the sky) and the point in that slot's frame.
+static int pickAlong(const float *eye, const float *dir, float *hit) {
   int slot = -1, face = -1;
   float scale = 0.0f, pair[2] = {0.0f, 0.0f};
   rayToFace(eye, dir, gMem->terArray, &slot, &face, &scale, pair);
   if (slot < 0 || slot > 6 || gMem->terArray[slot] == nullptr) return -1;
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(gMem->terArray[slot], face, &f0, &f1, &f2);
-  baryFacePoint(c, f0, f1, f2, pair);
+  baryFacePoint(hit, f0, f1, f2, pair);
+  return slot;
+}
+
+// The same point in the centre frame.
+static int pickRay(const float *eye, const float *dir, float *c) {
+  int slot = pickAlong(eye, dir, c);
+  if (slot < 0) return -1;
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(slot, 0, &ox, &oz);
   c[0] += ox;
@@ -263,18 +270,7 @@ int mouseEditPick(int x, int y, float *hit) {
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
   mouseEditRay(x, y, eye, dir);
-  int slot = -1;
-  int face = -1;
-  float scale = 0.0f;
-  float pair[2] = {0.0f, 0.0f};
-  rayToFace(eye, dir, gMem->terArray, &slot, &face, &scale, pair);
-  if (slot < 0 || slot > 6 || gMem->terArray[slot] == nullptr) return -1;
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  terFaceVerts(gMem->terArray[slot], face, &f0, &f1, &f2);
-  baryFacePoint(hit, f0, f1, f2, pair);
-  return slot;
+  return pickAlong(eye, dir, hit);
 }
 
 void placeStrutureAt(int x, int y) {

@@ -51,7 +51,8 @@ int terEditSharedBeyond(trelTerrain **terArray, int s, int v) {
       vertTex *vs = (vertTex *)arrayListData(b);
       for (int k = 0; k < b->curEles && base + k < ter->numVerts; k++) {
         if (!vs[k].exists) continue;
-        float d[3] = {vs[k].loc[0] + pinCentre[i][0] - p[0], vs[k].loc[1] - p[1], vs[k].loc[2] + pinCentre[i][1] - p[2]};
+        float d[3] = {vs[k].loc[0] + pinCentre[i][0] - p[0], vs[k].loc[1] - p[1],
+                      vs[k].loc[2] + pinCentre[i][1] - p[2]};
         if (terEditIsNear(d)) return 1;
       }
       base += b->curEles;
