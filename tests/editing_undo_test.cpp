@@ -11,6 +11,7 @@
 
 #include "editing_mesh_check.h"
 #include "editing_util.h"
+#include "rayFace.h"
 #include "terUndo.h"
 
 namespace {
@@ -404,4 +405,36 @@ TEST_F(EditingUndo, ADragAcrossAChunkChangeIsOneStep) {
   quiet(terUndoUndo, &ok);
   ASSERT_EQ(ok, 1);
   EXPECT_TRUE(files() == start);
+}
+
+// A drag of Lower under the unit digs it down with the ground; undo brings the ground back many units above it,
+// and the unit is put back on top of it rather than left underneath to fall for ever.
+TEST_F(EditingUndo, UndoOfAPitUnderTheUnitPutsItBackOnTheGround) {
+  unit.position[0] = 10.0f;
+  unit.position[1] = 0.51f;
+  unit.position[2] = 1.0f;
+  testing::internal::CaptureStdout();
+  settrelGravity(&unit, teras);
+  terUndoGroupBegin();
+  float loc[3] = {10.0f, 40.0f, 1.0f}, vec[3] = {0.0f, -1.0f, 0.0f};
+  editBrushStrength = 2.0f;
+  for (int i = 0; i < 8; i++) {
+    grandBrush(loc, vec, &unit, 0, terEditRaise, 0.05f);
+    // The unit comes down with its ground, as the walking tics would bring it.
+    int c = -1, f = -1;
+    float scale = 0, barys[2] = {0, 0};
+    rayToFace(loc, vec, unit.terArray, &c, &f, &scale, barys);
+    unit.position[1] = 40.0f - scale + 0.51f;
+    settrelGravity(&unit, teras);
+  }
+  editBrushStrength = 1.0f;
+  terUndoGroupEnd();
+  testing::internal::GetCapturedStdout();
+  ASSERT_LT(unit.position[1], -6.0f) << "the pit must be deep for this test";
+  int ok = 0;
+  std::string said = quiet(terUndoUndo, &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_NE(said.find("placing the unit again"), std::string::npos) << said;
+  EXPECT_GT(unit.position[1], 0.3f) << "on the ground brought back, not under it";
+  EXPECT_LT(unit.position[1], 0.8f);
 }

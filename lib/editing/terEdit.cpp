@@ -273,28 +273,85 @@ unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem) {
   return mark;
 }
 
-// A stroke (or its undo) that deleted or rebuilt the unit's face must not leave it standing on a stale index:
-// the unit is placed again from its position, as after a reload.
-void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
-  if (!mark->valid || !gravMem) {
+// Placing looks for ground under the unit: one left under the ground (an undo that brings back ground a drag dug
+// away, many units above it) would find none and fall for ever. It is put back on top first.
+static void liftAboveGround(trelGravity *gravMem) {
+  float loc[3] = {gravMem->position[0], 1e4f, gravMem->position[2]}, down[3] = {0.0f, -1.0f, 0.0f};
+  int face = -1;
+  float scale = FLT_MAX, barys[2] = {0.0f, 0.0f};
+  int slot = pickFace(loc, down, gravMem->terArray, 0.05f, &face, &scale, barys);
+  if (slot < 0) {
     return;
   }
-  trelTerrain *ter = mark->ter;
-  int same = gravMem->faceIndex >= 0 && gravMem->faceIndex < ter->numFaces;
-  if (same) {
-    int *idx = getTerFace(ter, gravMem->faceIndex);
-    same = idx[0] == mark->indexes[0] && idx[1] == mark->indexes[1] && idx[2] == mark->indexes[2];
+  float ground = loc[1] - scale;
+  if (ground > gravMem->position[1] - 0.25f) {
+    printf("the unit is under the ground: lifted onto it\n");
+    gravMem->position[1] = ground + 0.51f;
   }
-  if (same) {
-    return;
-  }
-  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+}
+
+static void placeUnitAgain(trelGravity *gravMem) {
   if (teras) {
     settrelGravity(gravMem, teras);
   } else {
     gravMem->typeIndex = 7;  // no chunk list to search: let it fall and land
     gravMem->curMoveVec[0] = gravMem->curMoveVec[1] = gravMem->curMoveVec[2] = 0.0f;
   }
+}
+
+// 1 while the unit's face index still names the face it was marked on.
+static int markedFaceStands(const trelGravity *gravMem, const unitFaceMark *mark) {
+  trelTerrain *ter = mark->ter;
+  if (gravMem->faceIndex < 0 || gravMem->faceIndex >= ter->numFaces) {
+    return 0;
+  }
+  int *idx = getTerFace(ter, gravMem->faceIndex);
+  return idx[0] == mark->indexes[0] && idx[1] == mark->indexes[1] && idx[2] == mark->indexes[2];
+}
+
+// A stroke that deleted or rebuilt the unit's face must not leave it standing on a stale index: the unit is
+// placed again from its position, as after a reload.
+void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem || markedFaceStands(gravMem, mark)) {
+    return;
+  }
+  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+  placeUnitAgain(gravMem);
+}
+
+// 1 while the unit is not above the face it stands on: the face came up past it.
+static int underItsFace(const trelGravity *gravMem) {
+  trelTerrain *ter = gravMem->terArray[0];
+  if (!ter || gravMem->typeIndex < 0 || gravMem->typeIndex > 6 || gravMem->faceIndex < 0 ||
+      gravMem->faceIndex >= ter->numFaces) {
+    return 0;
+  }
+  float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+  terFaceVerts(ter, gravMem->faceIndex, &f0, &f1, &f2);
+  float e1[3], e2[3], n[3], d[3];
+  vectSub(f1, f0, e1, 3);
+  vectSub(f2, f0, e2, 3);
+  crossProd3(e1, e2, n);  // out of the ground
+  vectSub(gravMem->position, f0, d, 3);
+  float len = vectNorm(n, 3);
+  return len > 0.0f && (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) / len < 0.25f;
+}
+
+void terEditPlaceUnitAfterUndo(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem) {
+    return;
+  }
+  int stands = markedFaceStands(gravMem, mark);
+  if (stands && !underItsFace(gravMem)) {
+    return;
+  }
+  if (stands) {
+    printf("%s: the ground came back over the unit, placing the unit again\n", who);
+  } else {
+    printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+  }
+  liftAboveGround(gravMem);
+  placeUnitAgain(gravMem);
 }
 
 static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitChunk, int hitFace,

@@ -114,6 +114,9 @@ void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terAr
 unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem);
 // Places the unit again when the marked face is gone or rebuilt; who names the caller in the trace line.
 void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who);
+// After an undo or redo, which can bring back ground many units above or below the unit (a whole drag): also
+// when the ground came up past the unit on its own face, and from on top of the ground at its place.
+void terEditPlaceUnitAfterUndo(trelGravity *gravMem, const unitFaceMark *mark, const char *who);
 
 // Selection (terEditSelect.cpp).
 void fillEditVert(trelTerrain **terArray, editVert *eVert);

@@ -330,7 +330,7 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   st->bytes = stepBytes(st);
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
-  terEditReplaceUnitIfFaceGone(unit, &mark, what);
+  terEditPlaceUnitAfterUndo(unit, &mark, what);
   return 1;
 }
 
