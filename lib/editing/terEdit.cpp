@@ -41,7 +41,8 @@ void terEditStepSize(int dir) {
 }
 
 void terEditStepStrength(int dir) {
-  static const float ladder[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
+  static const float ladder[] = {editBrushStrengthMin, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f,
+                                 1.0f, 1.5f, 2.0f, 2.5f, editBrushStrengthMax};
   const int n = (int)(sizeof(ladder) / sizeof(ladder[0]));
   int at = 0;  // the ladder step nearest the strength now
   for (int i = 1; i < n; i++) {
