@@ -1,4 +1,5 @@
-// program_tic: one tic pass of the real program (chunks, entities, character, move, panels, swap) under Xvfb.
+// program_tic: one frame of the real program (chunks, entities, character, panels, swap) between tics, against the
+// tic pass that drew before each move, under Xvfb.
 // Starts its own Xvfb when DISPLAY is unset, and runs in a temporary folder that offers the repository's res/.
 #include <benchmark/benchmark.h>
 
@@ -15,14 +16,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "frameView.h"
 #include "initGL.h"
 #include "main.h"
+#include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
 #include "renderWorld.h"
 #include "trel.h"
+#include "sceneCam.h"
 #include "unitControl.h"
 #include "settings.h"
+#include "terEdit.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -68,7 +74,8 @@ static void leaveWorkFolder(void) {
   }
 }
 
-// One pass of the loop body as gLoop runs it, finished on the GPU so its whole cost is counted.
+// The tic pass as the loop ran it when it drew once per tic: the picture at the state before the move, then the
+// move, the panels and the swap; finished on the GPU so its whole cost is counted.
 static void ticPass(void) {
   int mouseX = 0;
   int mouseY = 0;
@@ -76,10 +83,38 @@ static void ticPass(void) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
   }
-  tic();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sceneCamKeepAboveGround(myCam, gMem);
+  makeProjMatrix(myCam);
+  renderAllChunks();
+  renderAllEntities();
+  renderBrushRing();
+  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+  animBones();
+  constructMoveVect(gMem);
+  gravMoveStart(gMem, teras);
   renderUI2();
   SDL_GL_SwapWindow(gWindow);
   glFinish();
+}
+
+// A pass of the loop as it runs now while something moves: the input, a tic every third pass (60 frames to 20
+// tics a second), and a frame at its place between the last two tics; finished on the GPU.
+static int benchFrame = 0;
+static void framePass(void) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+  frameViewInput(gMem, myCam);
+  if (benchFrame % 3 == 0) {
+    frameViewTicBegin(gMem, myCam);
+    tic();
+    frameViewTicEnd(gMem, myCam);
+  }
+  drawFrame((float)(benchFrame % 3) / 3.0f);
+  SDL_GL_SwapWindow(gWindow);
+  glFinish();
+  benchFrame++;
 }
 
 // Replaces the loaded chunks by the same 91 chunks meshed with the given edge (6: 216 faces, 10: 600 faces,
@@ -147,6 +182,22 @@ static void BM_TicPass(benchmark::State &state) {
 }
 BENCHMARK(BM_TicPass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same views drawn as frames between tics (the walker stands, as in BM_TicPass): what one of the 60 frames a
+// second costs now, against the 20 tic passes a second above.
+static void BM_FramePass(benchmark::State &state) {
+  if (!remeshChunks((int)state.range(0))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  frameViewReset(gMem, myCam);
+  for (auto _ : state) {
+    framePass();
+  }
+  state.counters["chunks_drawn"] = (double)renderWorldDrawn;
+  state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FramePass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A held brush stroke: the unit's seven chunks change every tic, so their drawn copies are rebuilt each pass.
 static void BM_TicPassStroke(benchmark::State &state) {
   if (!remeshChunks((int)state.range(0))) {
@@ -162,6 +213,45 @@ static void BM_TicPassStroke(benchmark::State &state) {
   state.counters["rebuilt"] = (double)renderWorldBuilt;
 }
 BENCHMARK(BM_TicPassStroke)->ArgNames({"edge"})->Arg(6)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The right button held at the window's middle with Raise and Lower in turn at the given radius: every tic dabs
+// (both build up while held still), rebuilds the chunks it changed and draws them, as a player's drag does.
+static void BM_TicPassDrag(benchmark::State &state) {
+  if (!remeshChunks(6)) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  terUndoClear();
+  editBrushSize = (float)state.range(0);
+  actionBarSelected = 2;
+  myUis.cheatScroll.index = 6;  // Raise
+  int mid[2] = {screenDims[0] / 2, screenDims[1] / 2};
+  int out = dup(1);  // the dabs' trace is not what is timed
+  int null = open("/dev/null", O_WRONLY);
+  fflush(stdout);
+  dup2(null, 1);
+  editTerStart(mid[0], mid[1]);
+  ticPass();  // the press's own tic
+  int i = 0, dabbed = 0;
+  for (auto _ : state) {
+    myUis.cheatScroll.index = (i++ % 2 == 0) ? 7 : 6;  // Lower, then Raise: the ground stays within reach
+    unsigned before = gMem->terArray[0]->revision;
+    ticPass();
+    dabbed += gMem->terArray[0]->revision != before;
+  }
+  state.counters["dabbed_share"] = (double)dabbed / (double)(i > 0 ? i : 1);
+  mouseEditDragEnd();
+  fflush(stdout);
+  dup2(out, 1);
+  close(out);
+  close(null);
+  state.counters["rebuilt"] = (double)renderWorldBuilt;
+  editBrushSize = 7.0f;
+  myUis.cheatScroll.index = 0;
+  terUndoClear();
+  benchEdge = -1;  // the dabs changed the ground: the next case meshes it afresh
+}
+BENCHMARK(BM_TicPassDrag)->ArgNames({"radius"})->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of the pass on their own, to see where a slow pass spends its time.
 static void BM_PassPart(benchmark::State &state) {
@@ -238,7 +328,8 @@ static int startupChild(int fd) {
   screenDims[0] = regDims[0];
   screenDims[1] = regDims[1];
   if (init() != 1) return 1;
-  ticPass();
+  frameViewReset(gMem, myCam);
+  framePass();
   char c = 'F';
   ssize_t put = write(fd, &c, 1);
   close(fd);

@@ -33,25 +33,24 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session_util import (REPO, Run, bug_lines, chunk_file_problem, file_name, hexagon,  # noqa: E402
                           span)
 from vizwin import AUTOSAVE_INTERVAL, AUTOSAVE_WAIT, read_folder, send_wm_delete  # noqa: E402  (tests/gui)
-from panels_gui_test import Layout  # noqa: E402  (where the program puts its panels and buttons)
+from layout import PAUSE_LABELS, Layout  # noqa: E402  (tests/gui: where the program puts its panels and buttons)
 
 PROGRAM = None
 LOG = bool(os.environ.get("SESSION_WORK_LOG"))
 FEET = (300, 245)   # window pixel on the ground at the walker's feet (600 x 400; the camera follows the walker)
 AHEAD = (300, 285)  # the ground a little in front of the walker
-PAUSE_LABELS = ["Save", "Load", "FullScreen", "Export", "Quit"]  # the pause menu's buttons, in its order
 CONFIRM = (540, 330)     # the item form's Confirm bar (a "Furnace" structure item by default)
 PLACE_AT = (250, 270)    # where a structure is placed: beside the walker, in its chunk
 FLOOR = -15.0            # lower than any ground this session makes: a walker below it is falling
 REST_WAIT = 10           # a walker placed on new ground comes to rest within a few tics [0.3]; scaled
-STROKE = re.compile(r"Stroke: changed chunks((?: \(-?\d+, -?\d+\))+)\n")
+STROKE = re.compile(r"Stroke( \(the same drag\))?: changed chunks((?: \(-?\d+, -?\d+\))+)\n")
 PAIR = re.compile(r"\((-?\d+), (-?\d+)\)")
 
 
 def pause_button(label):
     """The middle of a pause menu button in the 600 x 400 window."""
     L = Layout(600, 400)
-    return L.centre(L.buttons[PAUSE_LABELS.index(label)])
+    return L.centre(L.button(label))
 
 
 def chunk_of(name):
@@ -97,17 +96,21 @@ class Record:
     def unsaved(self):
         return sorted(c for c in set(self.version) | set(self.saved) if self.now(c) != self.saved.get(c, 0))
 
-    def stroke(self, chunks):
+    def stroke(self, chunks, joins=False):
+        """A stroke over chunks; joins: a further dab of the drag whose one undo step is the last."""
         if LOG:
-            print("session_work_test: stroke over %s" % chunks, file=sys.stderr)
-        step = {}
+            print("session_work_test: stroke over %s%s" % (chunks, " (the same drag)" if joins else ""), file=sys.stderr)
+        if joins and self.cursor == len(self.steps) and self.steps:
+            step = self.steps[-1]
+        else:
+            del self.steps[self.cursor:]
+            step = {}
+            self.steps.append(step)
+            self.cursor += 1
         for c in chunks:
-            step[c] = (self.now(c), self.next)
+            step[c] = (step[c][0] if c in step else self.now(c), self.next)
             self.version[c] = self.next
             self.next += 1
-        del self.steps[self.cursor:]
-        self.steps.append(step)
-        self.cursor += 1
 
     def undo(self):
         self.cursor -= 1
@@ -288,8 +291,8 @@ class WorkKept(unittest.TestCase):
             strokes = STROKE.findall(s.trace()[start:end])
             if not strokes:
                 self.problem("a stroke at %s changed nothing" % (at,))
-            for chunks in strokes:
-                self.record.stroke([(int(a), int(b)) for a, b in PAIR.findall(chunks)])
+            for joins, chunks in strokes:
+                self.record.stroke([(int(a), int(b)) for a, b in PAIR.findall(chunks)], joins=bool(joins))
         return end
 
     def walk(self, key, n, saving=False):

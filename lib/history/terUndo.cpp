@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logNotice.h"
 #include "terEdit.h"
 
 const int terUndoMaxSteps = 128;
@@ -22,6 +23,7 @@ struct terUndoChunk {
 };
 
 struct terUndoStep {
+  char name[terUndoNameChars];                    // what the step did, for the player's notice
   int numChunks;
   terUndoChunk *chunks;                           // stroke step, or null
   void (*apply)(const void *data, int redo);      // custom step, or null
@@ -35,6 +37,11 @@ static int undoCount = 0;
 static int undoCursor = 0;
 static size_t undoBytes = 0;
 static terUndoChunk undoPending[7];
+static char undoNextName[terUndoNameChars] = "";  // the name the next step pushed takes
+// The open drag: groupOpen from the press to the release; groupLive while the history's last step is the drag's
+// own, to which later strokes of the drag add their chunks.
+static int groupOpen = 0;
+static int groupLive = 0;
 static trelTerrain *undoPendingTer[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 static size_t listBytes(const ArrayList *list) {
@@ -106,7 +113,22 @@ static void dropOldest(void) {
   undoCursor = undoCursor > 0 ? undoCursor - 1 : 0;
 }
 
-static void pushStep(const terUndoStep *st) {
+void terUndoNameNext(const char *name) { snprintf(undoNextName, sizeof(undoNextName), "%s", name ? name : ""); }
+
+// The step takes the name given for it, else one of its kind.
+static void nameStep(terUndoStep *st) {
+  if (undoNextName[0] != '\0') {
+    snprintf(st->name, sizeof(st->name), "%s", undoNextName);
+  } else if (st->apply) {
+    snprintf(st->name, sizeof(st->name), "%s", "a change");
+  } else {
+    snprintf(st->name, sizeof(st->name), "a stroke over %d chunk%s", st->numChunks, st->numChunks == 1 ? "" : "s");
+  }
+  undoNextName[0] = '\0';
+}
+
+static void pushStep(terUndoStep *st) {
+  nameStep(st);
   while (undoCount > undoCursor) {  // a new step ends the redo tail
     undoCount--;
     undoBytes -= undoSteps[undoCount].bytes;
@@ -148,9 +170,11 @@ void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *da
   st.bytes = (size_t)size;
   st.bytes = stepBytes(&st);
   pushStep(&st);
+  groupLive = 0;  // the drag's step is no longer the last
 }
 
 void terUndoClear(void) {
+  groupLive = 0;
   for (int i = 0; i < undoCount; i++) {
     freeStep(&undoSteps[i]);
   }
@@ -190,6 +214,38 @@ void terUndoStrokeBegin(trelTerrain **terArray) {
   }
 }
 
+// A later stroke of the drag: a chunk the step already holds keeps its older copy (the state before the drag);
+// a chunk the drag changes for the first time joins the step.
+static void addToGroup(terUndoStep *st, terUndoChunk *kept, int n) {
+  terUndoChunk *grown = (terUndoChunk *)realloc(st->chunks, (size_t)(st->numChunks + n) * sizeof(terUndoChunk));
+  if (!grown) {
+    printf("terUndo: out of memory, the drag's step keeps only its first chunks\n");
+  } else {
+    st->chunks = grown;
+  }
+  for (int i = 0; i < n; i++) {
+    int known = 0;
+    for (int k = 0; k < st->numChunks && !known; k++) {
+      known = st->chunks[k].coords[0] == kept[i].coords[0] && st->chunks[k].coords[1] == kept[i].coords[1];
+    }
+    if (known || !grown) {
+      freeArrayList(kept[i].verts);
+      freeArrayList(kept[i].faces);
+    } else {
+      st->chunks[st->numChunks++] = kept[i];
+    }
+  }
+  undoBytes -= st->bytes;
+  st->bytes = stepBytes(st);
+  undoBytes += st->bytes;
+  if (strncmp(st->name, "a stroke over ", 14) == 0) {  // the drag's own name counts what it covers now
+    snprintf(st->name, sizeof(st->name), "a stroke over %d chunk%s", st->numChunks, st->numChunks == 1 ? "" : "s");
+  }
+  while (undoBytes > terUndoMaxBytes && undoCount > 1) {
+    dropOldest();
+  }
+}
+
 void terUndoStrokeCommit(void) {
   terUndoChunk kept[7];
   int n = 0;
@@ -213,10 +269,16 @@ void terUndoStrokeCommit(void) {
   if (n == 0) {
     return;
   }
-  // Which chunks a stroke changed, for a reader of the trace (a stroke near a border changes several).
-  printf("Stroke: changed chunks");
+  // Which chunks a stroke changed, for a reader of the trace (a stroke near a border changes several); a dab of
+  // a drag joins the drag's one undo step.
+  int joins = groupLive && undoCount > 0 && undoCursor == undoCount;
+  printf("Stroke%s: changed chunks", joins ? " (the same drag)" : "");
   for (int i = 0; i < n; i++) printf(" (%d, %d)", kept[i].coords[0], kept[i].coords[1]);
   printf("\n");
+  if (joins) {
+    addToGroup(&undoSteps[undoCount - 1], kept, n);
+    return;
+  }
   terUndoStep st;
   memset(&st, 0, sizeof(st));
   st.numChunks = n;
@@ -232,7 +294,20 @@ void terUndoStrokeCommit(void) {
   memcpy(st.chunks, kept, (size_t)n * sizeof(terUndoChunk));
   st.bytes = stepBytes(&st);
   pushStep(&st);
+  groupLive = groupOpen;
 }
+
+void terUndoGroupBegin(void) {
+  groupOpen = 1;
+  groupLive = 0;
+}
+
+void terUndoGroupEnd(void) {
+  groupOpen = 0;
+  groupLive = 0;
+}
+
+int terUndoGroupOpen(void) { return groupOpen; }
 
 // The loaded chunk at these coordinates: the world list first, the unit's slots when there is no list.
 static trelTerrain *findChunk(const int *coords, trelGravity *unit) {
@@ -259,8 +334,11 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   for (int i = 0; i < st->numChunks; i++) {
     live[i] = findChunk(st->chunks[i].coords, unit);
     if (!live[i]) {
+      const char *verb = what[0] == 'U' ? "undo" : "redo";
       printf("%s: chunk (%d, %d) is not loaded, nothing changed; come back to it to %s this stroke\n", what,
-             st->chunks[i].coords[0], st->chunks[i].coords[1], what[0] == 'U' ? "undo" : "redo");
+             st->chunks[i].coords[0], st->chunks[i].coords[1], verb);
+      logNoticeInfo("Cannot %s %s: chunk (%d, %d) is not loaded; walk back to it", verb, st->name,
+                    st->chunks[i].coords[0], st->chunks[i].coords[1]);
       return 0;
     }
   }
@@ -282,7 +360,7 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   st->bytes = stepBytes(st);
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
-  terEditReplaceUnitIfFaceGone(unit, &mark, what);
+  terEditPlaceUnitAfterUndo(unit, &mark, what);
   return 1;
 }
 
@@ -295,25 +373,31 @@ static int applyStep(terUndoStep *st, trelGravity *unit, int redo) {
 }
 
 int terUndoUndo(trelGravity *unit) {
+  groupLive = 0;  // strokes after this undo are a step of their own
   if (undoCursor == 0) {
     printf("Undo: nothing to undo\n");
+    logNoticeInfo("Nothing to undo");
     return 0;
   }
   if (!applyStep(&undoSteps[undoCursor - 1], unit, 0)) {
     return 0;
   }
   undoCursor--;
+  logNoticeInfo("Undone: %s", undoSteps[undoCursor].name);
   return 1;
 }
 
 int terUndoRedo(trelGravity *unit) {
+  groupLive = 0;
   if (undoCursor >= undoCount) {
     printf("Redo: nothing to redo\n");
+    logNoticeInfo("Nothing to redo");
     return 0;
   }
   if (!applyStep(&undoSteps[undoCursor], unit, 1)) {
     return 0;
   }
+  logNoticeInfo("Redone: %s", undoSteps[undoCursor].name);
   undoCursor++;
   return 1;
 }
