@@ -39,7 +39,6 @@ PROGRAM = None
 LOG = bool(os.environ.get("SESSION_WORK_LOG"))
 FEET = (300, 245)   # window pixel on the ground at the walker's feet (600 x 400; the camera follows the walker)
 AHEAD = (300, 285)  # the ground a little in front of the walker
-CONFIRM = (540, 330)     # the item form's Confirm bar (a "Furnace" structure item by default)
 PLACE_AT = (250, 270)    # where a structure is placed: beside the walker, in its chunk
 FLOOR = -15.0            # lower than any ground this session makes: a walker below it is falling
 REST_WAIT = 10           # a walker placed on new ground comes to rest within a few tics [0.3]; scaled
@@ -51,6 +50,12 @@ def pause_button(label):
     """The middle of a pause menu button in the 600 x 400 window."""
     L = Layout(600, 400)
     return L.centre(L.button(label))
+
+
+def confirm_bar():
+    """A point of the item form's Confirm bar (the form's last row; a "Furnace" structure item by default)."""
+    x, y, w, h = Layout(600, 400).form
+    return x + w - 40, y + h - 10
 
 
 def chunk_of(name):
@@ -346,7 +351,7 @@ class WorkKept(unittest.TestCase):
             s.w.key("g")
             s.settle()
             start = s.mark()
-            s.left_click(*CONFIRM)
+            s.left_click(*confirm_bar())
             s.w.wait_trace("addItemInv: ", start=start)
             s.w.key("g")
             r.items += 1
