@@ -22,9 +22,11 @@
 #include "terRecover.h"
 #include "trelGravity.h"
 #include "trelStructFile.h"
+#include "trelStructKeep.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
+#include "worldKeep.h"
 
 SDL_Window *gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
@@ -184,19 +186,23 @@ void myInit(void) {
   trelGravSetTerEdge(terrainEdge);
   trelTerEditSetTerScale(terrainScale);
 
+  worldKeepInstall();
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
   trelStructLoad(terWorldDir());  // the structures placed and saved in an earlier run
+  trelStructMarkSaved();
 
   gMem = makeUnit();
-  settrelGravity(gMem, teras);
+  worldCommand(uiWorldPlaceUnit);  // on the stored ground, mound or pit, as every replaced ground
   sayVect("gMem->position", gMem->position, 3);
   sayFloatArray("gMem->barys", gMem->barys, 2);
 
   initSceneCamera(gMem);
   initBones();
   initInv();
+  trelItemsLoad(terWorldDir());  // the items made in an earlier run
+  trelItemsMarkSaved();
   uiUseFonts();
   initUI();
   uiRecoverStartUp();
@@ -261,14 +267,7 @@ void tic(void) {
   ticMarker("[moveVec]");
   gravMoveStart(gMem, teras);
   ticMarker("[grav]");
-  if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
-    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
-    walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
-    terRecoverStreamDone();
-    oldCoords[0] = gMem->chunkCoords[0];
-    oldCoords[1] = gMem->chunkCoords[1];
-  }
-  terRecoverTic(teras, SDL_GetTicks());
+  worldKeepTic(SDL_GetTicks());
 }
 
 void myClosing(void) {

@@ -376,7 +376,10 @@ class Window600(PanelCase):
         start = self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
         self.unit_position(w)  # L after Save: every chunk is written by then
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
-        self.assertEqual(len(os.listdir(os.path.join(w.workdir, "world"))), 91)
+        # The 91 chunks and the items made above (their own file).
+        names = os.listdir(os.path.join(w.workdir, "world"))
+        self.assertEqual(len(names), 92)
+        self.assertIn("items", names)
         bx, by, bw, bh = L.buttons[1]
         self.click_after_move(w, bx, by, "buttonIndex: 1")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not

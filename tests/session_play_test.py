@@ -253,7 +253,11 @@ class PlaySession(unittest.TestCase):
         # C saves the placed furnace with the chunks, in a file of its own.
         structures = files.get("structures", b"").decode().splitlines()
         self.assertEqual(structures[:2], ["vizezuz structures 1", "1"], "the placed furnace is saved")
-        chunks = {n: d for n, d in files.items() if n != "structures"}
+        # And the item the furnace came from, in the items file.
+        items = files.get("items", b"").decode().splitlines()
+        self.assertEqual(items[:2], ["vizezuz items 1", "1"], "the created item is saved")
+        self.assertTrue(items[2].startswith("6 ") and items[2].endswith(" Furnace"), items)
+        chunks = {n: d for n, d in files.items() if n not in ("structures", "items")}
         self.assertEqual(set(chunks), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
         self.assertWellFormed(chunks)
         flat_body = files[file_name(0, far + 5)][16:]

@@ -238,7 +238,7 @@ void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark
   }
   printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
   if (teras) {
-    settrelGravity(gravMem, teras);
+    gravPlaceUnit(gravMem, teras);
   } else {
     gravMem->typeIndex = 7;  // no chunk list to search: let it fall and land
     gravMem->curMoveVec[0] = gravMem->curMoveVec[1] = gravMem->curMoveVec[2] = 0.0f;

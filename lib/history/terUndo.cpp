@@ -261,6 +261,11 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
     }
   }
   unitFaceMark mark = terEditMarkUnitFace(unit);
+  int underUnit = 0;  // the chunk the unit stands in is replaced: it is placed on the ground again
+  for (int i = 0; i < st->numChunks; i++) {
+    underUnit |= unit != nullptr && live[i]->chunkCoords[0] == unit->chunkCoords[0] &&
+                 live[i]->chunkCoords[1] == unit->chunkCoords[1];
+  }
   for (int i = 0; i < st->numChunks; i++) {
     terUndoChunk *c = &st->chunks[i];
     trelTerrain *ter = live[i];
@@ -278,7 +283,12 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   st->bytes = stepBytes(st);
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
-  terEditReplaceUnitIfFaceGone(unit, &mark, what);
+  if (underUnit && teras != nullptr) {
+    printf("%s: the unit's chunk changed, placing the unit on the ground\n", what);
+    gravPlaceUnit(unit, teras);
+  } else {
+    terEditReplaceUnitIfFaceGone(unit, &mark, what);
+  }
   return 1;
 }
 

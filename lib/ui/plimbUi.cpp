@@ -13,11 +13,6 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
-#include "terRecover.h"
-#include "terUndo.h"
-#include "trelGravity.h"
-#include "trelStructFile.h"
-#include "trelTerrain.h"
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
 
@@ -185,16 +180,6 @@ void switchFullScreen(void) {
   fullScreen = fullScreen == 0 ? 1 : 0;
 }
 
-// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
-static void pauseLoadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
-  // The unit's slots name the released chunks until it is placed again.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-}
-
 void clickUi(int x, int y) {
   if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
     mouseClickEle = 0;
@@ -205,11 +190,8 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) {
-    terRecoverSaveWorld(teras);
-    trelStructSave(terWorldDir());
-  }
-  if (hit.button == 1) pauseLoadWorld();
+  if (hit.button == 0) uiWorldCommand(uiWorldSave);
+  if (hit.button == 1) uiReloadRequest(0);  // asks first when something is unsaved
   if (hit.button == 2) switchFullScreen();
   if (hit.button == 3) uiQuitRequest();
 }

@@ -168,28 +168,43 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
 // The item bar's current entry when it is a structure item (the preview is then drawn), else null.
 trelItem *hotScrollStructure(const hotScrollUi *bar);
 
-// The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
-// takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
-// owned there for the whole run.
-enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover };
+// The prompts, at most one up, taking every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by
+// plimbUiQuit.cpp): the quit prompt ("Unsaved changes in N chunks"), the reload prompt ("Reload and lose N
+// unsaved chunks?") and the start-up recovery panel. uiPrompt is owned there for the whole run.
+enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover, uiPromptReload };
 extern int uiPrompt;
 struct uiPromptLayout {
   int panel[4];
   int title[2];
-  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions
+  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions (the reload prompt: Enter, Escape)
 };
+int uiPromptButtons(void);  // buttons of the prompt up: 2 or 3
 void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out);
 int uiPromptContentWidth(int gw);
 void uiPromptTitle(char *out, int outSize);
 const char *uiPromptLabel(int button);
 const char *uiPromptKeyHint(int button);
 void uiQuitRequest(void);  // quit event, pause Quit: stops at once with nothing unsaved, else the prompt
+// V (traced 1: its trace lines) and the pause menu's Load: reloads at once with nothing unsaved, else asks.
+void uiReloadRequest(int traced);
 int uiPromptUp(void);
 int uiPromptKey(int key);                // 1 when a prompt is up (the key was its)
 int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
 void uiPromptShutdown(void);
+
+// The world's commands live in the shell, which hands them over once at start-up (one function for the keys,
+// the pause menu and the prompts): save everything to the world folder (1 when all of it was written),
+// reload it (traced: with V's trace lines), and place the unit after its ground was replaced.
+enum uiWorldAction { uiWorldSave, uiWorldReload, uiWorldReloadTraced, uiWorldPlaceUnit };
+void uiSetWorldCommand(int (*command)(int action));
+int uiWorldCommand(int action);  // 0 when no command was handed over
+
+// What the world folder lacks, as the player reads it: "N chunks, M structures, K items", only the non-zero
+// parts, the first number followed by firstWord ("unsaved " in the reload prompt); "" when nothing.
+int uiUnsavedTotal(void);
+void uiUnsavedText(char *out, int outSize, const char *firstWord);
 void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
 void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
 

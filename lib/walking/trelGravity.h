@@ -89,6 +89,16 @@ void airHandle(trelGravity *gravMem, ArrayList *terList, float radius);
 void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
                      ArrayList *terList, float radius);
 void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn);
+
+// Placement on the ground (trelGravityPlace.cpp), for every path that replaces the ground under the unit
+// (start-up, reload, restore, undo or redo of its chunk, a chunk streaming in under it).
+// gravPlaceOnGround: the unit lands on the topmost surface at its x and z, as the spawn places it (a unit in
+// the air above that surface keeps flying); 0 when no loaded ground lies there (the unit is left as it was).
+int gravPlaceOnGround(trelGravity *unit, ArrayList *terList);
+// The program's rule for all those paths, set once by the shell (on the ground, else back at the spawn);
+// gravPlaceUnit applies it, or gravPlaceOnGround when none is set (the unit falls where no ground is).
+void gravSetPlaceRule(void (*rule)(trelGravity *unit, ArrayList *terList));
+void gravPlaceUnit(trelGravity *unit, ArrayList *terList);
 void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius);
 void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float scalar, float *vert0, float *vert1,
                 float *vert2, float *faceOnNorm, float *moveBarys);
