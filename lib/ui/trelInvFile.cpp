@@ -105,10 +105,13 @@ struct itemsReader {
   int line;
 };
 
+// A fault of the file as a whole (it cannot be opened, it is not a regular file) has no line.
 int readFail(const itemsReader *r, const char *why) {
-  printf("trelItemsLoad: '%s' line %d: %s; the file is left as it is and the world loads without its items\n",
-         r->path, r->line, why);
-  logNoticeFault("%s line %d: %s; left as it is, no items loaded", r->path, r->line, why);
+  char where[32] = {0};
+  if (r->line > 0) snprintf(where, sizeof where, " line %d", r->line);
+  printf("trelItemsLoad: '%s'%s: %s; the file is left as it is and the world loads without its items\n", r->path,
+         where, why);
+  logNoticeFault("%s%s: %s; left as it is, no items loaded", r->path, where, why);
   return 0;
 }
 
