@@ -102,7 +102,7 @@ class KeepProgram : public ::testing::Test {
     ASSERT_EQ(mkdir("world", 0755), 0);
     logNoticeReset();
     logNoticeClock = keepNoticeClock;
-    start();
+    if (startAtSetUp_) start();
   }
   void TearDown() override {
     if (started_) stop();
@@ -323,6 +323,7 @@ class KeepProgram : public ::testing::Test {
   std::string out_;  // everything the program printed
   int steps_ = 0;     // streaming steps the tics ran
   bool started_ = false;
+  bool startAtSetUp_ = true;
 };
 
 #endif

@@ -261,10 +261,12 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
     }
   }
   unitFaceMark mark = terEditMarkUnitFace(unit);
-  int underUnit = 0;  // the chunk the unit stands in is replaced: it is placed on the ground again
+  // The chunk the unit stands in, or one beside it that its sphere may reach over the border, is replaced: the
+  // unit is placed on the ground again.
+  int underUnit = 0;
   for (int i = 0; i < st->numChunks; i++) {
-    underUnit |= unit != nullptr && live[i]->chunkCoords[0] == unit->chunkCoords[0] &&
-                 live[i]->chunkCoords[1] == unit->chunkCoords[1];
+    underUnit |= unit != nullptr && terHexDistance(live[i]->chunkCoords[0], live[i]->chunkCoords[1],
+                                                   unit->chunkCoords[0], unit->chunkCoords[1]) <= 1;
   }
   for (int i = 0; i < st->numChunks; i++) {
     terUndoChunk *c = &st->chunks[i];
@@ -284,7 +286,7 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
   if (underUnit && teras != nullptr) {
-    printf("%s: the unit's chunk changed, placing the unit on the ground\n", what);
+    printf("%s: the ground under the unit changed, placing the unit on it\n", what);
     gravPlaceUnit(unit, teras);
   } else {
     terEditReplaceUnitIfFaceGone(unit, &mark, what);
