@@ -9,3 +9,10 @@ if(TARGET mod_shell)
     endif()
   endforeach()
 endif()
+# The real program under Xvfb: a start under a mound, edits left behind by a walk, V asking first.
+find_program(KEEPING_PYTHON3 python3)
+if(TARGET vizezuz AND KEEPING_PYTHON3)
+  add_test(NAME keeping_gui.KeepingTest
+           COMMAND ${KEEPING_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/keeping_gui_test.py $<TARGET_FILE:vizezuz>)
+  viz_gui_props(keeping_gui.KeepingTest 45)
+endif()

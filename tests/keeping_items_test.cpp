@@ -130,7 +130,8 @@ TEST_F(KeepItems, ADamagedFileIsReportedByLineAndLeftAsItIs) {
       {"bad stat", head + "2\n" + good + "2 1 2 x 4 5 6 Sword\n", 4, "malformed stat"},
       {"infinite stat", head + "1\n2 inf 2 3 4 5 6 Sword\n", 3, "malformed stat"},
       {"no name", head + "1\n2 1 2 3 4 5 6\n", 3, "an item line ends with its name"},
-      {"long name", head + "1\n2 1 2 3 4 5 6 " + std::string(64, 'n') + "\n", 3, "the name is longer than 63 characters"},
+      {"long name", head + "1\n2 1 2 3 4 5 6 " + std::string(64, 'n') + "\n", 3,
+       "the name is longer than 63 characters"},
       {"control character", head + "1\n2 1 2 3 4 5 6 a\tb\n", 3, "the name holds a control character"},
       {"extra lines", head + "1\n" + good + good, 4, "more lines than the count says"},
   };

@@ -171,9 +171,10 @@ class KeepSession : public KeepProgram {
     float above = 0.0f;
     if (!unitOnGround(teras, gMem, &above)) {
       char where[200] = {0};
-      snprintf(where, sizeof where, " (type %d, %f above it, %f from the nearest face, at (%f, %f, %f) of chunk (%d, %d))",
-               gMem->typeIndex, above, groundDistance(teras, gMem), gMem->position[0], gMem->position[1],
-               gMem->position[2], gMem->chunkCoords[0], gMem->chunkCoords[1]);
+      snprintf(where, sizeof where,
+               " (type %d, %f above it, %f from the nearest face, at (%f, %f, %f) of chunk (%d, %d))", gMem->typeIndex,
+               above, groundDistance(teras, gMem), gMem->position[0], gMem->position[1], gMem->position[2],
+               gMem->chunkCoords[0], gMem->chunkCoords[1]);
       size_t tail = out_.size() > 1500 ? out_.size() - 1500 : 0;
       fail(std::string("the walker is not on the ground after ") + when + where + "\nits last lines:\n" +
            out_.substr(tail));
