@@ -168,6 +168,11 @@ TEST_F(KeepItems, SpecialFilesAreRefusedWithoutBlocking) {
   ASSERT_EQ(remove("world/items"), 0);
   ASSERT_EQ(mkdir("world/items", 0755), 0);
   EXPECT_EQ(load(&out), 0);
+  // No world folder at all (a file in its place): nothing was ever saved there, nothing to report.
+  ASSERT_EQ(system("rm -rf world && echo x > world"), 0);
+  EXPECT_EQ(load(&out), 1);
+  EXPECT_EQ(out.find("trelItemsLoad"), std::string::npos) << out;
+  EXPECT_EQ(trelItemsFileRefused, 0);
 }
 
 // A save that cannot be written is told on screen with the system's reason; the old file stays.

@@ -209,7 +209,7 @@ int readItems(const std::string &path, std::vector<trelItem> *items, int *missin
   *missing = 0;
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO in its place cannot stall the game
   if (fd < 0) {
-    if (errno == ENOENT) {
+    if (errno == ENOENT || errno == ENOTDIR) {  // no file, or not even the folder: nothing was saved there
       *missing = 1;
       return 0;
     }
