@@ -29,26 +29,39 @@ std::vector<keepRec> countedRecs;
 int countedUnsaved = 0;
 bool counted = false;
 
+keepRec recOf(const trelEntity *e) {
+  keepRec r;
+  memset(&r, 0, sizeof r);  // padding too: records are compared as bytes
+  r.model = e->model;
+  r.scale = e->scale;
+  memcpy(r.loc, e->loc, sizeof r.loc);
+  memcpy(r.rots, e->rots, sizeof r.rots);
+  r.chunk[0] = e->chunkCoord[0];
+  r.chunk[1] = e->chunkCoord[1];
+  return r;
+}
+
+int placedCount(void) {
+  int n = entities ? arrayListGetLength(entities) - sceneEntityCount : 0;
+  return n > 0 ? n : 0;
+}
+
+const trelEntity *placedAt(int i) { return (const trelEntity *)arrayListGetPointer(entities, sceneEntityCount + i); }
+
 std::vector<keepRec> placedRecs(void) {
   std::vector<keepRec> out;
-  int n = entities ? arrayListGetLength(entities) : 0;
-  for (int i = sceneEntityCount; i < n; i++) {
-    const trelEntity *e = (const trelEntity *)arrayListGetPointer(entities, i);
-    keepRec r;
-    memset(&r, 0, sizeof r);  // padding too: records are compared as bytes
-    r.model = e->model;
-    r.scale = e->scale;
-    memcpy(r.loc, e->loc, sizeof r.loc);
-    memcpy(r.rots, e->rots, sizeof r.rots);
-    r.chunk[0] = e->chunkCoord[0];
-    r.chunk[1] = e->chunkCoord[1];
-    out.push_back(r);
-  }
+  for (int i = 0; i < placedCount(); i++) out.push_back(recOf(placedAt(i)));
   return out;
 }
 
-bool sameRecs(const std::vector<keepRec> &a, const std::vector<keepRec> &b) {
-  return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(keepRec)) == 0);
+// The placed structures are those last counted: asked every frame, so it allocates nothing.
+bool sameAsCounted(void) {
+  if (!counted || placedCount() != (int)countedRecs.size()) return false;
+  for (int i = 0; i < placedCount(); i++) {
+    keepRec r = recOf(placedAt(i));
+    if (memcmp(&r, &countedRecs[(size_t)i], sizeof r) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,8 +75,8 @@ void trelStructMarkSaved(void) {
 // Structures added and removed since the save, matched as a multiset; a moved or turned one is one of each,
 // so the count is the larger of the two.
 int trelStructUnsaved(void) {
+  if (sameAsCounted()) return countedUnsaved;
   std::vector<keepRec> now = placedRecs();
-  if (counted && sameRecs(now, countedRecs)) return countedUnsaved;
   countedRecs = now;
   std::sort(now.begin(), now.end(), recLess);
   size_t i = 0, j = 0;
