@@ -21,6 +21,7 @@ void worldUnitToSpawn(void) {
   terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
   resetUnit(gMem, teras, terrainViewRadius, savingOn);
   terRecoverStreamDone();
+  printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
   // The topmost surface there, also above the reset's search height. With no ground even there (every chunk
   // file around it refused) the unit waits, unplaced, instead of falling for ever: R, V or Load place it.
   if (!gravPlaceOnGround(gMem, teras)) {
@@ -55,6 +56,7 @@ static int saveAll(void) {
     trelItemsMarkSaved();
     terRecoverFileSaved(TREL_ITEMS_FILE_NAME);
   }
+  printf("Save: finished\n");  // every file of this save is in place (or reported): world/ may be read now
   return chunksFailed == 0 && structures && items;
 }
 
@@ -107,6 +109,8 @@ void worldKeepTic(unsigned nowMs) {
     terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
     terRecoverStreamDone();
+    // Every chunk of this step is saved, held or dropped, and the hexagon around the unit is loaded.
+    printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
     fillTerArray(gMem, teras);  // slots that were empty may hold a chunk now

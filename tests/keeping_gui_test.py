@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, VizWin, span  # noqa: E402
+from vizwin import REPO, VizWin, read_folder, span  # noqa: E402
 
 PROGRAM = None
 TAN = (242, 217, 173)
@@ -29,12 +29,7 @@ def near(p, q, tol=8):
 
 
 def world_files(folder):
-    out = {}
-    world = os.path.join(folder, "world")
-    for name in os.listdir(world):
-        with open(os.path.join(world, name), "rb") as f:
-            out[name] = f.read()
-    return out
+    return read_folder(os.path.join(folder, "world"))
 
 
 def prompt_shown(shot):
@@ -84,10 +79,7 @@ class Run:
             self.w.wait_trace("mouseRelease: 1", start=start)
 
     def save(self):
-        start = self.w.mark()
-        self.w.key("c")
-        self.unit()  # L after C: the save is done when L is handled
-        return self.w.trace()[start:]
+        return self.w.save()  # C, and the save's own word that it finished
 
     def picture(self, ok, what):
         deadline = time.monotonic() + span(60)

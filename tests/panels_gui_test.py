@@ -374,10 +374,10 @@ class Window600(PanelCase):
         s = w.screenshot()
         self.expect_pause(s, L)
         start = self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
-        self.unit_position(w)  # L after Save: every chunk is written by then
+        w.wait_saved(start)
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
         # The 91 chunks and the items made above (their own file).
-        names = os.listdir(os.path.join(w.workdir, "world"))
+        names = w.folder()
         self.assertEqual(len(names), 92)
         self.assertIn("items", names)
         bx, by, bw, bh = L.buttons[1]
