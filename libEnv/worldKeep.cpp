@@ -95,10 +95,10 @@ int worldCommand(int action) {
 void worldKeepInstall(void) {
   uiSetWorldCommand(worldCommand);
   gravSetPlaceRule(placeRule);
-  terRecoverFile structures = {TREL_STRUCT_FILE_NAME, "the placed structures", trelStructRecoverText,
+  terRecoverFile structures = {TREL_STRUCT_FILE_NAME, "structures", trelStructRecoverText,
                                trelStructRecoverCheck, trelStructRecoverApply};
   terRecoverAddFile(&structures);
-  terRecoverFile items = {TREL_ITEMS_FILE_NAME, "the items", trelItemsRecoverText, trelItemsRecoverCheck,
+  terRecoverFile items = {TREL_ITEMS_FILE_NAME, "items", trelItemsRecoverText, trelItemsRecoverCheck,
                           trelItemsRecoverApply};
   terRecoverAddFile(&items);
 }

@@ -275,7 +275,7 @@ TEST_F(KeepWorld, PlacedStructuresAreUnsavedChanges) {
   start();
   EXPECT_EQ(arrayListGetLength(entities), 1) << "world/ holds one";
   ASSERT_EQ(uiPrompt, uiPromptRecover);
-  EXPECT_NE(promptTitle().find(", " + std::to_string(n) + " chunks and the placed structures"), std::string::npos)
+  EXPECT_NE(promptTitle().find(", " + std::to_string(n) + " chunks and structures"), std::string::npos)
       << promptTitle();
   key(SDLK_RETURN);
   EXPECT_EQ(arrayListGetLength(entities), 3);

@@ -33,7 +33,7 @@ int terCountUnsaved(ArrayList *terList);
 // module gives: text, the bytes a save would write now (malloc'd, length in *size), or null when world/ holds
 // that state already; check, 1 when the file at path reads back (a damaged one is reported by its reader);
 // apply, the file folder + name replaces the module's state (Restore), 1 when it did. label names it in the
-// recovery panel's title ("the placed structures"). Registered once at start-up; at most terRecoverMaxFiles.
+// recovery panel's title ("structures"). Registered once at start-up; at most terRecoverMaxFiles.
 enum { terRecoverMaxFiles = 4 };
 struct terRecoverFile {
   const char *name;

@@ -61,7 +61,7 @@ const char *uiPromptKeyHint(int button) {
   return uiPrompt == uiPromptRecover ? recoverHints[button] : quitHints[button];
 }
 
-// "3 chunks, the placed structures and the items": what the recovery panel offers.
+// "3 chunks, structures and items": what the recovery panel offers (short enough for a 600-wide window).
 static void uiOfferText(char *out, int outSize) {
   const char *parts[1 + terRecoverMaxFiles] = {nullptr};
   char chunks[32] = {0};
