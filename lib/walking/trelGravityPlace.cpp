@@ -56,9 +56,8 @@ int gravPlaceOnGround(trelGravity *unit, ArrayList *terList) {
   fillTerArray(unit, terList);
   float top = 0.0f;
   if (!gravSlotsTop(unit, &top)) return 0;
-  const float radius = 0.5f;
   trelGravity probe = *unit;
-  probe.position[1] = top + 1.0f + radius;
+  probe.position[1] = top + 1.0f + trelGravRadius;
   probe.curMoveVec[0] = 0.0f;
   probe.curMoveVec[1] = -1.0f;
   probe.curMoveVec[2] = 0.0f;
@@ -73,7 +72,7 @@ int gravPlaceOnGround(trelGravity *unit, ArrayList *terList) {
   float dist = 1.0e6f;  // any depth: the topmost surface is the first met
   adjTerSearch(&probe, barys, &type, &slot, &face, &dist);
   if (face == -1) return 0;
-  handleCollision(&probe, barys, type, face, slot, terList, radius);
+  handleCollision(&probe, barys, type, face, slot, terList);
   if (unit->typeIndex == 7 && unit->position[1] > probe.position[1]) return 1;  // heights: any frame
   *unit = probe;
   unit->ignoreFace = -1;
