@@ -103,23 +103,25 @@ void worldKeepInstall(void) {
   terRecoverAddFile(&items);
 }
 
-void worldKeepTic(unsigned nowMs) {
-  if (gMem != nullptr && (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1])) {
-    int grounded = gMem->terArray[0] != nullptr;
-    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
-    walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
-    terRecoverStreamDone();
-    // Every chunk of this step is saved, held or dropped, and the hexagon around the unit is loaded.
-    printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
-    oldCoords[0] = gMem->chunkCoords[0];
-    oldCoords[1] = gMem->chunkCoords[1];
-    fillTerArray(gMem, teras);  // slots that were empty may hold a chunk now
-    if (!grounded && gMem->terArray[0] != nullptr) {
-      printf("worldKeepTic(): chunk (%d, %d) streamed in under the unit\n", gMem->chunkCoords[0],
-             gMem->chunkCoords[1]);
-      placeRule(gMem, teras);
-    }
+void worldKeepStep(void) {
+  if (gMem == nullptr || (gMem->chunkCoords[0] == oldCoords[0] && gMem->chunkCoords[1] == oldCoords[1])) return;
+  int grounded = gMem->terArray[0] != nullptr;
+  terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
+  walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+  terRecoverStreamDone();
+  // Every chunk of this step is saved, held or dropped, and the hexagon around the unit is loaded.
+  printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
+  oldCoords[0] = gMem->chunkCoords[0];
+  oldCoords[1] = gMem->chunkCoords[1];
+  fillTerArray(gMem, teras);  // slots that were empty may hold a chunk now
+  if (!grounded && gMem->terArray[0] != nullptr) {
+    printf("worldKeepStep(): chunk (%d, %d) streamed in under the unit\n", gMem->chunkCoords[0],
+           gMem->chunkCoords[1]);
+    placeRule(gMem, teras);
   }
+}
+
+void worldKeepTic(unsigned nowMs) {
   terHeldRetry(nowMs, savingOn);
   terRecoverTic(teras, nowMs);
 }

@@ -20,8 +20,10 @@ void worldKeepInstall(void);
 // R: the unit back at the spawn (the chunks the reset drops are kept as streaming keeps them). With no ground
 // there either, the unit waits unplaced (typeIndex 8: no tic moves it) until a command places it.
 void worldUnitToSpawn(void);
-// The end of a tic, after the move, with the ms clock: streaming when the unit changed chunk (and the unit
-// placed when its own chunk streamed in under it), the held chunks' save retries, the autosave.
+// After the tic's move: streaming when the unit changed chunk (and the unit placed when its own chunk streamed
+// in under it).
+void worldKeepStep(void);
+// Every tic, paused or not, with the ms clock: the held chunks' save retries and the autosave.
 void worldKeepTic(unsigned nowMs);
 
 #endif

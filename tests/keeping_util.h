@@ -201,6 +201,7 @@ class KeepProgram : public ::testing::Test {
       constructMoveVect(gMem);
       gravMoveStart(gMem, teras);
       steps_ += gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1];
+      worldKeepStep();
       worldKeepTic(keepClock());
       keepClock() += 50;
     }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "logNotice.h"
+
 unsigned terRecoverIntervalMs = 30000;
 double terRecoverTicBudgetMs = 1.0;
 
@@ -517,6 +519,8 @@ int terRecoverSaveWorld(ArrayList *terList) {
   if (failed > 0) {
     printf("Save: %d chunks could not be written to %s; their edits stay unsaved\n", failed, terWorldDir());
     recDue = 1;
+  } else {
+    logNoticeInfo("Saved %d chunk%s", written, written == 1 ? "" : "s");
   }
   recTidyFolder();
   return failed;
@@ -641,6 +645,7 @@ static void recScanChunk(terRecoverOffer *offer, const char *name, int a, int b)
     if (got == -1) {
       offer->damaged++;
       printf("Recovery: %s failed the chunk file checks; it is left as it is and not offered\n", c[from].path);
+      logNoticeFault("%s %s: left as it is, not offered for recovery", c[from].path, terLastRefusal());
     }
   }
 }

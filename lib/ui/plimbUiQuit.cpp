@@ -11,7 +11,7 @@
 #include "trelDrawText.h"
 #include "trelTerrain.h"
 
-enum { countTop = 30, countPad = 4, countH = 20, promptChars = 128 };
+enum { countPad = 4, promptChars = 128 };
 
 static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, vertexBuffer); }
 
@@ -21,7 +21,7 @@ static void promptText(const trelFont *font, const char *s, int x, int y, int ma
                      promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
 }
 
-// "Unsaved changes: N chunks, M structures" on a box of its own at the top right, so it reads over sky and
+// "Unsaved changes: N chunks, M structures" on a box of its own in the status row, so it reads over sky and
 // ground alike.
 static void renderUnsavedCount(const trelFont *font) {
   char what[160] = {0};
@@ -29,12 +29,10 @@ static void renderUnsavedCount(const trelFont *font) {
   uiUnsavedText(what, sizeof(what), "");
   snprintf(text, sizeof(text), "Unsaved changes: %s", what);
   int gw = font->atlasInfo[0];
-  int w = (int)strlen(text) * gw + 2 * countPad;
-  if (w > screenDims[0]) w = screenDims[0];
-  int r[4] = {screenDims[0] - w - countPad, countTop, w, countH};
-  if (r[0] < 0) r[0] = 0;
+  int r[4] = {0, 0, 0, 0};
+  uiStatusTake((int)strlen(text) * gw + 2 * countPad, r);
   promptRect(r, colorTan);
-  promptText(font, text, r[0] + countPad, r[1] + (countH - font->atlasInfo[1]) / 2, w - 2 * countPad, colorBlack);
+  promptText(font, text, r[0] + countPad, r[1] + (r[3] - font->atlasInfo[1]) / 2, r[2] - 2 * countPad, colorBlack);
 }
 
 static void renderPrompt(const trelFont *font) {
@@ -61,8 +59,10 @@ static void renderPrompt(const trelFont *font) {
   }
 }
 
+void renderUnsavedStatus(void) {
+  if (uiUnsavedTotal() > 0) renderUnsavedCount(&myFonts[ubu16]);
+}
+
 void renderRecoverUi(void) {
-  const trelFont *font = &myFonts[ubu16];
-  if (uiUnsavedTotal() > 0) renderUnsavedCount(font);
-  if (uiPrompt != uiPromptNone) renderPrompt(font);
+  if (uiPrompt != uiPromptNone) renderPrompt(&myFonts[ubu16]);
 }
