@@ -197,11 +197,9 @@ void clearPlaced(void) {
   }
 }
 
-}  // namespace
-
-int trelStructSave(const char *folder) {
-  if (!entities) return 0;
-  std::string text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
+// The whole file for the structures placed now; returns how many it holds.
+int placedText(std::string *text) {
+  *text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
   std::string body;
   int n = 0;
   for (int i = sceneEntityCount; i < arrayListGetLength(entities); i++) {
@@ -215,7 +213,28 @@ int trelStructSave(const char *folder) {
     appendRec(&body, r);
     n++;
   }
-  text += std::to_string(n) + "\n" + body;
+  *text += std::to_string(n) + "\n" + body;
+  return n;
+}
+
+// The file's whole text; 0 (with the reader's message) when it cannot be read.
+int readWhole(structReader *r, std::string *text) {
+  FILE *f = fopen(r->path, "rb");
+  if (!f) return readFail(r, "cannot be opened");
+  char buf[65536];
+  size_t got = 0;
+  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, got);
+  int readError = ferror(f);
+  fclose(f);
+  return readError ? readFail(r, "read error") : 1;
+}
+
+}  // namespace
+
+int trelStructSave(const char *folder) {
+  if (!entities) return 0;
+  std::string text;
+  int n = placedText(&text);
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
@@ -261,4 +280,23 @@ int trelStructLoad(const char *folder) {
     arrayListAddEndPointer(entities, trelInitEntity(m, rec.scale, rec.loc, rec.rots, rec.chunk));
   }
   return 1;
+}
+
+char *trelStructFileText(int *size) {
+  *size = 0;
+  if (!entities) return nullptr;
+  std::string text;
+  placedText(&text);
+  char *out = (char *)malloc(text.size() + 1);
+  if (!out) return nullptr;
+  memcpy(out, text.data(), text.size() + 1);
+  *size = (int)text.size();
+  return out;
+}
+
+int trelStructFileCheck(const char *path) {
+  structReader r = {path, 0};
+  std::string text;
+  std::vector<structRec> recs;
+  return readWhole(&r, &text) && parseText(&r, text, &recs);
 }

@@ -134,4 +134,14 @@ void faceTravelNoCollision(trelGravity *gravMem, gravLeg *leg);  // it ran its f
 // by the two faces together when their mean normal is walkable (y at least walkableNormY).
 int gravCreaseHolds(trelGravity *gravMem, const float *n, double walkableNormY);
 
+// Placement on the ground (trelGravityPlace.cpp), for every path that replaces the ground under the unit
+// (start-up, reload, restore, undo or redo of its chunk, a chunk streaming in under it).
+// gravPlaceOnGround: the unit lands on the topmost surface at its x and z, as the spawn places it (a unit in
+// the air above that surface keeps flying); 0 when no loaded ground lies there (the unit is left as it was).
+int gravPlaceOnGround(trelGravity *unit, ArrayList *terList);
+// The program's rule for all those paths, set once by the shell (on the ground, else back at the spawn);
+// gravPlaceUnit applies it, or gravPlaceOnGround when none is set (the unit falls where no ground is).
+void gravSetPlaceRule(void (*rule)(trelGravity *unit, ArrayList *terList));
+void gravPlaceUnit(trelGravity *unit, ArrayList *terList);
+
 #endif

@@ -44,8 +44,8 @@ Saves: a test never reads a folder the program may still be writing. Each save p
     file it writes is in place (or its failure reported): SAVE_FINISHED for C, the pause menu's Save and "Save
     and quit", AUTOSAVE_FINISHED for the autosave into world-recovery/ (after AUTOSAVE_BEGUN, when its copy
     is taken), STREAM_FINISHED for a streaming step (saving on: the dropped chunks are in world/; off: the
-    changed ones are kept). save(), wait_saved(), wait_autosave() and wait_streamed() wait for them;
-    folder() reads a folder.
+    changed ones are held in memory). save(), wait_saved(), wait_autosave() and wait_streamed() wait for
+    them; folder() reads a folder.
 Retries: a start whose display does not answer or whose window does not appear is retried once on a new
     Xvfb; w.retries counts them, and each is noted on standard error and appended to the file named by
     VIZWIN_RETRY_LOG when that is set.
