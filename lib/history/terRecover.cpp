@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelMem.h"
+
 unsigned terRecoverIntervalMs = 30000;
 double terRecoverTicBudgetMs = 1.0;
 
@@ -124,12 +126,7 @@ int terCountUnsaved(ArrayList *terList) {
 // The chunk's file bytes, exactly as saveTerrainFiles writes them.
 static char *recChunkBytes(trelTerrain *ter, int *size) {
   int n = 16 + 20 * ter->numVerts + 12 * ter->numFaces;
-  char *bytes = (char *)malloc((size_t)n);
-  if (!bytes) {
-    printf("Recovery: out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  char *bytes = (char *)trelAlloc((size_t)n, "Recovery");
   int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
   memcpy(bytes, header, sizeof(header));
   int at = 16;
@@ -320,13 +317,7 @@ int terRecoverBusy(void) { return recStage != nullptr || recClosing != nullptr; 
 
 // The chunks of the list as one array, for a batch save (one folder flush for all of them).
 static trelTerrain **recChunkArray(int capacity) {
-  trelTerrain **out = (trelTerrain **)malloc((size_t)(capacity > 0 ? capacity : 1) * sizeof(trelTerrain *));
-  if (!out) {
-    printf("Recovery: out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
-  return out;
+  return (trelTerrain **)trelAlloc((size_t)(capacity > 0 ? capacity : 1) * sizeof(trelTerrain *), "Recovery");
 }
 
 void terRecoverStreamOut(ArrayList *terList, const int centre[2], int radius, int saving) {

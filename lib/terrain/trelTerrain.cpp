@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "settings.h"
+#include "trel/trelMem.h"
 
 int terArrayListSize = 250;
 ArrayList *teras = nullptr;
@@ -99,12 +100,7 @@ void terMarkEdited(trelTerrain *ter) {
 }
 
 trelTerrain *initTerrain(int edge, int x, int y, float scale) {
-  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
-  if (!ter) {
-    printf("initTerrain(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain *ter = (trelTerrain *)trelAlloc(sizeof(trelTerrain), "initTerrain()");
   ter->chunkCoords[0] = x;
   ter->chunkCoords[1] = y;
   ter->unsaved = 0;

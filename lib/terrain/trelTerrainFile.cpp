@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelMem.h"
+
 // Header: numVerts, numFaces, chunkCoords; then 20-byte vertex and 12-byte face records.
 static const long long terHeaderBytes = 16;
 static const long long terVertBytes = 20;
@@ -188,12 +190,7 @@ static int checkFaces(const char *path, trelTerrain *ter) {
 }
 
 static trelTerrain *newEmptyChunk(const int header[4]) {
-  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
-  if (!ter) {
-    printf("loadTerrainFiles(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain *ter = (trelTerrain *)trelAlloc(sizeof(trelTerrain), "loadTerrainFiles()");
   ter->movedVerts = initArrayList(10, sizeof(int), 10);
   ter->unsaved = 0;
   ter->revision = terNextRevision();

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelMem.h"
+
 // Longest path built here: folder, two signed 11-character coordinates, ".tmp".
 enum { TER_SAVE_PATH_MAX = 4096 };
 
@@ -231,12 +233,7 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
   if (count <= 0) {
     return 0;
   }
-  terPendingSave *pend = (terPendingSave *)calloc((size_t)count, sizeof(terPendingSave));
-  if (!pend) {
-    printf("saveTerrainFiles(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  terPendingSave *pend = (terPendingSave *)trelAllocZero((size_t)count, sizeof(terPendingSave), "saveTerrainFiles()");
   ensureFolder(relFolder);
   for (int i = 0; i < count; i++) {
     printf("saveTerrainFiles()\n");
@@ -283,12 +280,7 @@ int saveTerrainList(ArrayList *terList, const char *relFolder) {
   if (count == 0) {
     return 0;
   }
-  trelTerrain **chunks = (trelTerrain **)malloc((size_t)count * sizeof(trelTerrain *));
-  if (!chunks) {
-    printf("saveTerrainList(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain **chunks = (trelTerrain **)trelAlloc((size_t)count * sizeof(trelTerrain *), "saveTerrainList()");
   int n = 0;
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **inBlock = (trelTerrain **)arrayListData(block);
