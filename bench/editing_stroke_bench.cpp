@@ -22,7 +22,7 @@ void freshGround(trelGravity *unit, float x, float z) {
   }
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
   for (int i = 0; i < 7; i++) {
-    arrayListAddEndPointer(teras, initTerrain(6, terEditChunkArrayCoords[i][0], terEditChunkArrayCoords[i][1], 3.0f));
+    arrayListAddEndPointer(teras, initTerrain(6, chunkArrayCoords[i][0], chunkArrayCoords[i][1], 3.0f));
   }
   memset(unit, 0, sizeof(*unit));
   unit->position[0] = x;
@@ -52,7 +52,6 @@ struct QuietStdout {
 };
 
 void setScales() {
-  trelTerEditSetTerScale(18.0f);
   trelGravSetTerScale(18.0f);
   trelGravSetTerEdge(6);
 }

@@ -182,7 +182,6 @@ void myInit(void) {
   }
   trelGravSetTerScale(terrainScale);
   trelGravSetTerEdge(terrainEdge);
-  trelTerEditSetTerScale(terrainScale);
 
   initSceneLists();
   initTers();

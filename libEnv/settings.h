@@ -2,6 +2,9 @@
 #ifndef VIZ_SETTINGS_H
 #define VIZ_SETTINGS_H
 
+// The grid's settings (terrainScale, terrainEdge) and the neighbour slot table live in the terrain module.
+#include "trelTerrain.h"
+
 // Settings: set once here, changed only by the commands that toggle them (pause menu, keys).
 // Owned by the shell for the whole run; nothing reads them from a file, the environment or the command line.
 extern int ticksPerSecond;
@@ -14,10 +17,7 @@ extern float far;
 extern int minZoom;
 extern float littleG;
 extern float jumpScale;
-extern float terrainScale;
-extern int terrainEdge;
 extern int terrainViewRadius;
-extern int chunkArrayCoords[7][2];
 extern int gameState;
 extern int actionBarSelected;
 extern int savingOn;

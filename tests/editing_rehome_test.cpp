@@ -97,7 +97,7 @@ TEST_F(EditingRehome, UnitBelowTheMovedFaceKeepsItsIndex) {
   EXPECT_EQ(unit.faceIndex, moved - 1);
 }
 
-// A centroid exactly terEditTerScale from the centre stays where it is; a little farther out it does not.
+// A centroid exactly terrainScale from the centre stays where it is; a little farther out it does not.
 TEST_F(EditingRehome, CentroidOnTheChunkRadiusStays) {
   int f = borderFace();
   ASSERT_GE(f, 0);

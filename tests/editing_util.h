@@ -18,7 +18,6 @@ typedef std::array<float, 3> EdPos;
 typedef std::array<int, 3> EdTri;
 
 inline void edSetScales() {
-  trelTerEditSetTerScale(18.0f);
   trelGravSetTerScale(18.0f);
   trelGravSetTerEdge(6);
 }

@@ -43,7 +43,6 @@ class PlayingWorld : public ::testing::Test {
     mouseClickEle = mouseClickSub = mouseClickCursor = 0;
     trelGravSetTerScale(terrainScale);
     trelGravSetTerEdge(terrainEdge);
-    trelTerEditSetTerScale(terrainScale);
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());

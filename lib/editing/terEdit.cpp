@@ -10,8 +10,6 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
-float terEditTerScale = 0.0f;
-int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 float terEdit_SMALL_NUM = 0.001f;
 float editBrushSize = 7.0f;
 float rangeRatio = 0.5f;
@@ -19,8 +17,6 @@ float splitEdge = 5.0f;
 float shrinkEdge = 1.0f;
 int terEditDebugMode = 0;
 int lengthDebug = 0;
-
-void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
 
 int terEditIsNear(const float *d) {
   float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -33,14 +29,14 @@ int terEditIsNear(const float *d) {
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
 void chunkCoordsDelta(int a, int b, int *retCoords) {
-  retCoords[0] = terEditChunkArrayCoords[a][0] - terEditChunkArrayCoords[b][0];
-  retCoords[1] = terEditChunkArrayCoords[a][1] - terEditChunkArrayCoords[b][1];
+  retCoords[0] = chunkArrayCoords[a][0] - chunkArrayCoords[b][0];
+  retCoords[1] = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];
 }
 
 void terEditSlotDelta(int a, int b, float *x, float *z) {
   int d[2] = {0, 0};
   chunkCoordsDelta(a, b, d);
-  terToWorldNew(d[0], d[1], x, z, terEditTerScale);
+  terToWorldNew(d[0], d[1], x, z, terrainScale);
 }
 
 // 1 when the sphere swept along the ray cannot touch the face: the ray passes farther from the face's centroid
@@ -267,7 +263,7 @@ static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitC
 int terEditInReach(const trelGravity *gravMem, const float *q) {
   float toUnit[3];
   vectSub(gravMem->position, q, toUnit, 3);
-  return !(vectNorm(toUnit, 3) > rangeRatio * terEditTerScale);
+  return !(vectNorm(toUnit, 3) > rangeRatio * terrainScale);
 }
 
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,

@@ -49,10 +49,8 @@ struct doneFace {
 };
 
 // Module state.
-// Chunk geometry: owned by the shell, set once at start-up (trelTerEditSetTerScale), never reset.
-extern float terEditTerScale;
-// Fixed for the whole run: the slot table, the match distance, the brush and the edge thresholds.
-extern int terEditChunkArrayCoords[7][2];
+// Fixed for the whole run: the match distance, the brush and the edge thresholds. The chunk scale and the
+// slot table are the terrain module's (terrainScale, chunkArrayCoords).
 extern float terEdit_SMALL_NUM;
 extern float editBrushSize;
 extern float rangeRatio;
@@ -68,7 +66,6 @@ extern int lengthDebug;
 // (the copy searches compare thousands of positions per stroke).
 int terEditIsNear(const float *d);
 
-void trelTerEditSetTerScale(float terScale);
 void setTerEditDebugMode(int debugMode);
 void chunkCoordsDelta(int a, int b, int *retCoords);
 // Offset (x, z) of slot a's frame from slot b's frame.

@@ -101,7 +101,7 @@ static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
     float x = 0.0f, z = 0.0f;
     terEditSlotDelta(j, s, &x, &z);
     float d = (float)sqrt((double)((x - cx) * (x - cx) + (z - cz) * (z - cz)));
-    if (!terArray[j] || !(d < terEditTerScale)) {
+    if (!terArray[j] || !(d < terrainScale)) {
       continue;  // an unloaded neighbour cannot take the face
     }
     if (target < 0 || d < best) {
@@ -185,7 +185,7 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
     float cx = (g[0][0] + g[1][0] + g[2][0]) * 0.33333334f;
     float cz = (g[0][2] + g[1][2] + g[2][2]) * 0.33333334f;
     float r = (float)sqrt((double)(cx * cx + cz * cz));
-    if (r > terEditTerScale) {
+    if (r > terrainScale) {
       printf("norm >: %f\n", r);
       printf("tf->chunk, tf->face: (%d, %d)\n", s, tf.face);
       sayIntArray("oldIndexes", getTerFace(terArray[s], tf.face), 3);

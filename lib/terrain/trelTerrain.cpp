@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "settings.h"
 #include "trel/trelMem.h"
 
 int terArrayListSize = 250;
+float terrainScale = 18.0f;
+int terrainEdge = 6;
+const int chunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 ArrayList *teras = nullptr;
 
 // Exact double constants of the grid: the last bits matter for matching vertex positions across chunks.

@@ -29,8 +29,16 @@ struct trelTerrain {
 };
 
 // ---- state ----
-// Setting, owned by this module: block size of a chunk's vertex and face lists; fixed for the whole run.
+// Settings, owned by this module and fixed for the whole run: block size of a chunk's vertex and face lists;
+// the grid every chunk is made and placed on: terrainScale (18, the circumradius of a chunk's hexagon) and
+// terrainEdge (6, grid steps from a chunk's centre to its corners). Every module reads these two here.
 extern int terArrayListSize;
+extern float terrainScale;
+extern int terrainEdge;
+
+// The neighbour slot table, a constant: slot 0 is a chunk itself, slots 1 to 6 its neighbours as
+// chunk-coordinate offsets, in order of decreasing direction angle from 150 degrees.
+extern const int chunkArrayCoords[7][2];
 
 // World, owned by this module (the list owns its chunks): the loaded chunks as pointers to trelTerrain.
 // Made by initTers at start-up, freed and rebuilt by terReloadWorld (the reload command and the pause menu's

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "settings.h"
 #include "trel/trelMem.h"
 
 // In 64 bits: coordinates anywhere in int range (a file named near INT_MIN) cannot overflow.
