@@ -35,7 +35,7 @@ static int gatherNearFaces(trelTerrain **terArray, const float *c, float reach) 
     trelTerrain *ter = terArray[s];
     if (!ter) continue;
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(s, 0, &ox, &oz);
+    terSlotDelta(s, 0, &ox, &oz);
     for (int f = 0; f < ter->numFaces && n < ringMaxNear; f++) {
       float *g[3] = {nullptr, nullptr, nullptr};
       terFaceVerts(ter, f, &g[0], &g[1], &g[2]);
@@ -95,7 +95,7 @@ void renderBrushRing(void) {
   int slot = mouseEditPick(mx, my, hit);
   if (slot < 0) return;  // over the sky
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(slot, 0, &ox, &oz);
+  terSlotDelta(slot, 0, &ox, &oz);
   float c[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   if (!terEditInReach(gMem, c)) return;  // the brush would change nothing there
   float r = editBrushSize;

@@ -27,7 +27,7 @@ int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y) {
     trelTerrain *ter = unit->terArray[k];
     if (!ter) continue;
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[k][0], chunkArrayCoords[k][1], &ox, &oz, terrainScale);
+    terSlotDelta(k, 0, &ox, &oz);
     float lx = x - ox, lz = z - oz;
     if (lx * lx + lz * lz > reach * reach) continue;
     int n = terNumFaces(ter);

@@ -33,12 +33,6 @@ void chunkCoordsDelta(int a, int b, int *retCoords) {
   retCoords[1] = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];
 }
 
-void terEditSlotDelta(int a, int b, float *x, float *z) {
-  int d[2] = {0, 0};
-  chunkCoordsDelta(a, b, d);
-  terToWorldNew(d[0], d[1], x, z, terrainScale);
-}
-
 // 1 when the sphere swept along the ray cannot touch the face: the ray passes farther from the face's centroid
 // than the face's reach plus the radius, or the face lies wholly behind the start. A cheap, sure reject that keeps
 // the pick under the pointer (every tic, for the brush outline) from running the exact test on every face.
@@ -79,7 +73,7 @@ static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, 
       continue;  // neighbour not loaded
     }
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(k, 0, &ox, &oz);
+    terSlotDelta(k, 0, &ox, &oz);
     float start[3] = {loc[0] - ox, loc[1], loc[2] - oz};
     for (int f = 0; f < ter->numFaces; f++) {
       float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
@@ -130,7 +124,7 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
     // frames grow with each stroke (by about L/|W| each time) until the copies part and the border cracks.
     float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
+    terSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
     float *p0 = getTerVertLoc(first, ev->vertIs[0]);
     float w[3] = {p0[0] + ox - centre[0], p0[1] - centre[1], p0[2] + oz - centre[2]};
     vectScaleTo(w, l, 3);
@@ -148,7 +142,7 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
 static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem, const float *hit,
                          int hitChunk, int hitFace, const float *vec, int push) {
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  terSlotDelta(hitChunk, 0, &ox, &oz);
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
@@ -284,7 +278,7 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   float hit[3];
   baryFacePoint(hit, f0, f1, f2, barys);
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  terSlotDelta(hitChunk, 0, &ox, &oz);
   float q[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   if (!terEditInReach(gravMem, q)) {
     return;

@@ -67,9 +67,8 @@ extern int lengthDebug;
 int terEditIsNear(const float *d);
 
 void setTerEditDebugMode(int debugMode);
+// chunkArrayCoords[a] - chunkArrayCoords[b]; terSlotDelta gives the offset of slot a's frame from slot b's.
 void chunkCoordsDelta(int a, int b, int *retCoords);
-// Offset (x, z) of slot a's frame from slot b's frame.
-void terEditSlotDelta(int a, int b, float *x, float *z);
 
 // The unit's face as it stood before a change, to tell afterwards whether it still exists.
 struct unitFaceMark {

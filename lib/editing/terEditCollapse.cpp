@@ -262,7 +262,7 @@ static void gatherRing(trelTerrain **terArray, const editVert *x, ArrayList *del
       continue;
     }
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(s, 0, &ox, &oz);
+    terSlotDelta(s, 0, &ox, &oz);
     const int *faces = nullptr;
     int nf = terEditFacesAround(terArray, s, x->vertIs[c], &faces);
     for (int i = 0; i < nf; i++) {
@@ -372,7 +372,7 @@ static int collapseAllowed(editVert *a, const touchingFace *tf, trelTerrain **te
     return 0;
   }
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(tf->chunk, 0, &ox, &oz);
+  terSlotDelta(tf->chunk, 0, &ox, &oz);
   float *bp = getTerVertLoc(terArray[tf->chunk], bIndex);
   float bPos[3] = {bp[0] + ox, bp[1], bp[2] + oz};
   if (!collapseKeepsManifold(terArray, a, b, deleteList, bPos)) {

@@ -38,7 +38,7 @@ void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trel
         continue;
       }
       float x = 0.0f, z = 0.0f;
-      terEditSlotDelta(c, c0, &x, &z);
+      terSlotDelta(c, c0, &x, &z);
       float there[3] = {loc[0] + x, loc[1], loc[2] + z};
       if (!posNear(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
         continue;
@@ -99,7 +99,7 @@ static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
   float best = 0.0f;
   for (int j = 0; j < 7; j++) {
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(j, s, &x, &z);
+    terSlotDelta(j, s, &x, &z);
     float d = (float)sqrt((double)((x - cx) * (x - cx) + (z - cz) * (z - cz)));
     if (!terArray[j] || !(d < terrainScale)) {
       continue;  // an unloaded neighbour cannot take the face
@@ -118,7 +118,7 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   trelTerrain *src = terArray[s];
   trelTerrain *dst = terArray[t];
   float x = 0.0f, z = 0.0f;
-  terEditSlotDelta(t, s, &x, &z);
+  terSlotDelta(t, s, &x, &z);
   printf("lowestI: %d\n", t);
   printf("world: (%f, %f)\n", x, z);
   int *idx = getTerFace(src, f);
@@ -427,7 +427,7 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
       continue;
     }
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(c, 0, &x, &z);
+    terSlotDelta(c, 0, &x, &z);
     float q0[3] = {p0[0] - x, p0[1], p0[2] - z};
     float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
     int i0 = -1, i1 = -1;

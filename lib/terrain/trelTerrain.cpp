@@ -131,6 +131,12 @@ void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
   *wy = (float)((double)scale * (terSin60 * (2 * ty)) + *wy);
 }
 
+void terSlotDelta(int a, int b, float *x, float *z) {
+  int da = chunkArrayCoords[a][0] - chunkArrayCoords[b][0];
+  int db = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];
+  terToWorldNew(da, db, x, z, terrainScale);
+}
+
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale) {
   int sx = (wx < 0) ? -1 : 1;
   float dx = scale / 2;

@@ -61,6 +61,9 @@ void genHexFaceAL(int radius, ArrayList *faces);
 void terToWorld(int tx, int ty, float *wx, float *wy, float scale);
 void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale);
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale);
+// The offset (x, z) of slot a's frame from slot b's, at terrainScale: a point of slot a's frame plus the
+// offset is the same point in slot b's frame (y is the same in every frame).
+void terSlotDelta(int a, int b, float *x, float *z);
 
 // Accessors: pointers into the chunk's lists; indices must be valid.
 void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float **p2);
