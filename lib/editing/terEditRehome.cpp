@@ -6,9 +6,6 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
-static const double terEditPi3 = 1.0471975511965976;
-static const double terEdit2Pi3 = 2.0943951023931953;
-
 static int posNear(const float *a, const float *b) {
   float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return terEditIsNear(d);
@@ -380,18 +377,6 @@ int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int 
   return 0;
 }
 
-// The three neighbouring slots to search for an edge whose first end lies at this angle.
-static const int *sectorSlots(float angle) {
-  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
-  double a = angle;
-  if (a > 0.0 && a < terEditPi3) return table[0];
-  if (a >= terEditPi3 && a < terEdit2Pi3) return table[1];
-  if (a >= terEdit2Pi3) return table[2];
-  if (a > -terEditPi3 && a <= 0.0) return table[3];
-  if (a > -terEdit2Pi3 && a <= -terEditPi3) return table[4];
-  return table[5];
-}
-
 // adjFaceOneChunk for slot s, through the stroke's face look-up when there is one.
 static int adjFaceInSlot(trelTerrain **terArray, int s, int ignoreFace, int v0, int v1) {
   const int *around = nullptr;
@@ -415,8 +400,8 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
   }
   float *p0 = getTerVertLoc(centre, v0);
   float *p1 = getTerVertLoc(centre, v1);
-  float angle = (float)atan2((double)p0[2], (double)p0[0]);
-  const int *slots = sectorSlots(angle);
+  int slots[3] = {0, 0, 0};
+  terBorderSlots(p0, slots);  // the neighbours that can hold the edge's first end
   // At a corner of three chunks a neighbour may hold both ends of the edge on faces of its own while the face
   // across the edge lives in the next one: only copies with no face in any slot are an impossible state.
   int vertsFound = 0;

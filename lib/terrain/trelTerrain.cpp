@@ -137,6 +137,28 @@ void terSlotDelta(int a, int b, float *x, float *z) {
   terToWorldNew(da, db, x, z, terrainScale);
 }
 
+void terBorderSlots(const float *p, int slots[3]) {
+  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
+  const double third = 1.0471975511965976;
+  const double twoThirds = 2.0943951023931953;
+  double theta = (double)(float)atan2((double)p[2], (double)p[0]);
+  int row = 5;  // theta <= -2pi/3, or NaN
+  if (theta > 0.0 && theta < third) {
+    row = 0;
+  } else if (theta >= third && theta < twoThirds) {
+    row = 1;
+  } else if (theta >= twoThirds) {
+    row = 2;
+  } else if (theta > -third && theta <= 0.0) {
+    row = 3;
+  } else if (theta > -twoThirds && theta <= -third) {
+    row = 4;
+  }
+  for (int i = 0; i < 3; i++) {
+    slots[i] = table[row][i];
+  }
+}
+
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale) {
   int sx = (wx < 0) ? -1 : 1;
   float dx = scale / 2;

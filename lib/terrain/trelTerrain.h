@@ -64,6 +64,9 @@ void worldToTer(float wx, float wz, int *terX, int *terZ, float scale);
 // The offset (x, z) of slot a's frame from slot b's, at terrainScale: a point of slot a's frame plus the
 // offset is the same point in slot b's frame (y is the same in every frame).
 void terSlotDelta(int a, int b, float *x, float *z);
+// The three neighbour slots that can share a point of a chunk's border, nearest direction first: from the
+// point's direction angle (x towards z) in the chunk's frame, in sectors of 60 degrees.
+void terBorderSlots(const float *p, int slots[3]);
 
 // Accessors: pointers into the chunk's lists; indices must be valid.
 void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float **p2);
