@@ -67,32 +67,29 @@ static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, 
                     float *retScale, float *retBarys) {
   int hitChunk = -1;
   float best = FLT_MAX;
-  for (int k = 0; k < 7; k++) {
-    trelTerrain *ter = terArray[k];
-    if (!ter) {
-      continue;  // neighbour not loaded
+  float start[3] = {0.0f, 0.0f, 0.0f};  // the ray's start in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *, float ox, float oz) {
+    start[0] = loc[0] - ox;
+    start[1] = loc[1];
+    start[2] = loc[2] - oz;
+    return true;
+  };
+  auto face = [&](int k, int f, float *f0, float *f1, float *f2) {
+    if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
+      return;
     }
-    float ox = 0.0f, oz = 0.0f;
-    terSlotDelta(k, 0, &ox, &oz);
-    float start[3] = {loc[0] - ox, loc[1], loc[2] - oz};
-    for (int f = 0; f < ter->numFaces; f++) {
-      float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
-      terFaceVerts(ter, f, &f0, &f1, &f2);
-      if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
-        continue;
-      }
-      float barys[2] = {0.0f, 0.0f};
-      int type = 0;
-      float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
-      if (s > 0.0f && s < best) {
-        best = s;
-        hitChunk = k;
-        *retFace = f;
-        retBarys[0] = barys[0];
-        retBarys[1] = barys[1];
-      }
+    float barys[2] = {0.0f, 0.0f};
+    int type = 0;
+    float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
+    if (s > 0.0f && s < best) {
+      best = s;
+      hitChunk = k;
+      *retFace = f;
+      retBarys[0] = barys[0];
+      retBarys[1] = barys[1];
     }
-  }
+  };
+  terForEachSlotFace(terArray, enter, face);
   *retScale = best;
   return hitChunk;
 }

@@ -80,6 +80,29 @@ vertTex *getTerVert(trelTerrain *ter, int vertIndex);
 int terNumVerts(const trelTerrain *ter);
 int terNumFaces(const trelTerrain *ter);
 
+// The per-slot face walk over a neighbourhood of 7 slots (null for a chunk not loaded): slot 0 first, each
+// chunk's faces in list order. enter(slot, ter, ox, oz) comes first for every loaded slot, with the offset
+// (ox, oz) of its frame from slot 0's, and returns false to pass the slot by; then face(slot, index, f0, f1,
+// f2) sees each of its faces, the corners pointing into the chunk's vertex list (in the slot's own frame).
+template <class Enter, class Face>
+void terForEachSlotFace(trelTerrain *const *terArray, Enter enter, Face face) {
+  for (int s = 0; s < 7; s++) {
+    trelTerrain *ter = terArray[s];
+    float ox = 0.0f, oz = 0.0f;
+    if (!ter) continue;
+    terSlotDelta(s, 0, &ox, &oz);
+    if (!enter(s, ter, ox, oz)) continue;
+    int index = 0;
+    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+      const faceEle *faces = (const faceEle *)arrayListData(blk);
+      for (int j = 0; j < blk->curEles; j++, index++) {
+        const int *is = faces[j].indexes;
+        face(s, index, terVert(ter, is[0]), terVert(ter, is[1]), terVert(ter, is[2]));
+      }
+    }
+  }
+}
+
 // Change marks: terTouch renews the revision (drawn copies of the chunk are stale); terMarkEdited also marks
 // the chunk unsaved. Every path that changes a loaded chunk's verts or faces calls one of them.
 unsigned terNextRevision(void);
