@@ -395,30 +395,6 @@ void terRecoverDropSession(void) {
 
 // ---- start-up ----
 
-static int recParseHalf(const char *s, int len, int *out) {
-  int i = s[0] == '-' ? 1 : 0;
-  if (i >= len) return 0;
-  long long v = 0;
-  for (; i < len; i++) {
-    if (s[i] < '0' || s[i] > '9' || v > 100000000000LL) return 0;
-    v = v * 10 + (s[i] - '0');
-  }
-  v = s[0] == '-' ? -v : v;
-  if (v < -2147483647LL - 1 || v > 2147483647LL) return 0;
-  *out = (int)v;
-  return 1;
-}
-
-// The coordinates of a chunk file name, as the world's listing reads them (only the spelling a save writes).
-static int recNameCoords(const char *name, int *a, int *b) {
-  int len = (int)strlen(name);
-  if (len < 2 || len % 2 != 0 || len >= recNameMax) return 0;
-  if (!recParseHalf(name, len / 2, a) || !recParseHalf(name + len / 2, len / 2, b)) return 0;
-  char canon[recNameMax] = {0};
-  terrainFileName(canon, sizeof(canon), "", *a, *b);
-  return strcmp(canon, name) == 0;
-}
-
 static int recEndsWith(const char *name, const char *suffix) {
   size_t n = strlen(name), k = strlen(suffix);
   return n > k && strcmp(name + n - k, suffix) == 0;
@@ -449,7 +425,7 @@ static void recScanEntry(terRecoverOffer *offer, const char *name) {
     printf("Recovery: removed the unfinished file %s\n", path);
     return;
   }
-  if (!recNameCoords(name, &a, &b)) return;  // not ours: left alone
+  if (!terChunkNameCoords(name, &a, &b)) return;  // not ours: left alone
   if (recStale(a, b)) {
     remove(path);
     printf("Recovery: %s is not newer than %s%s; removed\n", path, terWorldDir(), name);

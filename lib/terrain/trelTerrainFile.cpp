@@ -327,16 +327,14 @@ static int parseHalf(const char *s, int len, int *out) {
   return 1;
 }
 
-static int parseChunkName(const char *name, int len, int *a, int *b) {
+int terChunkNameCoords(const char *name, int *a, int *b) {
+  int len = (int)strlen(name);
   int w = len / 2;
-  return parseHalf(name, w, a) && parseHalf(name + w, w, b);
-}
-
-// Only the spelling a save would write is taken ("0001" is not chunk (0, 1)), so two files can never
-// both stand for one chunk. Checked after the cheap coordinate tests, since the scan sees every entry.
-static int isCanonicalName(const char *name, int a, int b) {
+  if (len == 0 || len % 2 != 0 || !parseHalf(name, w, a) || !parseHalf(name + w, w, b)) {
+    return 0;
+  }
   char canon[64] = {0};
-  terrainFileName(canon, sizeof(canon), "", a, b);
+  terrainFileName(canon, sizeof(canon), "", *a, *b);
   return strcmp(canon, name) == 0;
 }
 
@@ -359,8 +357,7 @@ void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int
     }
     int a = 0;
     int b = 0;
-    if (!parseChunkName(ent->d_name, len, &a, &b) || !terInHexagon(a, b, middleCoord, radius) ||
-        !isCanonicalName(ent->d_name, a, b)) {
+    if (!terChunkNameCoords(ent->d_name, &a, &b) || !terInHexagon(a, b, middleCoord, radius)) {
       continue;
     }
     char path[TER_PATH_MAX] = {0};
