@@ -123,26 +123,6 @@ int terCountUnsaved(ArrayList *terList) {
 
 // ---- the staged autosave ----
 
-// The chunk's file bytes, exactly as saveTerrainFiles writes them.
-static char *recChunkBytes(trelTerrain *ter, int *size) {
-  int n = 16 + 20 * ter->numVerts + 12 * ter->numFaces;
-  char *bytes = (char *)trelAlloc((size_t)n, "Recovery");
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  memcpy(bytes, header, sizeof(header));
-  int at = 16;
-  ArrayList *lists[2] = {ter->verts, ter->faces};
-  for (ArrayList *list : lists) {
-    for (ArrayList *block = list; block != nullptr; block = block->next) {
-      int len = block->curEles * block->eleSize;
-      if (at + len > n) break;  // counts that disagree with the lists: the file is cut, never overrun
-      memcpy(bytes + at, arrayListData(block), (size_t)len);
-      at += len;
-    }
-  }
-  *size = at;
-  return bytes;
-}
-
 static void recStagedDrop(recStaged *s) {
   if (s->staged) {
     char path[recPathMax] = {0};
@@ -189,7 +169,7 @@ static void recSnapshot(ArrayList *terList) {
       int a = t->chunkCoords[0], b = t->chunkCoords[1];
       if (!t->unsaved || recIsKept(a, b) || recWrittenRevision(a, b) == t->revision) continue;
       recStaged s = {a, b, t->revision, nullptr, 0, 0};
-      s.bytes = recChunkBytes(t, &s.size);
+      s.bytes = terChunkBytes(t, &s.size);
       arrayListAddEnd(recList(&recStage, sizeof(recStaged)), &s);
     }
   }

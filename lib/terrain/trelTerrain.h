@@ -146,6 +146,9 @@ void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b
 // 1, with the coordinates, when name (no folder) is exactly the name a save writes for chunk (a, b): "0001" is
 // not chunk (0, 1), so two files can never both stand for one chunk.
 int terChunkNameCoords(const char *name, int *a, int *b);
+// The chunk's file bytes, exactly as a save writes them: the 16-byte header (numVerts, numFaces, chunkCoords),
+// then the raw vertex and face records of the lists. A fresh buffer the caller frees; *size is its length.
+char *terChunkBytes(trelTerrain *ter, int *size);
 int saveTerrainFiles(trelTerrain *ter, const char *relFolder);  // 1 written, 0 failed (old file kept)
 int saveTerrainList(ArrayList *terList, const char *relFolder);  // chunks written
 // Saves count chunks as one batch (one folder flush); saved[i] (if not null) gets 1 or 0; returns written.

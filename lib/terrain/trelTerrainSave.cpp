@@ -43,13 +43,27 @@ static int writeAll(int fd, const char *data, size_t bytes) {
   return 1;
 }
 
-static int writeListRecords(int fd, ArrayList *list) {
-  for (ArrayList *block = list; block != nullptr; block = block->next) {
-    if (!writeAll(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize)) {
-      return 0;
+char *terChunkBytes(trelTerrain *ter, int *size) {
+  long long n = 16;
+  ArrayList *lists[2] = {ter->verts, ter->faces};
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; block != nullptr; block = block->next) {
+      n += (long long)block->curEles * block->eleSize;
     }
   }
-  return 1;
+  char *bytes = (char *)trelAlloc((size_t)n, "terChunkBytes()");
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  memcpy(bytes, header, sizeof(header));
+  size_t at = sizeof(header);
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; block != nullptr; block = block->next) {
+      size_t len = (size_t)block->curEles * (size_t)block->eleSize;
+      memcpy(bytes + at, arrayListData(block), len);
+      at += len;
+    }
+  }
+  *size = (int)n;
+  return bytes;
 }
 
 // 1 when the next bytes of fd are exactly data.
@@ -119,29 +133,18 @@ static void ensureFolder(const char *relFolder) {
   syncFolder(parent);
 }
 
-// 1 when path is a regular file holding exactly the bytes a save of ter would write: such a save has
-// nothing to do, so walking away with saving on leaves an unchanged stored chunk untouched.
-static int fileHoldsChunk(const char *path, trelTerrain *ter) {
+// 1 when path is a regular file holding exactly bytes: a save of them has nothing to do, so walking away
+// with saving on leaves an unchanged stored chunk untouched.
+static int fileHoldsBytes(const char *path, const char *bytes, int size) {
   struct stat st = {};
-  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return 0;
-  }
-  long long want = 16 + 20LL * ter->numVerts + 12LL * ter->numFaces;
-  if ((long long)st.st_size != want) {
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || (long long)st.st_size != (long long)size) {
     return 0;
   }
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     return 0;
   }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  int same = readSame(fd, (const char *)header, sizeof(header));
-  ArrayList *lists[2] = {ter->verts, ter->faces};
-  for (ArrayList *list : lists) {
-    for (ArrayList *block = list; same && block != nullptr; block = block->next) {
-      same = readSame(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize);
-    }
-  }
+  int same = readSame(fd, bytes, (size_t)size);
   close(fd);
   return same;
 }
@@ -164,7 +167,10 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
            path);
     return 0;
   }
-  if (fileHoldsChunk(path, ter)) {
+  int size = 0;
+  char *bytes = terChunkBytes(ter, &size);
+  if (fileHoldsBytes(path, bytes, size)) {
+    free(bytes);
     p->same = 1;
     return 1;
   }
@@ -172,18 +178,18 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
   p->fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (p->fd < 0) {
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", tmpPath);
+    free(bytes);
     return 0;
   }
   if (fstat(p->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     printf("BUG : saveTerrainFiles() Error Opening File. (%s); not a regular file\n", tmpPath);
     close(p->fd);
     p->fd = -1;
+    free(bytes);
     return 0;
   }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  int ok = writeAll(p->fd, (const char *)header, sizeof(header));
-  ok = ok && writeListRecords(p->fd, ter->verts);
-  ok = ok && writeListRecords(p->fd, ter->faces);
+  int ok = writeAll(p->fd, bytes, (size_t)size);
+  free(bytes);
   if (!ok) {
     printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
     close(p->fd);
