@@ -8,6 +8,7 @@
 
 #include "renderWorld.h"
 #include "settings.h"
+#include "trel/trelFile.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "trelGL.h"
@@ -98,6 +99,10 @@ void initUniformLocations(void) {
 
 // Loads one image; a failure is reported for the terrain atlas only, with SOIL's result of this very load.
 static GLuint loadTexture(const char *path, int reportFailure) {
+  if (trelFileCheck(path) == trelFileNotRegular) {  // SOIL would open a FIFO and wait on it
+    if (reportFailure) printf("SOIL loading error: 'cannot load %s: not a regular file'\n", path);
+    return 0;
+  }
   GLuint tex = SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
   if (tex == 0 && reportFailure) {
     printf("SOIL loading error: '%s'\n", SOIL_last_result());

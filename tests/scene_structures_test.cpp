@@ -170,6 +170,27 @@ TEST_F(StructFiles, DamagedFilesAreReportedByLineAndLeftUntouched) {
   }
 }
 
+// A FIFO or a folder under the file's name is refused like a damaged file and left as it is; the FIFO is never
+// waited on.
+TEST_F(StructFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  for (int fifo : {1, 0}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    trelStructFileRefused = 0;
+    ASSERT_EQ(fifo ? mkfifo(path().c_str(), 0600) : mkdir(path().c_str(), 0700), 0);
+    alarm(20);
+    std::string out;
+    EXPECT_EQ(load(&out), 0);
+    alarm(0);
+    EXPECT_NE(out.find("'" + path() + "' line 0: not a regular file"), std::string::npos) << out;
+    EXPECT_EQ(trelStructFileRefused, 1);
+    EXPECT_EQ(count(), 2);
+    struct stat st = {};
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    ASSERT_EQ(fifo ? unlink(path().c_str()) : rmdir(path().c_str()), 0);
+  }
+}
+
 TEST_F(StructFiles, LineEndsAndSpacingOfAnotherEditorAreRead) {
   writeFile(path(), "vizezuz structures 1\r\n2\r\n5 1 10 0 5 0 -0.5 0 2 1\r\n\t5  2 -1 0 1 0 0 0 -3 0\r\n\r\n");
   std::string out;

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "trel/trelFile.h"
+
 // No module state: every read works on its own reader record and scratch arrays.
 
 #define OBJ_TOKEN_CHARS 127
@@ -293,24 +295,17 @@ static void objEmpty(trelModel *model) {
 // The whole file, or null with the reason printed. An empty file and a binary one are refused here, so a
 // model never vanishes from the scene without a word.
 static char *objLoadFile(const char *filename, size_t *len) {
-  FILE *f = filename ? fopen(filename, "rb") : nullptr;
-  if (!f) {
+  size_t n = 0;
+  int result = trelFileOk;
+  char *buf = trelFileReadAll(filename, &n, &result);
+  if (result == trelFileMissing || result == trelFileFailed) {
     printf("trelReadModel: cannot open '%s'; the model is left empty\n", filename ? filename : "(null)");
     return nullptr;
   }
-  size_t cap = 1 << 16, n = 0;
-  char *buf = (char *)malloc(cap);
-  size_t got = 0;
-  while ((got = fread(buf + n, 1, cap - n, f)) > 0) {
-    n += got;
-    if (n == cap) {
-      cap *= 2;
-      buf = (char *)realloc(buf, cap);
-    }
-  }
-  int readError = ferror(f);
-  fclose(f);
-  const char *why = readError ? "read error" : n == 0 ? "the file is empty" : nullptr;
+  const char *why = result == trelFileNotRegular ? "not a regular file"
+                    : result != trelFileOk       ? "read error"
+                    : n == 0                     ? "the file is empty"
+                                                 : nullptr;
   for (size_t i = 0; !why && i < n; i++) {
     unsigned char c = (unsigned char)buf[i];
     if ((c < 32 && !isspace(c)) || c == 127) why = "not a text file (it holds control bytes)";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "trel.h"
+#include "trel/trelFile.h"
 
 int trelStructFileRefused = 0;
 
@@ -229,24 +230,24 @@ int trelStructLoad(const char *folder) {
   std::string path = structPath(folder, "");
   structReader r = {path.c_str(), 0};
   clearPlaced();
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT) {
-      trelStructFileRefused = 0;
-      return 1;  // nothing placed was ever saved here
-    }
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(path.c_str(), &size, &result);
+  if (result == trelFileMissing) {
+    trelStructFileRefused = 0;
+    return 1;  // nothing placed was ever saved here
+  }
+  if (result == trelFileFailed) {
     printf("trelStructLoad: cannot open '%s'; the world loads without its structures\n", path.c_str());
     trelStructFileRefused = 1;
     return 0;
   }
-  std::string text;
-  char buf[65536];
-  size_t got = 0;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  int readError = ferror(f);
-  fclose(f);
+  std::string text = bytes != nullptr ? std::string(bytes, size) : std::string();
+  free(bytes);
   std::vector<structRec> recs;
-  int ok = !readError ? parseText(&r, text, &recs) : readFail(&r, "read error");
+  int ok = result == trelFileNotRegular ? readFail(&r, "not a regular file")
+           : result != trelFileOk       ? readFail(&r, "read error")
+                                        : parseText(&r, text, &recs);
   trelStructFileRefused = !ok;
   if (!ok) return 0;
   for (const structRec &rec : recs) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelFile.h"
 #include "trel/trelMem.h"
 
 // Header: numVerts, numFaces, chunkCoords; then 20-byte vertex and 12-byte face records.
@@ -203,11 +204,11 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
   return ter;
 }
 
-// Reads one chunk file whose name says chunk (a, b). Returns the chunk, or null with a message naming
-// the file when it is not a sound chunk file; the file itself is only read.
+// Reads one chunk file (opened by openChunkFile) whose name says chunk (a, b). Returns the chunk, or null with
+// a message naming the file when it is not a sound chunk file; the file itself is only read.
 static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
-  struct stat st = {};
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat st = {};  // its size, which the header must agree with
+  if (fstat(fileno(file), &st) != 0) {
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return nullptr;
   }
@@ -240,35 +241,20 @@ static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
 // Results of opening and reading one chunk file.
 enum { terFileAdded = 1, terFileOpened = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
 
-// Opens path for reading only if it is a regular file (a link is followed only to one): a FIFO or a device
-// named like a chunk is never opened, and the open itself cannot block.
+// Opens path by the file rule (trelFileOpenRead): a FIFO or a device named like a chunk is never opened.
 static int openChunkFile(const char *path, FILE **out) {
-  struct stat st = {};
-  if (lstat(path, &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      return terFileMissing;
-    }
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-    return terFileUnopenable;
+  int opened = trelFileOpenRead(path, out);
+  if (opened == trelFileMissing) {
+    return terFileMissing;
   }
-  if (S_ISLNK(st.st_mode) && stat(path, &st) != 0) {
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-    return terFileUnopenable;
-  }
-  if (!S_ISREG(st.st_mode)) {
+  if (opened == trelFileNotRegular) {
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return terFileRejected;
   }
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (!file) {
-    if (fd >= 0) {
-      close(fd);
-    }
+  if (opened != trelFileOk) {
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
     return terFileUnopenable;
   }
-  *out = file;
   return terFileOpened;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trel/trelFile.h"
+
 trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 
 // A font problem at start-up leaves nothing to draw text with, so the process ends; with a failure status,
@@ -21,6 +23,11 @@ int trelAtlasInitFT2(const char *dir) {
   trelFT2AtlasData = (trelFT2AtlasStruct *)calloc(1, sizeof(trelFT2AtlasStruct));
   FT_Error err = FT_Init_FreeType(&trelFT2AtlasData->ftLib);
   if (err) trelAtlasFail("Free Type Init Error.", "the FreeType library could not start", err);
+  if (trelFileCheck(dir) == trelFileNotRegular) {  // FreeType would open a FIFO and wait on it
+    char detail[512] = {0};
+    snprintf(detail, sizeof(detail), "the font file '%s' is not a regular file", dir);
+    trelAtlasFail("FontError", detail, 0);
+  }
   err = FT_New_Face(trelFT2AtlasData->ftLib, dir, 0, &trelFT2AtlasData->ftFace);
   if (err) {
     char detail[512] = {0};

@@ -18,6 +18,11 @@ void *trelAlloc(size_t bytes, const char *who) {
   return trelMemCheck(malloc(n), n, who);
 }
 
+void *trelRealloc(void *p, size_t bytes, const char *who) {
+  size_t n = bytes > 0 ? bytes : 1;
+  return trelMemCheck(realloc(p, n), n, who);
+}
+
 void *trelAllocZero(size_t count, size_t size, const char *who) {
   size_t c = count > 0 ? count : 1;
   size_t s = size > 0 ? size : 1;

@@ -9,5 +9,7 @@
 void *trelAlloc(size_t bytes, const char *who);
 // count elements of size bytes, zeroed.
 void *trelAllocZero(size_t count, size_t size, const char *who);
+// p (from one of these, or null) grown or shrunk to bytes, its contents kept.
+void *trelRealloc(void *p, size_t bytes, const char *who);
 
 #endif
