@@ -13,8 +13,25 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+
 #include "trel.h"
 #include "trelStructFile.h"
+
+namespace {
+// Which flush fails in the stand-in below: a folder's (1) or a file's (2); 0 for none.
+int gFailFsync = 0;
+}  // namespace
+
+// The module's own calls land here instead of the C library's (the test links the module's objects).
+extern "C" int fsync(int fd) {
+  struct stat st = {};
+  if (gFailFsync != 0 && fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) ? 1 : 2) == gFailFsync) {
+    errno = EIO;
+    return -1;
+  }
+  return (int)syscall(SYS_fsync, fd);
+}
 
 namespace {
 
@@ -228,6 +245,31 @@ TEST_F(StructFiles, FailedSaveLeavesTheStoredFile) {
   EXPECT_EQ(save(&out), 0);
   EXPECT_NE(out.find("left as it was"), std::string::npos) << out;
   EXPECT_EQ(contents(path()), stored);
+}
+
+// A save counts only once the file and then its folder are on the disk: a failed flush of either is a failed
+// save ("Save and quit" then keeps the program running), and before the rename the stored file stays whole.
+TEST_F(StructFiles, ASaveIsDoneOnlyWhenFileAndFolderAreOnTheDisk) {
+  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
+  std::string out;
+  ASSERT_EQ(save(&out), 1);
+  std::string stored = contents(path());
+  place(5, 1.0f, 8.0f, 0.0f, 8.0f, 0.0f, 1, 1);
+  gFailFsync = 2;
+  int fileFlushed = save(&out);
+  gFailFsync = 0;
+  EXPECT_EQ(fileFlushed, 0);
+  EXPECT_NE(out.find("left as it was"), std::string::npos) << out;
+  EXPECT_EQ(contents(path()), stored);
+  gFailFsync = 1;
+  int folderFlushed = save(&out);
+  gFailFsync = 0;
+  EXPECT_EQ(folderFlushed, 0);
+  EXPECT_NE(out.find("could not be flushed"), std::string::npos) << out;
+  EXPECT_NE(contents(path()), stored);  // in place, and ours: the next save does not keep it aside as damaged
+  EXPECT_EQ(trelStructFileRefused, 0);
+  EXPECT_EQ(save(&out), 1);
+  EXPECT_EQ(access(path("structures.damaged").c_str(), F_OK), -1);
 }
 
 }  // namespace

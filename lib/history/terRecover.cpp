@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelFile.h"
 #include "trel/trelMem.h"
 
 unsigned terRecoverIntervalMs = 30000;
@@ -181,15 +182,14 @@ static void recSnapshot(ArrayList *terList) {
 static int recWriteStage(recStaged *s) {
   char path[recPathMax] = {0};
   recPath(path, sizeof(path), terRecoverDir(), s->a, s->b, ".stage");
-  FILE *file = fopen(path, "wb");
-  int ok = file != nullptr && fwrite(s->bytes, 1, (size_t)s->size, file) == (size_t)s->size;
-  ok = file != nullptr && fflush(file) == 0 && ok;
-#ifdef __linux__
+  // The durable write's steps (trelFile.h) without the flush to the disk: a power cut may lose the last
+  // autosave, which a flush per file in every autosave would cost each time.
+  int fd = -1;
+  int ok = trelFileCreateTemp(path, &fd) == trelFileOk && trelFileWriteAll(fd, s->bytes, (size_t)s->size);
   // Starts the write-out now, in a tic whose budget counts it: otherwise the file system does it inside the
   // rename that replaces the old file, and the commit's tic pays for every file at once.
-  if (ok) sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-  ok = (file == nullptr || fclose(file) == 0) && ok;
+  if (ok) trelFileStartWriteBack(fd);
+  ok = (fd < 0 || trelFileFinish(fd, 0)) && ok;
   if (!ok) {
     printf("Recovery: cannot write %s; the chunk is tried again at the next autosave\n", path);
     remove(path);

@@ -54,29 +54,20 @@ void appendRec(std::string *out, const structRec &r) {
   *out += line;
 }
 
-int writeWhole(const std::string &path, const std::string &tmp, const std::string &text) {
-  FILE *f = fopen(tmp.c_str(), "wb");
-  if (!f) {
+// The durable write (trelFile.h) through path + ".tmp"; 0, with the step that failed named, on a failure.
+int writeWhole(const std::string &path, const std::string &text) {
+  std::string tmp = path + ".tmp";
+  int step = trelFileWriteDurably(path.c_str(), text.data(), text.size());
+  if (step == trelDurableCreate) {
     printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    return 0;
-  }
-  int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+  } else if (step == trelDurableFolder) {
+    printf("trelStructSave: '%s' is written, but its folder could not be flushed to the disk; it may not survive "
+           "a power cut\n",
+           path.c_str());
+  } else if (step != trelDurableDone) {
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    remove(tmp.c_str());
-    return 0;
   }
-  return 1;
-}
-
-// The rename itself lasts only once the folder is on the disk too.
-void syncFolder(const char *folder) {
-  int fd = open(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  return step;
 }
 
 // ---- reading ----
@@ -213,17 +204,16 @@ int trelStructSave(const char *folder) {
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
-  mkdir(folder, 0755);  // exists already in a saved world
+  trelFileEnsureFolder(folder);  // there already in a saved world
   if (trelStructFileRefused) {
     std::string kept = structPath(folder, ".damaged");
     if (rename(path.c_str(), kept.c_str()) == 0)
       printf("trelStructSave: '%s' could not be read earlier; its bytes are kept as '%s'\n", path.c_str(),
              kept.c_str());
   }
-  if (!writeWhole(path, structPath(folder, ".tmp"), text)) return 0;
-  syncFolder(folder);
-  trelStructFileRefused = 0;
-  return 1;
+  int step = writeWhole(path, text);
+  if (step == trelDurableDone || step == trelDurableFolder) trelStructFileRefused = 0;  // the file there is ours
+  return step == trelDurableDone;
 }
 
 int trelStructLoad(const char *folder) {

@@ -1,4 +1,4 @@
-// trelFile: reading only regular files, without blocking.
+// trelFile: reading only regular files without blocking, and writing files durably.
 #include "trel/trelFile.h"
 
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "trel/trelMem.h"
+
+enum { trelFilePathMax = 4096 };
 
 // ---- reading ----
 
@@ -76,4 +78,115 @@ char *trelFileReadAll(const char *path, size_t *size, int *result) {
   buf[n] = '\0';
   *size = n;
   return buf;
+}
+
+// ---- durable writing ----
+
+int trelFileCreateTemp(const char *tmpPath, int *fd) {
+  *fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (*fd < 0) {
+    return trelFileFailed;
+  }
+  struct stat st = {};
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return trelFileNotRegular;
+  }
+  return trelFileOk;
+}
+
+int trelFileWriteAll(int fd, const void *data, size_t size) {
+  const char *at = (const char *)data;
+  while (size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return 0;
+    }
+    at += n;
+    size -= (size_t)n;
+  }
+  return 1;
+}
+
+void trelFileStartWriteBack(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+int trelFileFinish(int fd, int toDisk) {
+  int ok = !toDisk || fsync(fd) == 0;
+  return (close(fd) == 0) && ok;
+}
+
+int trelFileSyncFolder(const char *folder) {
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  int ok = fsync(fd) == 0;
+  return (close(fd) == 0) && ok;
+}
+
+void trelFileFolderOf(const char *path, char *out, int outSize) {
+  snprintf(out, (size_t)outSize, "%s", path);
+  char *slash = strrchr(out, '/');
+  if (slash == nullptr) {
+    snprintf(out, (size_t)outSize, ".");
+  } else if (slash == out) {
+    out[1] = '\0';  // the root
+  } else {
+    *slash = '\0';
+  }
+}
+
+int trelFileEnsureFolder(const char *dir) {
+  struct stat st = {};
+  if (stat(dir, &st) == 0) {
+    return S_ISDIR(st.st_mode);
+  }
+  if (mkdir(dir, 0755) != 0) {
+    return errno == EEXIST;
+  }
+  // The new folder's own entry must reach the disk too, or its files vanish with it.
+  char self[trelFilePathMax] = {0};
+  char parent[trelFilePathMax] = {0};
+  snprintf(self, sizeof(self), "%s", dir);
+  size_t len = strlen(self);
+  while (len > 1 && self[len - 1] == '/') {
+    self[--len] = '\0';
+  }
+  trelFileFolderOf(self, parent, sizeof(parent));
+  return trelFileSyncFolder(parent);
+}
+
+int trelFileWriteDurably(const char *path, const void *data, size_t size) {
+  char tmp[trelFilePathMax + 8] = {0};
+  char folder[trelFilePathMax] = {0};
+  snprintf(tmp, sizeof(tmp), "%s.tmp", path);
+  trelFileFolderOf(path, folder, sizeof(folder));
+  int fd = -1;
+  if (trelFileCreateTemp(tmp, &fd) != trelFileOk) {
+    return trelDurableCreate;
+  }
+  if (!trelFileWriteAll(fd, data, size)) {
+    close(fd);
+    unlink(tmp);
+    return trelDurableWrite;
+  }
+  if (!trelFileFinish(fd, 1)) {
+    unlink(tmp);
+    return trelDurableFlush;
+  }
+  if (rename(tmp, path) != 0) {
+    unlink(tmp);
+    return trelDurableRename;
+  }
+  return trelFileSyncFolder(folder) ? trelDurableDone : trelDurableFolder;
 }
