@@ -280,9 +280,9 @@ TEST_F(PanelsUi, ClickTables) {
 TEST_F(PanelsUi, FormDispatch) {
   myUis.minimized[minCreate] = 0;
   const int *f = myUis.createItem.XYWH;
-  pressIn(f, 0, 20);  // exactly on the left edge: not inside
+  pressIn(f, -1, 20);  // just left of the form: not one of its pixels
   EXPECT_EQ(myUis.createItem.tempItem.id, structure);
-  pressIn(f, 80, 20);  // the kind field
+  pressIn(f, 0, 20);  // its left column is drawn, so it is the form's like every panel's: the kind field
   EXPECT_EQ(myUis.createItem.tempItem.id, weapon);
   EXPECT_EQ(mouseClickEle, 0);
   pressIn(f, 80, 20);

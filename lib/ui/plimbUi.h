@@ -91,6 +91,9 @@ void initUI(void);
 void plimbFitRect(const int want[4], const int area[4], int out[4]);
 // The same inside the whole window (0, 0, screenDims).
 void plimbFitScreen(const int want[4], int out[4]);
+// The hit test of every panel, bar and button: 1 when window pixel (x, y) is one of the pixels rectangle
+// (X, Y, W, H) fills, x from X to X + W - 1 and y from Y to Y + H - 1 (plimbUiLogic.cpp).
+int plimbRectHas(const int r[4], int x, int y);
 
 // Cell sizes (width, height) of the 16- and 32-pixel fonts that the layout and the clicks measure with:
 // set once from the built atlases by uiUseFonts before initUI; the defaults are Ubuntu Mono's.

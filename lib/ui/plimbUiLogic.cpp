@@ -140,21 +140,16 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   }
 }
 
-static int insideRect(const int *r, int x, int y) {
-  return x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3];
-}
-
-// The pixels a rectangle fills: x from X to X + W - 1, y likewise.
-static int onRect(const int *r, int x, int y) {
+int plimbRectHas(const int r[4], int x, int y) {
   return x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3];
 }
 
 pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu) {
   pauseHit hit = {0, -1};
-  if (!onRect(menu->panel, x, y)) return hit;
+  if (!plimbRectHas(menu->panel, x, y)) return hit;
   hit.inside = 1;
   for (int i = 0; i < pauseButtons; i++) {
-    if (onRect(menu->button[i], x, y)) hit.button = i;
+    if (plimbRectHas(menu->button[i], x, y)) hit.button = i;
   }
   return hit;
 }
@@ -169,21 +164,20 @@ int uiPanelAt(int x, int y) {
   if (gameState == 2) {
     pauseLayoutRects menu;
     pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
-    if (onRect(menu.panel, x, y)) return uiHitPause;
+    if (plimbRectHas(menu.panel, x, y)) return uiHitPause;
   }
-  if (myUis.minimized[minHelp] != -1 && onRect(myUis.help.XYWH, x, y)) return minHelp;
+  if (myUis.minimized[minHelp] != -1 && plimbRectHas(myUis.help.XYWH, x, y)) return minHelp;
   const hotScrollUi *bars[3] = {&myUis.cheatScroll, &myUis.globScroll, &myUis.itemScroll};
   const int ids[3] = {minCheatS, minGlobS, minItemS};
   for (int i = 0; i < 3; i++) {
     int e[4] = {0, 0, 0, 0};
     hotBarExtent(bars[i], uiGlyph16[1], e);
-    if (hotBarDrawn(bars[i], ids[i]) && onRect(e, x, y)) return ids[i];
+    if (hotBarDrawn(bars[i], ids[i]) && plimbRectHas(e, x, y)) return ids[i];
   }
-  // The form and the inventory take presses strictly inside their rectangles, as they always did.
-  if (myUis.minimized[minInv] != -1 && insideRect(myUis.inventory.XYWH, x, y)) return minInv;
-  if (myUis.minimized[minCreate] != -1 && insideRect(myUis.createItem.XYWH, x, y)) return minCreate;
+  if (myUis.minimized[minInv] != -1 && plimbRectHas(myUis.inventory.XYWH, x, y)) return minInv;
+  if (myUis.minimized[minCreate] != -1 && plimbRectHas(myUis.createItem.XYWH, x, y)) return minCreate;
   const int square[4] = {0, 0, 64, 64};
-  if (onRect(square, x, y)) return uiHitHotSquare;
+  if (plimbRectHas(square, x, y)) return uiHitHotSquare;
   return uiHitNone;
 }
 

@@ -164,7 +164,7 @@ int uiPromptClick(int x, int y, int gw) {
   uiPromptLayoutFor(screenDims[0], screenDims[1], uiPromptContentWidth(gw), &l);
   for (int i = 0; i < 3; i++) {
     const int *r = l.buttons[i];
-    if (x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3]) {
+    if (plimbRectHas(r, x, y)) {
       uiPromptAct(i);
       break;
     }
