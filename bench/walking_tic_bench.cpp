@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "settings.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 

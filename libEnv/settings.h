@@ -1,32 +1,21 @@
-// settings: the program-wide settings with their built-in defaults, and the shell's global objects.
+// settings: the shell's own settings with their built-in defaults.
 #ifndef VIZ_SETTINGS_H
 #define VIZ_SETTINGS_H
 
-// The grid's settings (terrainScale, terrainEdge) and the neighbour slot table live in the terrain module.
-#include "trelTerrain.h"
-
 // Settings: set once here, changed only by the commands that toggle them (pause menu, keys).
 // Owned by the shell for the whole run; nothing reads them from a file, the environment or the command line.
+// The settings the library reads are its modules' own: terrainScale, terrainEdge, terrainViewRadius and
+// savingOn (trelTerrain.h), screenDims, near, far, minZoom and animLength (trel.h), myFontHeights
+// (trelDrawText.h), gameState, actionBarSelected and pausePercent (plimbUi.h).
 extern int ticksPerSecond;
 extern int fullScreen;
 extern int fullDims[2];
 extern int regDims[2];
-extern int screenDims[2];
-extern float near;
-extern float far;
-extern int minZoom;
 extern float littleG;
 extern float jumpScale;
-extern int terrainViewRadius;
-extern int gameState;
-extern int actionBarSelected;
-extern int savingOn;
 extern int terWireframe;
 extern int terGap;
 extern int debugMode;
 extern int enableFloatingList;
-extern float pausePercent[4];
-extern unsigned int animLength;
-extern int myFontHeights[2];
 
 #endif

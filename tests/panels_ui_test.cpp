@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "trel/trelFT2Atlas.h"
 #include "trelInv.h"
 

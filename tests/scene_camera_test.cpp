@@ -6,7 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "settings.h"
 #include "trel.h"
 #include "trelGravity.h"
 

@@ -5,7 +5,6 @@
 
 #include "playing_util.h"
 #include "sceneCam.h"
-#include "settings.h"
 #include "terUndo.h"
 
 namespace {

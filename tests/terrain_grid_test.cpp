@@ -6,7 +6,6 @@
 
 #include "terrain_util.h"
 #include "trelGravity.h"
-#include "settings.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "settings.h"
 #include "terrain_util.h"
 #include "trelGravity.h"
 

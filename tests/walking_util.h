@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "rayFace.h"
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
 #include "terrain_util.h"

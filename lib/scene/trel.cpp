@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
+
+int screenDims[2] = {600, 400};
+float near = 4.0f;
+float far = 200.0f;
+int minZoom = 0;
 
 trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;

@@ -53,6 +53,16 @@ const int numFrames = 5;
 const unsigned int TREL_NO_TEX = 0xFFFFFFFFu;
 
 // ---- state ----
+// The window's size in pixels, owned by this module: the projection's aspect comes from it and the panels lay
+// out in it. Set by the shell at start-up and by every resize (uiWindowSized).
+extern int screenDims[2];
+// Camera settings, owned by this module and fixed for the run: the near and far planes of the projection
+// (4 and 200), the least zoom distance (0); and the walk cycle's length in ms (2000).
+extern float near;
+extern float far;
+extern int minZoom;
+extern unsigned int animLength;
+
 // Scene objects, owned by this module: built once at start-up by the shell's myInit (initSceneLists,
 // initSceneModels, initSceneCamera, initBones); the camera, character and entities live to the end of the
 // process, closingScene frees the models, the bones and the bone matrices at shut-down.

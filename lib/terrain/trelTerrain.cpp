@@ -10,6 +10,8 @@
 int terArrayListSize = 250;
 float terrainScale = 18.0f;
 int terrainEdge = 6;
+int terrainViewRadius = 6;
+int savingOn = 0;
 const int chunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 ArrayList *teras = nullptr;
 

@@ -35,6 +35,10 @@ struct trelTerrain {
 extern int terArrayListSize;
 extern float terrainScale;
 extern int terrainEdge;
+// Streaming settings, owned by this module: the radius of the loaded hexagon around the unit (6), fixed; and
+// savingOn (0 at start), toggled by the P key: 1 while a streaming step saves the chunks it drops.
+extern int terrainViewRadius;
+extern int savingOn;
 
 // The neighbour slot table, a constant: slot 0 is a chunk itself, slots 1 to 6 its neighbours as
 // chunk-coordinate offsets, in order of decreasing direction angle from 150 degrees.

@@ -10,6 +10,7 @@
 #include "main.h"
 #include "mouseEdit.h"
 #include "settings.h"
+#include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"

@@ -49,6 +49,13 @@ struct trelCheat {
   int id;  // the tool a right click on the terrain runs
 };
 
+// Settings of the panels, owned by this module: gameState (1 playing, 2 paused: the pause menu is up; Escape
+// toggles it), actionBarSelected (the hot bar the digit keys act on: 0 items, 1 texture brushes, 2 terrain
+// brushes; 2 at start) and the pause menu's stated place as shares of the window (fixed).
+extern int gameState;
+extern int actionBarSelected;
+extern float pausePercent[4];
+
 // Panel state: filled once by initUI at start-up; lives for the whole run. Only the form and the inventory
 // move (dragged); the minimized flags change by keys and the form's close mark; the indexes by the hot-bar keys.
 extern userUis myUis;

@@ -2,7 +2,7 @@
 #include "plimbUi.h"
 
 #include "initGL.h"
-#include "settings.h"
+#include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"

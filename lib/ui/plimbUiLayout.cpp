@@ -1,7 +1,7 @@
 // plimbUiLayout: the rule that keeps panels inside the window; no GL calls.
 #include "plimbUi.h"
 
-#include "settings.h"
+#include "trel.h"
 
 // One axis: start and length inside [areaStart, areaStart + areaLen).
 static void fitSpan(int start, int len, int areaStart, int areaLen, int *outStart, int *outLen) {

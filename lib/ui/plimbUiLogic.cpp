@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings.h"
+#include "trel.h"
+
+int gameState = 1;
+int actionBarSelected = 2;
+float pausePercent[4] = {0.4f, 0.2f, 0.2f, 0.4f};
 
 userUis myUis = {};
 int maxHealth = 200, curHealth = 180, maxMana = 100, curMana = 40;

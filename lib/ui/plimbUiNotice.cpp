@@ -5,7 +5,7 @@
 #include "initGL.h"
 #include "logNotice.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"

@@ -4,7 +4,7 @@
 
 #include "initGL.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "terRecover.h"
 #include "trelColor.h"
 #include "trelDraw.h"

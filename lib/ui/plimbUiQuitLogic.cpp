@@ -6,7 +6,7 @@
 
 #include "main.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "terRecover.h"
 #include "trelGravity.h"
 #include "trelStructFile.h"
