@@ -96,9 +96,10 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) {
-  terRecoverSaveWorld(teras);
-  trelStructSave(terWorldDir());
+int saveWorldChunks(void) {
+  int chunksFailed = terRecoverSaveWorld(teras);
+  int structuresSaved = trelStructSave(terWorldDir());
+  return chunksFailed == 0 && structuresSaved;
 }
 
 void reloadWorld(void) {
@@ -109,6 +110,36 @@ void reloadWorld(void) {
   settrelGravity(gMem, teras);
   terUndoClear();  // the history describes the chunks just replaced
   printf("worldLoaded\n");
+}
+
+// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
+void pauseLoadWorld(void) {
+  trelStructLoad(terWorldDir());
+  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
+  // The unit's slots name the released chunks until it is placed again.
+  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
+  settrelGravity(gMem, teras);
+  terUndoClear();  // the history describes the chunks just replaced
+}
+
+
+// The unit's slots name the replaced chunks until it is placed again.
+static void placeUnitAfterRestore(void) {
+  if (gMem == nullptr) return;
+  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
+  settrelGravity(gMem, teras);
+}
+
+static void stopLoop(void) { running = 0; }
+
+static int loopStopping(void) { return running == 0; }
+
+void inputConnectPanels(void) {
+  uiShell.saveWorld = saveWorldChunks;
+  uiShell.loadWorld = pauseLoadWorld;
+  uiShell.groundReplaced = placeUnitAfterRestore;
+  uiShell.stop = stopLoop;
+  uiShell.stopping = loopStopping;
 }
 
 static void togglePanel(int id) { myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1; }

@@ -21,6 +21,8 @@ extern int oldCoords[2];         // the unit's chunk at the last streaming check
 extern trelGravity *gMem;
 
 int init(void);
+// The pause menu's FullScreen: the window takes the whole display it is on, or goes back to its windowed place.
+void switchFullScreen(void);
 void myInit(void);
 void gLoop(void);
 void tic(void);

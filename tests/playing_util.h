@@ -60,6 +60,7 @@ class PlayingWorld : public ::testing::Test {
     myCam->followVect = gMem->position;
     myCam->followChunk = gMem->chunkCoords;
     initInv();
+    inputConnectPanels();
     initUI();
     settle();
   }

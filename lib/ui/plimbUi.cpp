@@ -1,23 +1,14 @@
-// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch, full screen and resizing.
+// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch and resizing.
 #include "plimbUi.h"
-
-#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "initGL.h"
-#include "main.h"
-#include "mouseEdit.h"
-#include "settings.h"
 #include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
-#include "terRecover.h"
-#include "terUndo.h"
-#include "trelGravity.h"
-#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
@@ -92,7 +83,10 @@ void renderPause(void) {
 static void renderHotBars(const trelFont *font) {
   const int *info = font->atlasInfo;
   if (myUis.minimized[minItemS] != -1) {
-    if (actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr) renderStruture();
+    if (actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr &&
+        uiShell.drawStructurePreview != nullptr) {
+      uiShell.drawStructurePreview();
+    }
     drawHotScroll(&myUis.itemScroll, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, info,
                   actionBarSelected == 0);
   }
@@ -153,49 +147,6 @@ void uiWindowSized(int w, int h) {
   uiLayout();
 }
 
-// The windowed place and size to go back to when full screen ends (set on entering it).
-static int windowedXYWH[4] = {65, 24, 0, 0};
-
-void switchFullScreen(void) {
-  if (fullScreen == 0) {
-    // The size of the display the window is on, whatever it is, from that display's corner.
-    int display = SDL_GetWindowDisplayIndex(gWindow);
-    if (display < 0) display = 0;
-    SDL_DisplayMode mode;
-    SDL_Rect bounds = {0, 0, fullDims[0], fullDims[1]};
-    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
-      fullDims[0] = mode.w;
-      fullDims[1] = mode.h;
-    }
-    SDL_GetDisplayBounds(display, &bounds);
-    SDL_GetWindowPosition(gWindow, &windowedXYWH[0], &windowedXYWH[1]);
-    windowedXYWH[2] = screenDims[0];
-    windowedXYWH[3] = screenDims[1];
-    SDL_SetWindowPosition(gWindow, bounds.x, bounds.y);
-    SDL_SetWindowSize(gWindow, fullDims[0], fullDims[1]);
-    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
-    uiWindowSized(fullDims[0], fullDims[1]);
-  } else {
-    int w = windowedXYWH[2] > 0 ? windowedXYWH[2] : regDims[0];
-    int h = windowedXYWH[3] > 0 ? windowedXYWH[3] : regDims[1];
-    SDL_SetWindowFullscreen(gWindow, 0);
-    SDL_SetWindowSize(gWindow, w, h);
-    SDL_SetWindowPosition(gWindow, windowedXYWH[0], windowedXYWH[1]);
-    uiWindowSized(w, h);
-  }
-  fullScreen = fullScreen == 0 ? 1 : 0;
-}
-
-// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
-static void pauseLoadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
-  // The unit's slots name the released chunks until it is placed again.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-}
-
 void clickUi(int x, int y) {
   if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
     mouseClickEle = 0;
@@ -206,11 +157,8 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) {
-    terRecoverSaveWorld(teras);
-    trelStructSave(terWorldDir());
-  }
-  if (hit.button == 1) pauseLoadWorld();
-  if (hit.button == 2) switchFullScreen();
+  if (hit.button == 0 && uiShell.saveWorld != nullptr) uiShell.saveWorld();
+  if (hit.button == 1 && uiShell.loadWorld != nullptr) uiShell.loadWorld();
+  if (hit.button == 2 && uiShell.toggleFullScreen != nullptr) uiShell.toggleFullScreen();
   if (hit.button == 3) uiQuitRequest();
 }

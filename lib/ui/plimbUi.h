@@ -56,6 +56,20 @@ extern int gameState;
 extern int actionBarSelected;
 extern float pausePercent[4];
 
+// What the panels ask of the program shell, which fills these at start-up: the shell's own work (the world's
+// files, the unit, the loop, the window) never runs in the panels' code. A call left null does nothing
+// (stopping then reads 0). Owned here; tests fill their own.
+struct uiShellCalls {
+  int (*saveWorld)(void);              // Save, "Save and quit": 1 when every chunk and the structures were written
+  void (*loadWorld)(void);             // the pause menu's Load
+  void (*groundReplaced)(void);        // loaded chunks were replaced under the unit (Restore): place it again
+  void (*stop)(void);                  // the main loop ends after this pass
+  int (*stopping)(void);               // 1 once stop was asked for
+  void (*toggleFullScreen)(void);      // the pause menu's FullScreen
+  void (*drawStructurePreview)(void);  // the structure at the pointer, drawn under the item bar
+};
+extern uiShellCalls uiShell;
+
 // Panel state: filled once by initUI at start-up; lives for the whole run. Only the form and the inventory
 // move (dragged); the minimized flags change by keys and the form's close mark; the indexes by the hot-bar keys.
 extern userUis myUis;
@@ -209,7 +223,6 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
               const float glyphDivAtlas[2], const int *atlasInfo);
 void renderPause(void);
 void clickUi(int x, int y);
-void switchFullScreen(void);
 // The window is now w x h: the viewport, screenDims (panels, clicks, the projection) and the layout follow.
 void uiWindowSized(int w, int h);
 // Takes the built fonts' cell sizes into uiGlyph16 and uiGlyph32.

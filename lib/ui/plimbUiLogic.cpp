@@ -6,6 +6,8 @@
 
 #include "trel.h"
 
+uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
 int gameState = 1;
 int actionBarSelected = 2;
 float pausePercent[4] = {0.4f, 0.2f, 0.2f, 0.4f};

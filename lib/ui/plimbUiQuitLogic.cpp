@@ -4,12 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main.h"
 #include "plimbUi.h"
 #include "trel.h"
 #include "terRecover.h"
-#include "trelGravity.h"
-#include "trelStructFile.h"
 #include "trelTerrain.h"
 
 // Prompt state, owned here for the whole run: which prompt is up, and what the recovery panel offers (its
@@ -89,10 +86,16 @@ void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
 
 int uiPromptUp(void) { return uiPrompt != uiPromptNone; }
 
+static void uiStop(void) {
+  if (uiShell.stop != nullptr) uiShell.stop();
+}
+
+static int uiStopping(void) { return uiShell.stopping != nullptr && uiShell.stopping(); }
+
 void uiQuitRequest(void) {
   int n = terCountUnsaved(teras);
   if (n == 0) {
-    running = 0;
+    uiStop();
     return;
   }
   if (uiPrompt == uiPromptQuit) return;
@@ -101,25 +104,15 @@ void uiQuitRequest(void) {
   printf("quitPrompt: %d chunks\n", n);
 }
 
-// The unit's slots name the replaced chunks until it is placed again.
-static void uiReplaceUnit(void) {
-  if (gMem == nullptr) return;
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-}
-
 static void uiQuitAct(int button) {
   if (button == 0) {
     printf("quitPrompt: save and quit\n");
-    // A chunk that could not be written keeps the program running: the prompt stays, with the new count.
-    // The placed structures are saved with them; a failure there keeps it running too.
-    int chunksFailed = terRecoverSaveWorld(teras);
-    int structuresSaved = trelStructSave(terWorldDir());
-    if (chunksFailed == 0 && structuresSaved) running = 0;
+    // A chunk or the structures not written keep the program running: the prompt stays, with the new count.
+    if (uiShell.saveWorld != nullptr && uiShell.saveWorld()) uiStop();
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");
     terRecoverDropSession();
-    running = 0;
+    uiStop();
   } else {
     printf("quitPrompt: cancel\n");
     uiPrompt = uiPromptNone;
@@ -131,7 +124,7 @@ static void uiRecoverAct(int button) {
   if (button == 0) {
     printf("recoveryPanel: restore %d chunks\n", uiOffer.count);
     terRecoverRestore(&uiOffer, teras);
-    uiReplaceUnit();
+    if (uiShell.groundReplaced != nullptr) uiShell.groundReplaced();
   } else if (button == 1) {
     printf("recoveryPanel: discard %d chunks\n", uiOffer.count);
     terRecoverDiscard(&uiOffer);
@@ -143,7 +136,7 @@ static void uiRecoverAct(int button) {
 
 // Once an answer has stopped the program, later keys and presses of the same pass do nothing more.
 void uiPromptAct(int button) {
-  if (running == 0) return;
+  if (uiStopping()) return;
   if (uiPrompt == uiPromptQuit) uiQuitAct(button);
   else if (uiPrompt == uiPromptRecover) uiRecoverAct(button);
 }
