@@ -232,6 +232,7 @@ void myInit(void) {
   inputConnectPanels();
   uiShell.toggleFullScreen = switchFullScreen;
   uiShell.drawStructurePreview = renderStruture;
+  uiUseGL(vertexBuffer, uvBuffer, tex0);
   uiUseFonts();
   initUI();
   uiRecoverStartUp();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
@@ -13,25 +12,33 @@
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
 
+GLuint uiVertexBuffer = 0, uiUvBuffer = 0, uiAtlasTex = 0;
+
+void uiUseGL(GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex) {
+  uiVertexBuffer = vertexBuffer;
+  uiUvBuffer = uvBuffer;
+  uiAtlasTex = atlasTex;
+}
+
 // Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
 static const float backingAlpha = 0.75f;
 
 static void uiRect(int x, int y, int w, int h, int color) {
   int r[4] = {x, y, w, h};
-  fillRect(r, getColor(color), screenDims, vertexBuffer);
+  fillRect(r, getColor(color), screenDims, uiVertexBuffer);
 }
 
 static void uiBacking(int x, int y, int w, int h) {
   int r[4] = {x, y, w, h};
   float c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   getColorAlpha(colorUbuDir, backingAlpha, c);
-  fillRect(r, c, screenDims, vertexBuffer);
+  fillRect(r, c, screenDims, uiVertexBuffer);
 }
 
 static void uiText(const trelFont *font, const char *s, int x, int y, int maxChars, int maxWidth, int color) {
   int xy[2] = {x, y};
-  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, s, getColor(color),
-                     maxChars, maxWidth, xy, screenDims);
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, s,
+                     getColor(color), maxChars, maxWidth, xy, screenDims);
 }
 
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
@@ -87,15 +94,15 @@ static void renderHotBars(const trelFont *font) {
         uiShell.drawStructurePreview != nullptr) {
       uiShell.drawStructurePreview();
     }
-    drawHotScroll(&myUis.itemScroll, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, info,
+    drawHotScroll(&myUis.itemScroll, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas, info,
                   actionBarSelected == 0);
   }
   if (myUis.minimized[minGlobS] != -1) {
-    drawHotScroll1(&myUis.globScroll, myTextures, screenDims, vertexBuffer, uvBuffer, font->alphabetTex,
+    drawHotScroll1(&myUis.globScroll, myTextures, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex,
                    font->gDivAtlas, info, actionBarSelected == 1);
   }
   if (myUis.minimized[minCheatS] != -1) {
-    drawHotScroll2(&myUis.cheatScroll, myCheats, screenDims, vertexBuffer, uvBuffer, font->alphabetTex,
+    drawHotScroll2(&myUis.cheatScroll, myCheats, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex,
                    font->gDivAtlas, info, actionBarSelected == 2);
   }
 }
@@ -114,16 +121,16 @@ void renderUI2(void) {
   renderHotSquare();
   if (myUis.minimized[minCreate] != -1) {
     int editing = mouseClickEle == 1;
-    drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+    drawCreateItem(&myUis.createItem, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
                    font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
   }
   if (myUis.minimized[minInv] != -1) {
-    drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+    drawInv(&myUis.inventory, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
             font->atlasInfo);
   }
   renderHotBars(font);
   if (myUis.minimized[minHelp] != -1) {
-    drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
+    drawHelp(&myUis.help, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
   }
   if (savingOn) renderSavingText(font);
   if (gameState == 2) renderPause();

@@ -218,6 +218,10 @@ void renderRecoverUi(void);   // the changed-chunk count and the prompt, over ev
 void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
+// The GL names the panels draw with: the shared vertex and UV buffers and the terrain tile atlas (the hot square
+// shows a cell of it). Made by the shell's GL start-up and handed over once by uiUseGL; 0 until then.
+extern GLuint uiVertexBuffer, uiUvBuffer, uiAtlasTex;
+void uiUseGL(GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex);
 void renderUI2(void);
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
               const float glyphDivAtlas[2], const int *atlasInfo);

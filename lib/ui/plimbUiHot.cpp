@@ -1,7 +1,6 @@
 // plimbUiHot: drawing of the three hot bars and of the hot square.
 #include "plimbUi.h"
 
-#include "initGL.h"
 #include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
@@ -77,5 +76,5 @@ void renderHotSquare(void) {
   static const int square[4] = {0, 0, 64, 64};
   // The middle cell of the atlas's bottom row, upright (v = 0 is the image's bottom row).
   static const float cell[8] = {0.33f, 0.33f, 0.66f, 0.33f, 0.66f, 0.0f, 0.33f, 0.0f};
-  render2dAtlasCut(tex0, square, cell, screenDims[0], screenDims[1], vertexBuffer, uvBuffer);
+  render2dAtlasCut(uiAtlasTex, square, cell, screenDims[0], screenDims[1], uiVertexBuffer, uiUvBuffer);
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "logNotice.h"
 #include "plimbUi.h"
 #include "trel.h"
@@ -57,11 +56,11 @@ void renderNotices(void) {
     float back[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     getColorAlpha(fault ? colorDRed : colorUbuDir, 0.85f * a, back);
     int r[4] = {x - noticePad, y, w + 2 * noticePad, gh + 2 * noticePad};
-    fillRect(r, back, screenDims, vertexBuffer);
+    fillRect(r, back, screenDims, uiVertexBuffer);
     float ink[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     getColorAlpha(fault ? colorWhite : colorBlack, a, ink);
     int xy[2] = {x, y + noticePad};
-    drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, text, ink,
+    drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, text, ink,
                        logNoticeChars + 16, w, xy, screenDims);
   }
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "plimbUi.h"
 #include "trel.h"
 #include "terRecover.h"
@@ -13,12 +12,12 @@
 
 enum { countTop = 30, countPad = 4, countH = 20, promptChars = 128 };
 
-static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, vertexBuffer); }
+static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, uiVertexBuffer); }
 
 static void promptText(const trelFont *font, const char *s, int x, int y, int maxWidth, int color) {
   int xy[2] = {x, y};
-  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, s, getColor(color),
-                     promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, s,
+                     getColor(color), promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
 }
 
 // "Unsaved changes: N chunks" on a box of its own at the top right, so it reads over sky and ground alike.
