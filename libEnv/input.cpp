@@ -99,6 +99,7 @@ void leftDrag(int xrel, int yrel) {
 int saveWorldChunks(void) {
   int chunksFailed = terRecoverSaveWorld(teras);
   int structuresSaved = trelStructSave(terWorldDir());
+  printf("Save: finished\n");  // every file of this save is in place (or reported): world/ may be read now
   return chunksFailed == 0 && structuresSaved;
 }
 
@@ -187,6 +188,7 @@ static void keyCommand(int key) {
       terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
       resetUnit(gMem, teras, terrainViewRadius, savingOn);
       terRecoverStreamDone();
+      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
       break;
     }
     case 'g': togglePanel(minCreate); break;
