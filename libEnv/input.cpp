@@ -24,6 +24,14 @@ int spaceP = 0;
 int mouseDownLeft = 0;
 int hotBarChange = 0;
 
+void inputReset(void) {
+  wP = sP = aP = dP = qP = eP = 0;
+  shiftP = ctrlP = spaceP = 0;
+  mouseDownLeft = 0;
+  hotBarChange = 0;
+  terWireframe = terGap = 0;
+}
+
 void dataShift(char *data, int start, int end, int shift) {
   if (shift < 1) {
     for (int i = start; i < end; i++) data[i + shift] = data[i];

@@ -18,6 +18,9 @@ extern int mouseDownLeft;
 extern int hotBarChange;
 // startTime (the ms clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
 
+// The module's reset: every held key and mouse flag 0, the wireframe and gap toggles off.
+void inputReset(void);
+
 // The name field is 64 bytes: at most 63 characters plus the terminating zero.
 enum { oneLineFieldSize = 64 };
 

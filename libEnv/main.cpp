@@ -10,6 +10,7 @@
 #include "initGL.h"
 #include "input.h"
 #include "loopClock.h"
+#include "modules.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -210,6 +211,7 @@ static trelGravity *makeUnit(void) {
 }
 
 void myInit(void) {
+  modulesReset();
   if (enableFloatingList == 1) {
     initFloatingList();
   }
@@ -309,10 +311,7 @@ void tic(void) {
   terRecoverTic(teras, SDL_GetTicks());
 }
 
-void myClosing(void) {
-  uiPromptShutdown();
-  closingScene();
-}
+void myClosing(void) { modulesReset(); }
 
 void closing(void) {
   if (glResourcesMade) renderSceneRelease();

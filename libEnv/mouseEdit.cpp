@@ -22,6 +22,11 @@ void initFloatingList(void) {
   }
 }
 
+void mouseEditReset(void) {
+  freeArrayList(floatingList);
+  floatingList = nullptr;
+}
+
 // The markers are kept for a debugger to inspect; the pass walks them and draws nothing.
 void drawFloatingEles(void) {
   for (ArrayList *block = floatingList; block != nullptr; block = block->next) {

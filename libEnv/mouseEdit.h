@@ -32,6 +32,8 @@ extern ArrayList *floatingList;
 const int structureModelIndex = 5;
 
 void initFloatingList(void);
+// The marker list freed (null): the module's reset.
+void mouseEditReset(void);
 // The per-tic marker pass: walks the list and draws nothing.
 void drawFloatingEles(void);
 // The picking ray through window pixel (x, y): a unit direction in the centre frame in ret[0..2], ret[3] = 0.

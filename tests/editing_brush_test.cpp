@@ -13,10 +13,7 @@ class EditingBrush : public testing::Test {
     edStartWorld(&unit);
     testing::internal::GetCapturedStdout();
   }
-  void TearDown() override {
-    shrinkEdge = 1.0f;
-    edEndWorld();
-  }
+  void TearDown() override { edEndWorld(); }
   std::vector<std::string> snapshot() {
     std::vector<std::string> out;
     for (int s = 0; s < 7; s++) {

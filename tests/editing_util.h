@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -44,9 +45,11 @@ inline void edStartWorld(trelGravity *g) {
   fillTerArray(g, teras);
 }
 
+// The editing module and the world as before the test.
 inline void edEndWorld() {
-  freeWorld(teras);
-  teras = nullptr;
+  terEditReset();
+  terUndoClear();
+  terReset();
 }
 
 // A chunk with exactly these vertices and faces.

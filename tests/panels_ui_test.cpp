@@ -34,21 +34,13 @@ class PanelsUi : public ::testing::Test {
     trelFT2AtlasData = nullptr;
   }
   void SetUp() override {
+    uiReset();
     screenDims[0] = 600;
     screenDims[1] = 400;
-    gameState = 1;
-    mouseClickEle = mouseClickSub = mouseClickCursor = 0;
     initInv();
     initUI();
   }
-  void TearDown() override {
-    for (int i = 0; i < arrayListGetLength(&myInv->items); i++) free(arrayListGetPointer(&myInv->items, i));
-    freeArrayList(myInv->items.next);
-    free(myInv);
-    myInv = nullptr;
-    freeArrayList(myGlobList);
-    freeArrayList(myCheatList);
-  }
+  void TearDown() override { uiReset(); }
   static void resize(int w, int h) {
     screenDims[0] = w;
     screenDims[1] = h;

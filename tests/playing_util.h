@@ -11,6 +11,7 @@
 
 #include "input.h"
 #include "main.h"
+#include "modules.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
@@ -21,7 +22,8 @@
 #include "trelTerrain.h"
 #include "unitControl.h"
 
-// The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels.
+// The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels; every
+// module reset before and after (modulesReset).
 class PlayingWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,14 +35,10 @@ class PlayingWorld : public ::testing::Test {
     free(old);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     ASSERT_EQ(mkdir("world", 0755), 0);
+    modulesReset();
     screenDims[0] = 600;
     screenDims[1] = 400;
-    gameState = 1;
-    actionBarSelected = 2;
-    savingOn = terWireframe = terGap = 0;
-    wP = sP = aP = dP = qP = eP = shiftP = spaceP = mouseDownLeft = 0;
-    hotBarChange = 1;
-    mouseClickEle = mouseClickSub = mouseClickCursor = 0;
+    hotBarChange = 1;  // as the loop sets it at the start of every tic
     trelGravSetTerScale(terrainScale);
     trelGravSetTerEdge(terrainEdge);
     models = initArrayList(10, sizeof(void *), 10);
@@ -73,26 +71,7 @@ class PlayingWorld : public ::testing::Test {
     ASSERT_NE(gMem->typeIndex, 7);
   }
   void TearDown() override {
-    freeWorld(teras);
-    teras = nullptr;
-    free(gMem);
-    gMem = nullptr;
-    free(myCam->position);
-    free(myCam);
-    myCam = nullptr;
-    for (int i = 0; i < arrayListGetLength(models); i++) trelFreeModel((trelModel *)arrayListGetPointer(models, i));
-    for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
-    freeArrayList(models);
-    freeArrayList(entities);
-    models = entities = nullptr;
-    for (int i = 0; i < arrayListGetLength(&myInv->items); i++) free(arrayListGetPointer(&myInv->items, i));
-    freeArrayList(myInv->items.next);
-    free(myInv);
-    myInv = nullptr;
-    freeArrayList(myGlobList);
-    freeArrayList(myCheatList);
-    if (floatingList) freeArrayList(floatingList);
-    floatingList = nullptr;
+    modulesReset();
     enableFloatingList = 0;
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     std::string cmd = "rm -rf '" + dir_ + "'";

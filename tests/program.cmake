@@ -33,3 +33,9 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
     viz_gui_props(render_gui.${t} 10)
   endforeach()
 endif()
+
+# Every module's reset against a fresh start (the shell's GL-free share and the whole library).
+if(TARGET mod_shell)
+  viz_test(program_reset_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reset_test.cpp
+           ${CMAKE_CURRENT_SOURCE_DIR}/playing_shell_globals.cpp MODULES shell)
+endif()

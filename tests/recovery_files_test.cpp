@@ -71,7 +71,7 @@ class Recovery : public TerrainTempDir {
     now_ = 1000;
   }
   void TearDown() override {
-    terRecoverShutdown();
+    terRecoverReset();
     TerrainTempDir::TearDown();
   }
   // Tics of the autosave from the clock now_ on, 50 ms apart, until no snapshot is being staged.
@@ -321,7 +321,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   edit(findChunk(teras, 2, -1), 2.0f);
   autosave();
   writeBytes(recFile(4, 0), "garbage");
-  terRecoverShutdown();  // a new run
+  terRecoverReset();  // a new run
   terRecoverOffer offer = {};
   CaptureStdout();
   terRecoverScan(&offer);
@@ -334,7 +334,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   remove(recFile(4, 0).c_str());
   edit(findChunk(teras, 0, 0), 3.0f);
   autosave();
-  terRecoverShutdown();
+  terRecoverReset();
   CaptureStdout();
   terRecoverScan(&offer);
   GetCapturedStdout();

@@ -10,13 +10,27 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
-float terEdit_SMALL_NUM = 0.001f;
-float editBrushSize = 7.0f;
-float rangeRatio = 0.5f;
-float splitEdge = 5.0f;
-float shrinkEdge = 1.0f;
+// The settings' start values, written here once: the initial values and terEditReset both take them.
+static const float startSmallNum = 0.001f, startBrushSize = 7.0f, startRangeRatio = 0.5f, startSplitEdge = 5.0f,
+                   startShrinkEdge = 1.0f;
+float terEdit_SMALL_NUM = startSmallNum;
+float editBrushSize = startBrushSize;
+float rangeRatio = startRangeRatio;
+float splitEdge = startSplitEdge;
+float shrinkEdge = startShrinkEdge;
 int terEditDebugMode = 0;
 int lengthDebug = 0;
+
+void terEditReset(void) {
+  terEdit_SMALL_NUM = startSmallNum;
+  editBrushSize = startBrushSize;
+  rangeRatio = startRangeRatio;
+  splitEdge = startSplitEdge;
+  shrinkEdge = startShrinkEdge;
+  terEditDebugMode = 0;
+  lengthDebug = 0;
+  terEditIndexRelease();
+}
 
 int terEditIsNear(const float *d) {
   float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];

@@ -66,6 +66,9 @@ extern int lengthDebug;
 // (the copy searches compare thousands of positions per stroke).
 int terEditIsNear(const float *d);
 
+// The module's reset: the settings and trace switches back to their start values, the stroke look-up's storage
+// released.
+void terEditReset(void);
 void setTerEditDebugMode(int debugMode);
 // chunkArrayCoords[a] - chunkArrayCoords[b]; terSlotDelta gives the offset of slot a's frame from slot b's.
 void chunkCoordsDelta(int a, int b, int *retCoords);
@@ -139,6 +142,8 @@ void terEditIndexStale(trelTerrain *ter, int s);
 int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found);
 // Called before the first vertex moves: from then on the copy search scans.
 void terEditIndexPositionsMoving(void);
+// Releases the storage the look-up keeps between strokes (terEditReset).
+void terEditIndexRelease(void);
 
 // Relaxation (terEditSmooth.cpp).
 void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);

@@ -33,7 +33,7 @@ struct recStaged {
   int staged;
 };
 
-// Autosave state (see the header): made on first use, released by terRecoverShutdown.
+// Autosave state (see the header): made on first use, released by terRecoverReset.
 static ArrayList *recWritten = nullptr;  // of recChunk
 static ArrayList *recKept = nullptr;     // of recChunk
 static ArrayList *recStage = nullptr;    // of recStaged; null when no snapshot is being staged
@@ -507,7 +507,7 @@ void terRecoverTimeText(char *out, int outSize, time_t when, time_t now) {
   }
 }
 
-void terRecoverShutdown(void) {
+void terRecoverReset(void) {
   recStageAbort();
   while (arrayListGetLength(recClosing) > 0) recCloseSome(recNowMs());
   freeArrayList(recClosing);

@@ -150,6 +150,16 @@ void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *da
   pushStep(&st);
 }
 
+static void dropPending(void) {
+  for (int s = 0; s < 7; s++) {
+    if (undoPendingTer[s]) {
+      freeArrayList(undoPending[s].verts);
+      freeArrayList(undoPending[s].faces);
+      undoPendingTer[s] = nullptr;
+    }
+  }
+}
+
 void terUndoClear(void) {
   for (int i = 0; i < undoCount; i++) {
     freeStep(&undoSteps[i]);
@@ -159,16 +169,7 @@ void terUndoClear(void) {
   undoCount = 0;
   undoCursor = 0;
   undoBytes = 0;
-}
-
-static void dropPending(void) {
-  for (int s = 0; s < 7; s++) {
-    if (undoPendingTer[s]) {
-      freeArrayList(undoPending[s].verts);
-      freeArrayList(undoPending[s].faces);
-      undoPendingTer[s] = nullptr;
-    }
-  }
+  dropPending();
 }
 
 void terUndoStrokeBegin(trelTerrain **terArray) {

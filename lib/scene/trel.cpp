@@ -198,6 +198,22 @@ void initSceneCamera(trelGravity *unit) {
   myCam->followChunk = unit->chunkCoords;
 }
 
+void trelSceneReset(void) {
+  closingScene();
+  for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
+  freeArrayList(entities);
+  entities = nullptr;
+  sceneEntityCount = 0;
+  if (myCam) free(myCam->position);
+  free(myCam);
+  myCam = nullptr;
+  free(myCharacter);
+  myCharacter = nullptr;
+  free(projMatrix);
+  projMatrix = nullptr;
+  startTime = 0;
+}
+
 // Shut-down share of the scene: the models and the bones. Camera, character and entities live on.
 void closingScene(void) {
   int n = arrayListGetLength(models);

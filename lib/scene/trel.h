@@ -118,7 +118,11 @@ void initSceneLists(void);
 void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int wall1Tex,
                      unsigned int furnaceTex);
 void initSceneCamera(trelGravity *unit);
+// The models and the bones, at shut-down (trelSceneReset does it too).
 void closingScene(void);
+// The module's reset: every scene object freed (models, entities, the camera, the character, the projection,
+// the bones), the walk cycle at rest, no start-up entities. The window size and the camera settings stay.
+void trelSceneReset(void);
 
 // Bones.
 trelBone *initBone(int frames);

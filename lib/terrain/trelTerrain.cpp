@@ -236,6 +236,12 @@ void freeTerrain(trelTerrain *ter) {
   free(ter);
 }
 
+void terReset(void) {
+  freeWorld(teras);
+  teras = nullptr;
+  savingOn = 0;
+}
+
 void freeWorld(ArrayList *terList) {
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);

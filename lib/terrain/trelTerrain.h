@@ -116,6 +116,9 @@ void terMarkEdited(trelTerrain *ter);
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);
 void freeWorld(ArrayList *terList);
+// The module's reset: the loaded chunks freed (teras null) and savingOn back to 0, as before start-up (initTers
+// then builds the start-up hexagon). The revision counter never goes back.
+void terReset(void);
 
 // The loaded-chunk list (trelTerrainStream.cpp). Distances are hexagonal: max(|da|, |db|, |da + db|).
 long long terHexDistance(int a1, int b1, int a2, int b2);

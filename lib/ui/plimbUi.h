@@ -105,6 +105,9 @@ extern ArrayList *myCheatList;
 
 // GL-free logic (plimbUiLogic.cpp).
 void initUI(void);
+// The module's reset: no prompt, the bag and the bars' lists freed, every panel, click and setting back to its
+// start value, no shell calls (the shell fills them again). Then initInv and initUI build the panels anew.
+void uiReset(void);
 
 // Layout rule for any panel (plimbUiLayout.cpp): want (X, Y, W, H) is kept when it lies inside area
 // (X, Y, W, H); otherwise it moves the least distance that brings it inside; a side longer than the area's
@@ -213,7 +216,7 @@ int uiPromptKey(int key);                // 1 when a prompt is up (the key was i
 int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
-void uiPromptShutdown(void);
+void uiPromptReset(void);     // no prompt up; the offer's chunks released (uiReset)
 void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
 void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
 

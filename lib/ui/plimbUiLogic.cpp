@@ -8,8 +8,10 @@
 
 uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-int gameState = 1;
-int actionBarSelected = 2;
+// Start values, written here once: the initial values and uiReset both take them.
+static const int startGameState = 1, startActionBar = 2;
+int gameState = startGameState;
+int actionBarSelected = startActionBar;
 float pausePercent[4] = {0.4f, 0.2f, 0.2f, 0.4f};
 
 userUis myUis = {};
@@ -81,6 +83,20 @@ static void initHotScroll(hotScrollUi *bar, int id, int x, ArrayList *data) {
   bar->id = id;
   bar->index = 0;
   bar->data = data;
+}
+
+void uiReset(void) {
+  uiPromptReset();
+  freeTrelBag(myInv);
+  myInv = nullptr;
+  freeArrayList(myGlobList);
+  freeArrayList(myCheatList);
+  myGlobList = myCheatList = nullptr;
+  myUis = userUis();
+  mouseClickEle = mouseClickSub = mouseClickCursor = 0;
+  gameState = startGameState;
+  actionBarSelected = startActionBar;
+  uiShell = uiShellCalls();
 }
 
 void initUI(void) {

@@ -177,8 +177,7 @@ void uiRecoverStartUp(void) {
   printf("recoveryPanel: %s\n", title);
 }
 
-void uiPromptShutdown(void) {
+void uiPromptReset(void) {
   if (uiOffer.chunks != nullptr) terRecoverLater(&uiOffer);
   uiPrompt = uiPromptNone;
-  terRecoverShutdown();
 }

@@ -59,13 +59,15 @@ struct inventoryUi {
   int scroll;  // first item the list shows
 };
 
-// The player's bag: made once by initInv at start-up; it and its items live until the process ends.
+// The player's bag: made once by initInv at start-up; it and its items live until uiReset frees them.
 extern trelBag *myInv;
 
 trelBag *initTrelBag(void);
+// The bag, its storage and its items (null is nothing).
+void freeTrelBag(trelBag *bag);
 void initInv(void);
 void addItemInv(trelBag *bag, trelItem *item);
-// A new item, a full copy of src (kind, name, stats); never freed.
+// A new item, a full copy of src (kind, name, stats); the bag it joins frees it.
 trelItem *copyTrelItem(const trelItem *src);
 
 // Click results; XY relative to the panel's top-left corner. GL-free. The inventory gives 2 for its close
