@@ -70,7 +70,7 @@ int checkDeleteList(ArrayList *deleteList, int chunk, int face) {
   return 0;
 }
 
-// Step 5 of a collapse: A's copies join B, or are retired where B already has a copy.
+// Collapse, merging: A's copies join B, or are retired where B already has a copy.
 static void mergeCopies(trelTerrain **terArray, const editVert *a, editVert *b) {
   for (int i = 0; i < 3 && a->chunkIs[i] != -1; i++) {
     int slot = a->chunkIs[i];
@@ -96,7 +96,7 @@ static void mergeCopies(trelTerrain **terArray, const editVert *a, editVert *b) 
   }
 }
 
-// Step 8 of a collapse: faces of A that hold B are queued, the others now use B.
+// Collapse, repointing: faces of A that hold B are queued, the others now use B.
 static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b, int bReal, ArrayList *deleteList,
                          ArrayList *eVertList) {
   int i = 0;
@@ -135,7 +135,7 @@ static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b,
   }
 }
 
-// Step 7 of a collapse: B's own first n copies come back by h, the adopted ones go on by h.
+// Collapse, moving: B's own first n copies come back by h, the adopted ones go on by h.
 static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, const float *h) {
   for (int j = 0; j < 3 && b->chunkIs[j] != -1; j++) {
     if (!terArray[b->chunkIs[j]]) {
@@ -152,7 +152,7 @@ static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, con
   }
 }
 
-// Step 9 of a collapse: B's entry takes over every face of A.
+// Collapse, joining: B's entry takes over every face of A.
 static void joinFaceLists(editVert *a, editVert *b, int s, int f) {
   deleteFaceFromFaceList(a->faceList, s, f);
   if (!b->faceList) {
@@ -166,6 +166,8 @@ static void joinFaceLists(editVert *a, editVert *b, int s, int f) {
   a->faceList = nullptr;
 }
 
+// The collapse of the edge A-B (A the entry, B the edge's other end), in this order: the face's third corner
+// forgets the face; B's entry is found (or a stand-in made); merging, moving, repointing, joining (above).
 void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
                       ArrayList *eVertList) {
   printf("shrinkEndHandle2()\n");
