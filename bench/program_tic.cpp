@@ -175,7 +175,7 @@ static void BM_PassPart(benchmark::State &state) {
     makeProjMatrix(myCam);
     if (part == 0) renderAllChunks();
     if (part == 1) renderAllEntities();
-    if (part == 1) renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+    if (part == 1) renderCharacter(myCharacter, PSS1Tex, gMem);
     if (part == 2) renderUI2();
     if (part == 3) {
       constructMoveVect(gMem);

@@ -292,7 +292,7 @@ void tic(void) {
   renderAllEntities();
   renderBrushRing();
   ticMarker("[ents]");
-  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+  renderCharacter(myCharacter, PSS1Tex, gMem);
   ticMarker("[char]");
   animBones();
   constructMoveVect(gMem);

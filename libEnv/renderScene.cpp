@@ -414,8 +414,7 @@ static void boneMatsForGL(float *out) {
   }
 }
 
-void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem) {
-  (void)cam;
+void renderCharacter(trelCharacter *character, unsigned int texture, trelGravity *gravMem) {
   if (!character || !character->model || !gravMem || !projMatrix || charProgramID == 0) return;
   trelModel *m = character->model;
   unsigned int nv = m->numVerts;

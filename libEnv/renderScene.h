@@ -21,8 +21,8 @@ void renderAllEntities(void);
 int renderSceneDrawnEntities(void);
 // Shut-down, while the context is current: frees the GPU copies of the models.
 void renderSceneRelease(void);
-// Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).
-void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem);
+// Draws the character at the unit's state with texture, in the view of projMatrix.
+void renderCharacter(trelCharacter *character, unsigned int texture, trelGravity *gravMem);
 // Recomputes the bone matrices from the SDL millisecond clock, for the next character draw.
 void animBones(void);
 

@@ -54,7 +54,7 @@ class PlayingWorld : public ::testing::Test {
     gMem->maxMoveSpeed = 1.0f;
     gMem->ignoreFace = gMem->ignoreChunk = -1;
     settrelGravity(gMem, teras);
-    myCam = initCam(nullptr);
+    myCam = initCam();
     myCam->followVect = gMem->position;
     myCam->followChunk = gMem->chunkCoords;
     initInv();

@@ -35,8 +35,7 @@ static void camStartOrbit(trelCamera *cam, float heading) {
   cam->position[2] = 0.0f;
 }
 
-trelCamera *initCam(trelCharacter *character) {
-  (void)character;
+trelCamera *initCam(void) {
   trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
   cam->followVect = nullptr;
   cam->followChunk = nullptr;
@@ -189,7 +188,7 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
 
 // The camera keeps pointers into the unit, so it follows every move without further calls.
 void initSceneCamera(trelGravity *unit) {
-  myCam = initCam(myCharacter);
+  myCam = initCam();
   if (!unit) {
     printf("BUG initSceneCamera: no unit to follow\n");
     return;

@@ -91,7 +91,7 @@ trelModel *trelMakeModel(const char *filename, unsigned int tex);
 void trelFreeModel(trelModel *model);
 
 // Camera and projection.
-trelCamera *initCam(trelCharacter *character);
+trelCamera *initCam(void);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
