@@ -34,7 +34,7 @@ PANEL_COLOURS = (TAN, UBU_DIR, LGRAY, GRAY, MDGRAY, RED, GOLD)
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 19  # the 15 stated lines ("Home Reset Camera" the last) and 4 for the keys they leave out
+HELP_LINES = 19  # the 15 original help lines ("Home Reset Camera" the last) and 4 for the keys they leave out
 
 
 def near(p, want, tol=3):
@@ -70,16 +70,16 @@ def bar_extent(r, i):
 
 
 class Layout:
-    """Where the program puts each panel for a W x H window (the rule stated in the README)."""
+    """Where the program puts each panel for a W x H window (the rule the README gives)."""
 
     def __init__(self, W, H):
         self.W, self.H = W, H
         # The help panel's rows are 22 apart, closer (17 at least) where the window is too low for them.
         self.help_step = min(22, max(17, (H - 40 - 36) // HELP_LINES))
         self.help = fit([30, 40, 250, 36 + HELP_LINES * self.help_step], [0, 0, W, H])
-        stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
-        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:
-            self.bars = stated
+        own = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]  # the bars' own places
+        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(own)) and H - 105 >= 320:
+            self.bars = own
         else:
             left = 30 + 250 + 4
             slot = (W - left) // 3
@@ -90,7 +90,7 @@ class Layout:
         self.form = fit([520, 40, 240, 320], above)
         self.inv = fit([280, 40, 240, 320], above)
         self.status = (W - 200, max(2, min(10, min(self.form[1], self.inv[1]) - GH - 4)))
-        # The pause menu: stated, widened about its centre for "FullScreen", taller for four buttons.
+        # The pause menu: at its own place, widened about its centre for "FullScreen", taller for four buttons.
         px, py = int(f32(f32(0.4) * W)), int(f32(f32(0.2) * H))
         pw, ph = int(f32(f32(0.2) * W)), int(f32(f32(0.4) * H))
         quit_y = int(f32(f32(f32(0.2) + f32(0.4)) * H) - 40)

@@ -128,16 +128,16 @@ TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   EXPECT_STREQ(helpLine(numHelpLines), "");
 }
 
-// The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
+// The rule at the sizes a player meets: each panel's own rectangle where it fits, else the fallback rule.
 TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
     // 600 x 400: the bars in one row right of the help panel; form and inventory lifted above them.
     {600, 400, {{288, 347, 89, 100}, {393, 347, 89, 100}, {498, 347, 89, 100}}, {360, 22, 240, 320},
      {280, 22, 240, 320}},
-    // 800 x 600: the same row, wider bars; form and inventory at their stated places.
+    // 800 x 600: the same row, wider bars; form and inventory at their own places.
     {800, 600, {{288, 547, 156, 100}, {460, 547, 156, 100}, {632, 547, 156, 100}}, {520, 40, 240, 320},
      {280, 40, 240, 320}},
-    // 1280 x 800 (full screen on such a display): everything as stated, the bars 100 above the bottom.
+    // 1280 x 800 (full screen on such a display): everything at its own place, the bars 100 above the bottom.
     {1280, 800, {{320, 700, 200, 100}, {560, 700, 200, 100}, {800, 700, 200, 100}}, {520, 40, 240, 320},
      {280, 40, 240, 320}},
   };
@@ -238,7 +238,7 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
     }
     EXPECT_EQ(pauseMenuHit(m.panel[0] - 1, m.panel[1] + 20, &m).inside, 0);
   }
-  // Where the stated menu already fits, it is the stated one: 1280 x 800 gives (512, 160, 256, 320).
+  // Where the menu's own place already fits, the menu is there: 1280 x 800 gives (512, 160, 256, 320).
   pauseLayoutRects big;
   pauseLayout(1280, 800, uiGlyph32[0], &big);
   expectRect(big.panel, 512, 160, 256, 320);

@@ -51,7 +51,7 @@ struct trelCheat {
 
 // Settings of the panels, owned by this module: gameState (1 playing, 2 paused: the pause menu is up; Escape
 // toggles it), actionBarSelected (the hot bar the digit keys act on: 0 items, 1 texture brushes, 2 terrain
-// brushes; 2 at start) and the pause menu's stated place as shares of the window (fixed).
+// brushes; 2 at start) and the pause menu's own place as shares of the window (fixed).
 extern int gameState;
 extern int actionBarSelected;
 extern float pausePercent[4];
@@ -82,7 +82,8 @@ extern int maxHealth, curHealth, maxMana, curMana;
 extern int mouseClickEle;
 extern int mouseClickSub;
 extern int mouseClickCursor;
-// The form's and the inventory's rectangles as stated (set by initUI) or as last dropped (uiDrop); every
+// The form's and the inventory's home rectangles: their own places (set by initUI), or where they were last
+// dropped (uiDrop); every
 // layout fits them to the window again, so a panel goes back to its place when the window grows.
 extern int uiFormHome[4];
 extern int uiInvHome[4];
@@ -125,11 +126,11 @@ extern int uiGlyph16[2];
 extern int uiGlyph32[2];
 
 // Places every panel for the window screenDims (plimbUiLayout.cpp): at start-up and after each resize.
-// The help panel, the form and the inventory keep their stated (or dropped) rectangles where they fit;
+// The help panel, the form and the inventory keep their own (or dropped) rectangles where they fit;
 // the hot bars keep theirs when all three fit, else they make one row along the bottom edge right of the
 // help panel, scaled to fit; the form and the inventory stay above the hot bars.
 void uiLayout(void);
-// Where uiLayout puts the status line "Saving Unloaded Chunks" (set by every layout): stated (W - 200, 10),
+// Where uiLayout puts the status line "Saving Unloaded Chunks" (set by every layout): its own place (W - 200, 10),
 // higher when the form or the inventory starts right below it (its backing would cover their top strips).
 extern int uiStatusXY[2];
 // The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
@@ -139,7 +140,7 @@ void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
 // The pause menu as drawn and clicked: the panel and its four buttons (Save, Load, FullScreen, Quit).
-// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), three buttons from its top and Quit from its bottom; wider
+// Its own place: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), three buttons from its top and Quit from its bottom; wider
 // when a label would not fit its button, taller when the buttons would touch, and kept inside the window.
 enum { pauseButtons = 4 };
 extern const char *pauseLabels[pauseButtons];

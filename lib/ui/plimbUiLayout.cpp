@@ -32,10 +32,11 @@ int uiGlyph16[2] = {8, 14};
 int uiGlyph32[2] = {16, 28};
 int uiStatusXY[2] = {400, 10};
 
-// Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
-// and separators need (the longest line is 31 characters), its right edge where the stated one was; its
-// rows are 22 apart, closer (17 at least) where the window is too low for all of them, so that on a 400-high
-// window it keeps its stated place (y 40) and covers no more of the hot square than stated.
+// The own places of the help panel and the bars (where each goes when the window has room). The help panel is as
+// wide and high as its lines and separators need (the longest line is 31 characters), its right edge where the
+// original panel's was; its rows are 22 apart, closer (17 at least) where the window is too low for all of them,
+// so that on a 400-high window it keeps its own place (y 40) and covers no more of the hot square than the
+// original panel did.
 enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 17 };
 
 int helpRowStep(int h) {
@@ -77,7 +78,7 @@ void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]) {
   // Kept when all three fit and the form and the inventory still fit above them.
   if (barsInside(rects, W, H, gh) && H - barY0 - 3 - stripGap >= uiFormHome[3]) return;
   // One row along the bottom edge, right of the help panel: three equal slots, each bar as wide as its
-  // slot allows (its next row sits 8 to the right, its frames 3 outside), never wider than stated.
+  // slot allows (its next row sits 8 to the right, its frames 3 outside), never wider than their own width (200).
   int left = helpRight + barRowGap;
   int slot = (W - left) / 3;
   int w = slot - 16;
