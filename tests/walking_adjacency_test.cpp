@@ -98,7 +98,7 @@ TEST_F(FanChunk, OpenEdgeStopsOrFails) {
   // With every neighbour loaded (and empty) nothing can lie beyond: a broken crossing, reported; the unit
   // still stops on the edge rather than freezing.
   for (int c = 1; c < 7; c++) {
-    arrayListAddEndPointer(teras, makeChunk(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], {}, {}));
+    arrayListAddEndPointer(teras, makeChunk(chunkArrayCoords[c][0], chunkArrayCoords[c][1], {}, {}));
   }
   fillTerArray(&unit, teras);
   onEdge(&unit, 0, 3, 0.5f);

@@ -133,6 +133,15 @@ void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
   *wy = (float)((double)scale * (terSin60 * (2 * ty)) + *wy);
 }
 
+int terSlotOf(int da, int db) {
+  for (int i = 0; i < 7; i++) {
+    if (chunkArrayCoords[i][0] == da && chunkArrayCoords[i][1] == db) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 void terSlotDelta(int a, int b, float *x, float *z) {
   int da = chunkArrayCoords[a][0] - chunkArrayCoords[b][0];
   int db = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];

@@ -43,6 +43,8 @@ extern int savingOn;
 // The neighbour slot table, a constant: slot 0 is a chunk itself, slots 1 to 6 its neighbours as
 // chunk-coordinate offsets, in order of decreasing direction angle from 150 degrees.
 extern const int chunkArrayCoords[7][2];
+// The slot whose table entry is the offset (da, db), or -1 when it is not a neighbour's.
+int terSlotOf(int da, int db);
 
 // World, owned by this module (the list owns its chunks): the loaded chunks as pointers to trelTerrain.
 // Made by initTers at start-up, freed and rebuilt by terReloadWorld (the reload command and the pause menu's

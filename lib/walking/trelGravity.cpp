@@ -7,7 +7,6 @@
 float trelGravTerScale = -1.0f;
 int trelGravTerEdge = -1;
 float trelGrav_SMALL_NUM = 0.001f;
-int trelGravChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 
 int loopBreaker = 0;
 int loopBreakerOn = 1;
@@ -31,20 +30,17 @@ void fillTerArray(trelGravity *memObj, ArrayList *ters) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);
     for (int j = 0; j < block->curEles; j++) {
       trelTerrain *ter = chunks[j];
-      int dx = ter->chunkCoords[0] - memObj->chunkCoords[0];
-      int dz = ter->chunkCoords[1] - memObj->chunkCoords[1];
-      for (int i = 0; i < 7; i++) {
-        if (dx == trelGravChunkArrayCoords[i][0] && dz == trelGravChunkArrayCoords[i][1]) {
-          memObj->terArray[i] = ter;
-        }
+      int slot = terSlotOf(ter->chunkCoords[0] - memObj->chunkCoords[0], ter->chunkCoords[1] - memObj->chunkCoords[1]);
+      if (slot >= 0) {
+        memObj->terArray[slot] = ter;
       }
     }
   }
 }
 
 void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
-  gravMem->chunkCoords[0] += trelGravChunkArrayCoords[slot][0];
-  gravMem->chunkCoords[1] += trelGravChunkArrayCoords[slot][1];
+  gravMem->chunkCoords[0] += chunkArrayCoords[slot][0];
+  gravMem->chunkCoords[1] += chunkArrayCoords[slot][1];
   fillTerArray(gravMem, terList);
 }
 

@@ -26,7 +26,7 @@ struct trelGravity {
   float midMoveSpeed;     // distance still to cover in this tic: set by the control, used up by the move
   float addMoveSpeed;     // length of the control's input per tic (0.6)
   float maxMoveSpeed;     // top ground speed (1.0), the cap of addMoveVec
-  trelTerrain *terArray[7];  // the neighbourhood slots: slot i is chunkCoords + trelGravChunkArrayCoords[i], or
+  trelTerrain *terArray[7];  // the neighbourhood slots: slot i is chunkCoords + chunkArrayCoords[i], or
                              // null; they point into the world's chunk list and are refreshed by fillTerArray
   int jumping;            // nothing reads or writes it
   int ignoreChunk;        // slot of the face the sweep passes by (the one just left), -1 for none
@@ -35,11 +35,11 @@ struct trelGravity {
 
 // ---- state ----
 // Settings, owned by this module. trelGravTerScale and trelGravTerEdge are copied from the shell's settings at
-// start-up (trelGravSetTerScale/Edge) and never reset; the tolerance and the slot table are constants.
+// start-up (trelGravSetTerScale/Edge) and never reset; the tolerance is a constant. The slot table is the terrain
+// module's (chunkArrayCoords).
 extern float trelGravTerScale;
 extern int trelGravTerEdge;
 extern float trelGrav_SMALL_NUM;
-extern int trelGravChunkArrayCoords[7][2];
 
 // Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
 // start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed.

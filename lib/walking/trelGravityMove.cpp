@@ -84,16 +84,6 @@ static void gravFaceMove(trelGravity *gravMem, int f, float **f0, float **f1, fl
   baryFaceSolve(v, u, mv, moveBarys);
 }
 
-// Slot whose table entry is (da, db), or -1.
-static int gravSlotOf(int da, int db) {
-  for (int i = 0; i < 7; i++) {
-    if (trelGravChunkArrayCoords[i][0] == da && trelGravChunkArrayCoords[i][1] == db) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 // The unit's position read in the frame of the chunk in slot, which becomes the unit's chunk.
 static void gravShiftToSlot(trelGravity *gravMem, int slot, ArrayList *terList) {
   float pos[3] = {0.0f, 0.0f, 0.0f};
@@ -257,7 +247,7 @@ void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, i
   gravMem->typeIndex = lowType;
   gravMem->faceIndex = lowFace;
   if (lowChunk != 0) {
-    gravMem->ignoreChunk = gravSlotOf(-trelGravChunkArrayCoords[lowChunk][0], -trelGravChunkArrayCoords[lowChunk][1]);
+    gravMem->ignoreChunk = terSlotOf(-chunkArrayCoords[lowChunk][0], -chunkArrayCoords[lowChunk][1]);
     gravMoveChunk(gravMem, lowChunk, terList);
   } else {
     gravMem->ignoreChunk = 0;
@@ -533,7 +523,7 @@ static void gravCrossEdge(trelGravity *gravMem, ArrayList *terList) {
       gravMem->chunkCoords[1] == oldCoords[1]) {
     gravMem->ignoreFace = -1;  // stopped on the edge: the face kept is the one stood on, never passed by
   }
-  int slot = gravSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
+  int slot = terSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
   if (slot == -1) {
     printf("BUG : ignoreChunk not found.\n");
   } else {
@@ -605,8 +595,8 @@ static void gravRebaseFaceList(ArrayList *faceList, int moved) {
     int *eles = (int *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++) {
       int old = eles[2 * j];
-      eles[2 * j] = gravSlotOf(trelGravChunkArrayCoords[old][0] - trelGravChunkArrayCoords[moved][0],
-                               trelGravChunkArrayCoords[old][1] - trelGravChunkArrayCoords[moved][1]);
+      eles[2 * j] = terSlotOf(chunkArrayCoords[old][0] - chunkArrayCoords[moved][0],
+                               chunkArrayCoords[old][1] - chunkArrayCoords[moved][1]);
     }
   }
 }
@@ -710,7 +700,7 @@ static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *
   int da = 0;
   int db = 0;
   worldToTer(pos[0], pos[2], &da, &db, trelGravTerScale);
-  int slot = gravSlotOf(da, db);
+  int slot = terSlotOf(da, db);
   if (slot == -1 || (slot != 0 && gravMem->terArray[slot] == nullptr)) {
     return 0;
   }
@@ -723,9 +713,9 @@ static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *
   gravShiftToSlot(gravMem, slot, terList);
   if (gravMem->ignoreFace != -1 && gravMem->ignoreChunk >= 0 && gravMem->ignoreChunk < 7) {
     // The slots moved: the face passed by is named from the new chunk, or dropped when out of reach.
-    const int *was = trelGravChunkArrayCoords[gravMem->ignoreChunk];
-    const int *moved = trelGravChunkArrayCoords[slot];
-    gravMem->ignoreChunk = gravSlotOf(was[0] - moved[0], was[1] - moved[1]);
+    const int *was = chunkArrayCoords[gravMem->ignoreChunk];
+    const int *moved = chunkArrayCoords[slot];
+    gravMem->ignoreChunk = terSlotOf(was[0] - moved[0], was[1] - moved[1]);
     if (gravMem->ignoreChunk == -1) {
       gravMem->ignoreFace = -1;
     }
