@@ -51,13 +51,7 @@ struct QuietStdout {
   int saved;
 };
 
-void setScales() {
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
-}
-
 void pushStroke(benchmark::State &state, float unitX, float unitZ, float hitX, float hitZ) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   float loc[3] = {hitX, 20.0f, hitZ}, vec[3] = {0.0f, -1.0f, 0.0f};
@@ -129,7 +123,6 @@ void BM_PushStrokeCentre(benchmark::State &state) { pushStroke(state, 0.0f, 0.0f
 void BM_PushStrokeThreeChunkCorner(benchmark::State &state) { pushStroke(state, 14.0f, 1.0f, 17.95f, 0.05f); }
 
 void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);
@@ -153,7 +146,6 @@ void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
 
 // Undo of a push on the three-chunk corner (three chunks restored), on fresh ground.
 void BM_UndoOneStroke(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 14.0f, 1.0f);
@@ -175,7 +167,6 @@ void BM_UndoOneStroke(benchmark::State &state) {
 
 // The pick under the pointer, as the outline does it every tic, on ground worked by 3,000 strokes.
 void BM_PointerPickAfter3000(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);

@@ -44,8 +44,6 @@ void makeWorld() {
     saveTerrainFiles(ter, "world/");
     freeTerrain(ter);
   }
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
   initTers();
 }
 

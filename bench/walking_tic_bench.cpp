@@ -16,8 +16,6 @@ void ensureWorld() {
   if (teras) {
     return;
   }
-  trelGravSetTerScale(terrainScale);
-  trelGravSetTerEdge(terrainEdge);
   initTers();
 }
 

@@ -215,8 +215,6 @@ void myInit(void) {
   if (enableFloatingList == 1) {
     initFloatingList();
   }
-  trelGravSetTerScale(terrainScale);
-  trelGravSetTerEdge(terrainEdge);
 
   initSceneLists();
   initTers();

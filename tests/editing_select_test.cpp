@@ -137,7 +137,6 @@ TEST_F(EditingSelect, FloodAtACornerOfThreeChunks) {
 }
 
 TEST(EditingSelectSlots, EmptyNeighbourSlotsAreSkipped) {
-  edSetScales();
   trelTerrain *ter = initTerrain(6, 0, 0, 3.0f);
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   editVert ev = {0.0f, {0, -1, -1}, {0, -1, -1}, nullptr};

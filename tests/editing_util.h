@@ -18,11 +18,6 @@
 typedef std::array<float, 3> EdPos;
 typedef std::array<int, 3> EdTri;
 
-inline void edSetScales() {
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
-}
-
 // A unit record as the shell makes it, standing at pos in chunk (0, 0).
 inline trelGravity edMakeUnit(float x, float y, float z) {
   trelGravity g;
@@ -40,7 +35,6 @@ inline trelGravity edMakeUnit(float x, float y, float z) {
 
 // The 91 flat start-up chunks in teras, the unit's slots filled around chunk (0, 0).
 inline void edStartWorld(trelGravity *g) {
-  edSetScales();
   initTers();
   fillTerArray(g, teras);
 }

@@ -39,8 +39,6 @@ class PlayingWorld : public ::testing::Test {
     screenDims[0] = 600;
     screenDims[1] = 400;
     hotBarChange = 1;  // as the loop sets it at the start of every tic
-    trelGravSetTerScale(terrainScale);
-    trelGravSetTerEdge(terrainEdge);
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());

@@ -86,8 +86,6 @@ class TerrainStream : public TerrainTempDir {
  protected:
   void SetUp() override {
     TerrainTempDir::SetUp();
-    trelGravSetTerScale(18.0f);
-    trelGravSetTerEdge(6);
     testing::internal::CaptureStdout();
     initTers();
     testing::internal::GetCapturedStdout();

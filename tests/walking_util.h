@@ -124,8 +124,6 @@ class WalkWorld : public TerrainTempDir {
     if (HasFatalFailure()) {
       return;
     }
-    trelGravSetTerScale(terrainScale);
-    trelGravSetTerEdge(terrainEdge);
     testing::internal::CaptureStdout();
     initTers();
     testing::internal::GetCapturedStdout();

@@ -3,9 +3,6 @@
 
 #include <cstdlib>
 
-// Copied from the shell's settings at start-up; -1 until then so a missing call shows.
-float trelGravTerScale = -1.0f;
-int trelGravTerEdge = -1;
 float trelGrav_SMALL_NUM = 0.001f;
 
 int loopBreaker = 0;
@@ -16,10 +13,6 @@ int gravDebug = 0;
 int gravDebug1 = 0;
 int gravDebug2 = 0;
 int logWrite = 0;
-
-void trelGravSetTerScale(float terScale) { trelGravTerScale = terScale; }
-
-void trelGravSetTerEdge(int terEdge) { trelGravTerEdge = terEdge; }
 
 // Every slot is emptied first: a slot whose chunk left the list must not keep pointing at freed memory.
 void fillTerArray(trelGravity *memObj, ArrayList *ters) {
@@ -45,5 +38,5 @@ void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
 }
 
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
-  terStreamStep(chunkCoords, radius, terList, saving, trelGravTerScale, trelGravTerEdge);
+  terStreamStep(chunkCoords, radius, terList, saving, terrainScale, terrainEdge);
 }

@@ -34,11 +34,8 @@ struct trelGravity {
 };
 
 // ---- state ----
-// Settings, owned by this module. trelGravTerScale and trelGravTerEdge are copied from the shell's settings at
-// start-up (trelGravSetTerScale/Edge) and never reset; the tolerance is a constant. The slot table is the terrain
-// module's (chunkArrayCoords).
-extern float trelGravTerScale;
-extern int trelGravTerEdge;
+// Settings, owned by this module: the tolerance, a constant. The chunk scale and edge and the slot table are the
+// terrain module's (terrainScale, terrainEdge, chunkArrayCoords).
 extern float trelGrav_SMALL_NUM;
 
 // Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
@@ -53,8 +50,6 @@ extern int gravDebug1;
 extern int gravDebug2;
 extern int logWrite;
 
-void trelGravSetTerScale(float terScale);
-void trelGravSetTerEdge(int terEdge);
 void fillTerArray(trelGravity *memObj, ArrayList *ters);
 // The unit's chunk becomes the one in slot (its coordinates only; the position is not touched), slots refilled.
 void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList);

@@ -10,7 +10,7 @@
 void gravSlotFrame(const float *p, int slot, float *out) {
   float ox = 0.0f;
   float oz = 0.0f;
-  terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, trelGravTerScale);
+  terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, terrainScale);
   out[0] = p[0] - ox;
   out[1] = p[1];
   out[2] = p[2] - oz;
@@ -41,7 +41,7 @@ static void gravBorderSlots(const float *vert, int *slots) {
 
 // 1 when a point of a chunk's frame lies on the chunk's hexagonal border (seen from above).
 static int gravOnChunkBorder(const float *p) {
-  const double inradius = (double)trelGravTerScale * 0.8660254037844386;
+  const double inradius = (double)terrainScale * 0.8660254037844386;
   double far = -1e30;
   for (int k = 0; k < 6; k++) {
     double a = 0.5235987755982988 + k * 1.0471975511965976;
@@ -571,7 +571,7 @@ int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dis
         }
         float ox = 0.0f;
         float oz = 0.0f;
-        terToWorldNew(chunkArrayCoords[c][0], chunkArrayCoords[c][1], &ox, &oz, trelGravTerScale);
+        terToWorldNew(chunkArrayCoords[c][0], chunkArrayCoords[c][1], &ox, &oz, terrainScale);
         point[0] = q[0] + ox;
         point[1] = q[1];
         point[2] = q[2] + oz;

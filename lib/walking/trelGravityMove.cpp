@@ -699,7 +699,7 @@ static gravNext gravCornerLeg(trelGravity *gravMem, gravLeg *leg) {
 static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *pos) {
   int da = 0;
   int db = 0;
-  worldToTer(pos[0], pos[2], &da, &db, trelGravTerScale);
+  worldToTer(pos[0], pos[2], &da, &db, terrainScale);
   int slot = terSlotOf(da, db);
   if (slot == -1 || (slot != 0 && gravMem->terArray[slot] == nullptr)) {
     return 0;
