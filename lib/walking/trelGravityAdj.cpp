@@ -10,7 +10,7 @@
 void gravSlotFrame(const float *p, int slot, float *out) {
   float ox = 0.0f;
   float oz = 0.0f;
-  terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, terrainScale);
+  terSlotDelta(slot, 0, &ox, &oz);
   out[0] = p[0] - ox;
   out[1] = p[1];
   out[2] = p[2] - oz;
@@ -571,7 +571,7 @@ int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dis
         }
         float ox = 0.0f;
         float oz = 0.0f;
-        terToWorldNew(chunkArrayCoords[c][0], chunkArrayCoords[c][1], &ox, &oz, terrainScale);
+        terSlotDelta(c, 0, &ox, &oz);
         point[0] = q[0] + ox;
         point[1] = q[1];
         point[2] = q[2] + oz;
