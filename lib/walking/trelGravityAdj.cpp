@@ -16,29 +16,6 @@ void gravSlotFrame(const float *p, int slot, float *out) {
   out[2] = p[2] - oz;
 }
 
-// The three neighbour slots a border vertex can be shared with, nearest direction first.
-static void gravBorderSlots(const float *vert, int *slots) {
-  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
-  const double third = 1.0471975511965976;
-  const double twoThirds = 2.0943951023931953;
-  double theta = (double)(float)atan2((double)vert[2], (double)vert[0]);
-  int row = 5;  // theta <= -2pi/3, or NaN
-  if (theta > 0.0 && theta < third) {
-    row = 0;
-  } else if (theta >= third && theta < twoThirds) {
-    row = 1;
-  } else if (theta >= twoThirds) {
-    row = 2;
-  } else if (theta > -third && theta <= 0.0) {
-    row = 3;
-  } else if (theta > -twoThirds && theta <= -third) {
-    row = 4;
-  }
-  for (int i = 0; i < 3; i++) {
-    slots[i] = table[row][i];
-  }
-}
-
 // 1 when a point of a chunk's frame lies on the chunk's hexagonal border (seen from above).
 static int gravOnChunkBorder(const float *p) {
   const double inradius = (double)terrainScale * 0.8660254037844386;
@@ -184,7 +161,7 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
   const float *v1 = terVert(ter0, i1);
   int slots[3] = {0, 0, 0};
   int notLoaded = 0;
-  gravBorderSlots(v0, slots);
+  terBorderSlots(v0, slots);
   for (int k = 0; k < 3; k++) {
     int c = slots[k];
     trelTerrain *ter = gravMem->terArray[c];
@@ -310,7 +287,7 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
   cornerFacesChunk(gravMem, ter0, 0, corner, faceList, bestIndex, bestScalar, bestPosBarys);
   const float *loc = terVert(ter0, corner);
   int slots[3] = {0, 0, 0};
-  gravBorderSlots(loc, slots);
+  terBorderSlots(loc, slots);
   for (int k = 0; k < 3; k++) {
     int c = slots[k];
     trelTerrain *ter = gravMem->terArray[c];
