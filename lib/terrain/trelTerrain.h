@@ -82,6 +82,15 @@ faceEle *getTerFaceEle(trelTerrain *ter, int faceIndex);
 float *terVert(trelTerrain *ter, int vertIndex);
 float *getTerVertLoc(trelTerrain *ter, int vertIndex);
 vertTex *getTerVert(trelTerrain *ter, int vertIndex);
+// terVert without a call for a vertex of the first block (where a generated chunk's vertices all are): the
+// face walks look up three corners per face.
+inline float *terVertFast(trelTerrain *ter, int i) {
+  ArrayList *first = ter->verts;
+  if (i >= 0 && i < first->curEles) {
+    return ((vertTex *)arrayListData(first))[i].loc;
+  }
+  return terVert(ter, i);
+}
 // Counts that read an empty neighbour slot (null) as a chunk with no vertices and no faces.
 int terNumVerts(const trelTerrain *ter);
 int terNumFaces(const trelTerrain *ter);
@@ -103,7 +112,7 @@ void terForEachSlotFace(trelTerrain *const *terArray, Enter enter, Face face) {
       const faceEle *faces = (const faceEle *)arrayListData(blk);
       for (int j = 0; j < blk->curEles; j++, index++) {
         const int *is = faces[j].indexes;
-        face(s, index, terVert(ter, is[0]), terVert(ter, is[1]), terVert(ter, is[2]));
+        face(s, index, terVertFast(ter, is[0]), terVertFast(ter, is[1]), terVertFast(ter, is[2]));
       }
     }
   }

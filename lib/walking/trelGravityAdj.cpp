@@ -320,15 +320,6 @@ int gravCornerFanOpen(trelGravity *gravMem, ArrayList *faceList) {
   return 1;
 }
 
-// Vertex position by index; the first block is read directly since generated chunks fit in it.
-static inline float *gravVertLoc(trelTerrain *ter, int i) {
-  ArrayList *first = ter->verts;
-  if (i >= 0 && i < first->curEles) {
-    return ((vertTex *)arrayListData(first))[i].loc;
-  }
-  return terVert(ter, i);
-}
-
 // How far from the start a face can lie and still be met within travel distance reach: a contact puts the
 // centre at most one reach along the path and then within 3 radii + 2 reaches of the face (a centre behind a
 // face counts as in front of it, which doubles the distance). With a margin for rounding, so skipping what lies
@@ -434,52 +425,40 @@ static int gravOverlapContact(const float *pos, const float *dir, const float *f
   return 1;
 }
 
-// One chunk of a sphere sweep; skip(c, f) names faces to pass by.
+// A sphere sweep over the loaded slots (the per-slot face walk); skip(c, f) names faces to pass by.
 template <typename Skip>
-static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBarys, int *retType, int *retChunk,
-                           int *retFace, float *retScale) {
-  trelTerrain *ter = gravMem->terArray[c];
-  if (!ter) {
-    return;
-  }
-  float pos[3] = {0.0f, 0.0f, 0.0f};
-  gravSlotFrame(gravMem->position, c, pos);
+static void gravSweep(trelGravity *gravMem, Skip skip, float *retBarys, int *retType, int *retChunk, int *retFace,
+                      float *retScale) {
   const float *dir = gravMem->curMoveVec;
   float dirLen = vectNorm(dir, 3);
-  if (gravChunkOutOfReach(ter, pos, gravSweepReach(*retScale * dirLen))) {
-    return;
-  }
-  int index = 0;
-  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-    faceEle *faces = (faceEle *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (skip(c, index)) {
-        continue;
-      }
-      const int *is = faces[j].indexes;
-      const float *f0 = gravVertLoc(ter, is[0]);
-      const float *f1 = gravVertLoc(ter, is[1]);
-      const float *f2 = gravVertLoc(ter, is[2]);
-      if (gravFaceOutOfReach(pos, gravSweepReach(*retScale * dirLen), f0, f1, f2)) {
-        continue;
-      }
-      float barys[2] = {0.0f, 0.0f};
-      int type = 0;
-      float s = 0.0f;
-      int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
-      if (overlap == 0) {
-        s = newerCircRayFaceScalar(pos, dir, trelGravRadius, f0, f1, f2, barys, &type);
-      }
-      if (s > 0.0f && s < *retScale) {
-        *retScale = s;
-        *retFace = index;
-        *retChunk = c;
-        *retType = type;
-        retBarys[0] = barys[0];
-        retBarys[1] = barys[1];
-      }
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *ter, float ox, float oz) {
+    pos[0] = gravMem->position[0] - ox;
+    pos[1] = gravMem->position[1];
+    pos[2] = gravMem->position[2] - oz;
+    return !gravChunkOutOfReach(ter, pos, gravSweepReach(*retScale * dirLen));
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    if (skip(c, index) || gravFaceOutOfReach(pos, gravSweepReach(*retScale * dirLen), f0, f1, f2)) {
+      return;
     }
-  }
+    float barys[2] = {0.0f, 0.0f};
+    int type = 0;
+    float s = 0.0f;
+    int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
+    if (overlap == 0) {
+      s = newerCircRayFaceScalar(pos, dir, trelGravRadius, f0, f1, f2, barys, &type);
+    }
+    if (s > 0.0f && s < *retScale) {
+      *retScale = s;
+      *retFace = index;
+      *retChunk = c;
+      *retType = type;
+      retBarys[0] = barys[0];
+      retBarys[1] = barys[1];
+    }
+  };
+  terForEachSlotFace(gravMem->terArray, enter, face);
 }
 
 void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
@@ -488,9 +467,7 @@ void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retC
   int ignoreChunk = gravMem->ignoreChunk;
   int ignoreFace = gravMem->ignoreFace;
   auto skip = [=](int c, int f) { return (c == 0 && f == standing) || (f == ignoreFace && c == ignoreChunk); };
-  for (int c = 0; c < 7; c++) {
-    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
-  }
+  gravSweep(gravMem, skip, retBarys, retType, retChunk, retFace, retScale);
 }
 
 void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
@@ -507,55 +484,39 @@ void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType,
     }
     return false;
   };
-  for (int c = 0; c < 7; c++) {
-    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
-  }
+  gravSweep(gravMem, skip, retBarys, retType, retChunk, retFace, retScale);
 }
 
 int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dist) {
   int found = 0;
   *dist = reach;
-  for (int c = 0; c < 7; c++) {
-    trelTerrain *ter = gravMem->terArray[c];
-    if (!ter) {
-      continue;
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  float off[2] = {0.0f, 0.0f};        // that frame's offset (x, z) from the unit's
+  auto enter = [&](int, trelTerrain *ter, float ox, float oz) {
+    off[0] = ox;
+    off[1] = oz;
+    pos[0] = gravMem->position[0] - ox;
+    pos[1] = gravMem->position[1];
+    pos[2] = gravMem->position[2] - oz;
+    return !gravChunkOutOfReach(ter, pos, reach);
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    if ((c == 0 && index == gravMem->faceIndex) || gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
+      return;
     }
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    gravSlotFrame(gravMem->position, c, pos);
-    if (gravChunkOutOfReach(ter, pos, reach)) {
-      continue;
+    float q[3] = {0.0f, 0.0f, 0.0f};
+    float pair[2] = {0.0f, 0.0f};
+    int t = 0;
+    float d = 0.0f;
+    if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
+      return;
     }
-    int index = 0;
-    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-      faceEle *faces = (faceEle *)arrayListData(blk);
-      for (int j = 0; j < blk->curEles; j++, index++) {
-        if (c == 0 && index == gravMem->faceIndex) {
-          continue;
-        }
-        const int *is = faces[j].indexes;
-        const float *f0 = gravVertLoc(ter, is[0]);
-        const float *f1 = gravVertLoc(ter, is[1]);
-        const float *f2 = gravVertLoc(ter, is[2]);
-        if (gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
-          continue;
-        }
-        float q[3] = {0.0f, 0.0f, 0.0f};
-        float pair[2] = {0.0f, 0.0f};
-        int t = 0;
-        float d = 0.0f;
-        if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
-          continue;
-        }
-        float ox = 0.0f;
-        float oz = 0.0f;
-        terSlotDelta(c, 0, &ox, &oz);
-        point[0] = q[0] + ox;
-        point[1] = q[1];
-        point[2] = q[2] + oz;
-        *dist = d;
-        found = 1;
-      }
-    }
-  }
+    point[0] = q[0] + off[0];
+    point[1] = q[1];
+    point[2] = q[2] + off[1];
+    *dist = d;
+    found = 1;
+  };
+  terForEachSlotFace(gravMem->terArray, enter, face);
   return found;
 }

@@ -102,35 +102,30 @@ void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList) {
   printf("checkGravLoc()\n");
   memObj->typeIndex = 7;
   int bestSlot = -1;
-  for (int c = 0; c < 7; c++) {
-    trelTerrain *ter = memObj->terArray[c];
-    if (!ter) {
-      continue;
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *, float ox, float oz) {
+    pos[0] = memObj->position[0] - ox;
+    pos[1] = memObj->position[1];
+    pos[2] = memObj->position[2] - oz;
+    return true;
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    float dist = 0.0f;
+    int type = 0;
+    float barys[2] = {0.0f, 0.0f};
+    newPointFaceDist(pos, f0, f1, f2, &dist, &type, barys);
+    if (dist < detectDist) {
+      printf("tempDist: %f\n", dist);
+      printf("(c: %d) (f: %d) (type: %d) barys(%f, %f)\n", c, index, type, barys[0], barys[1]);
+      detectDist = dist;
+      bestSlot = c;
+      memObj->faceIndex = index;
+      memObj->typeIndex = type;
+      memObj->barys[0] = barys[0];
+      memObj->barys[1] = barys[1];
     }
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    gravSlotFrame(memObj->position, c, pos);
-    int index = 0;
-    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-      faceEle *faces = (faceEle *)arrayListData(blk);
-      for (int j = 0; j < blk->curEles; j++, index++) {
-        const int *is = faces[j].indexes;
-        float dist = 0.0f;
-        int type = 0;
-        float barys[2] = {0.0f, 0.0f};
-        newPointFaceDist(pos, terVert(ter, is[0]), terVert(ter, is[1]), terVert(ter, is[2]), &dist, &type, barys);
-        if (dist < detectDist) {
-          printf("tempDist: %f\n", dist);
-          printf("(c: %d) (f: %d) (type: %d) barys(%f, %f)\n", c, index, type, barys[0], barys[1]);
-          detectDist = dist;
-          bestSlot = c;
-          memObj->faceIndex = index;
-          memObj->typeIndex = type;
-          memObj->barys[0] = barys[0];
-          memObj->barys[1] = barys[1];
-        }
-      }
-    }
-  }
+  };
+  terForEachSlotFace(memObj->terArray, enter, face);
   if (bestSlot > 0) {
     gravShiftToSlot(memObj, bestSlot, terList);
   }
