@@ -6,7 +6,6 @@
 
 #include "logToFile.h"
 #include "rayFace.h"
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
