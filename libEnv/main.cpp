@@ -199,14 +199,7 @@ void switchFullScreen(void) {
 // Creates the walking unit at its spawn point, not yet placed on the terrain.
 static trelGravity *makeUnit(void) {
   trelGravity *unit = (trelGravity *)calloc(1, sizeof(trelGravity));
-  unit->position[0] = -1.0f;
-  unit->position[1] = 1.0f;
-  unit->position[2] = -2.0f;
-  unit->typeIndex = 8;
-  unit->addMoveSpeed = 0.6f;
-  unit->maxMoveSpeed = 1.0f;
-  unit->ignoreFace = -1;
-  unit->ignoreChunk = -1;
+  trelGravUnitReset(unit, -1.0f, 1.0f, -2.0f);
   return unit;
 }
 

@@ -19,6 +19,7 @@ void modulesReset(void) {
   terRecoverReset();
   terUndoClear();
   terEditReset();
+  trelGravReset();
   trelSceneReset();
   terReset();
   logNoticeReset();

@@ -3,7 +3,7 @@
 #define VIZ_MODULES_H
 
 // Each module's own reset, in an order that lets each release what it holds: the panels (and the recovery
-// offer they hold), the recovery files' state, the undo history, editing, the scene, the loaded world, the
+// offer they hold), the recovery files' state, the undo history, editing, walking, the scene, the loaded world, the
 // notices, the keys, the debug markers; then the walking unit is freed (gMem null). Start-up runs it before it
 // builds anything, shut-down to release everything, and the tests' fixtures around each test. The loop's own
 // state (running, the tic clock) is not a module's: it stays.

@@ -21,15 +21,8 @@ typedef std::array<int, 3> EdTri;
 // A unit record as the shell makes it, standing at pos in chunk (0, 0).
 inline trelGravity edMakeUnit(float x, float y, float z) {
   trelGravity g;
-  memset(&g, 0, sizeof(g));
-  g.position[0] = x;
-  g.position[1] = y;
-  g.position[2] = z;
-  g.typeIndex = 7;
-  g.addMoveSpeed = 0.6f;
-  g.maxMoveSpeed = 1.0f;
-  g.ignoreFace = -1;
-  g.ignoreChunk = -1;
+  trelGravUnitReset(&g, x, y, z);
+  g.typeIndex = 7;  // in the air until a test places it
   return g;
 }
 

@@ -44,13 +44,7 @@ class PlayingWorld : public ::testing::Test {
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
     initTers();
     gMem = (trelGravity *)calloc(1, sizeof(trelGravity));
-    gMem->position[0] = -1.0f;
-    gMem->position[1] = 1.0f;
-    gMem->position[2] = -2.0f;
-    gMem->typeIndex = 8;
-    gMem->addMoveSpeed = 0.6f;
-    gMem->maxMoveSpeed = 1.0f;
-    gMem->ignoreFace = gMem->ignoreChunk = -1;
+    trelGravUnitReset(gMem, -1.0f, 1.0f, -2.0f);  // where the shell makes it
     settrelGravity(gMem, teras);
     myCam = initCam();
     myCam->followVect = gMem->position;

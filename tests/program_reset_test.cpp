@@ -60,6 +60,8 @@ std::string moduleState() {
   put("notices", logNoticeShown(logNoticeClock(), lines, 8));
   put("floatingList", floatingList != nullptr);
   put("oldCoords", oldCoords[0] * 1000 + oldCoords[1]);
+  put("passGuard", loopBreaker * 10000 + loopBreakerOn * 1000 + loopLimit);
+  put("walkTraces", gravDebug + gravDebug1 + gravDebug2 + logWrite);
   return s;
 }
 
@@ -79,10 +81,7 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
   for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
   initTers();
   gMem = (trelGravity *)calloc(1, sizeof(trelGravity));
-  gMem->position[1] = 1.0f;
-  gMem->typeIndex = 8;
-  gMem->maxMoveSpeed = 1.0f;
-  gMem->ignoreFace = gMem->ignoreChunk = -1;
+  trelGravUnitReset(gMem, 0.0f, 1.0f, 0.0f);
   settrelGravity(gMem, teras);
   myCharacter = initCharacter((trelModel *)arrayListGetPointer(models, 0));
   sceneEntityCount = 1;
@@ -108,6 +107,9 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
   startTime = 5;
   shrinkEdge = 3.5f;
   lengthDebug = 1;
+  loopLimit = 3;
+  loopBreaker = 2;
+  gravDebug2 = 1;
   logNoticeInfo("a notice");
   uiQuitRequest();
   oldCoords[0] = 3;

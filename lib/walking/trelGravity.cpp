@@ -5,14 +5,35 @@
 
 float trelGrav_SMALL_NUM = 0.001f;
 
+// The guard's start values, written here once: the initial values and trelGravReset both take them.
+static const int startLoopBreakerOn = 1, startLoopLimit = 64;
 int loopBreaker = 0;
-int loopBreakerOn = 1;
-int loopLimit = 64;
+int loopBreakerOn = startLoopBreakerOn;
+int loopLimit = startLoopLimit;
 
 int gravDebug = 0;
 int gravDebug1 = 0;
 int gravDebug2 = 0;
 int logWrite = 0;
+
+void trelGravReset(void) {
+  loopBreaker = 0;
+  loopBreakerOn = startLoopBreakerOn;
+  loopLimit = startLoopLimit;
+  gravDebug = gravDebug1 = gravDebug2 = logWrite = 0;
+}
+
+void trelGravUnitReset(trelGravity *unit, float x, float y, float z) {
+  *unit = trelGravity();
+  unit->position[0] = x;
+  unit->position[1] = y;
+  unit->position[2] = z;
+  unit->typeIndex = 8;
+  unit->addMoveSpeed = 0.6f;
+  unit->maxMoveSpeed = 1.0f;
+  unit->ignoreFace = -1;
+  unit->ignoreChunk = -1;
+}
 
 // Every slot is emptied first: a slot whose chunk left the list must not keep pointing at freed memory.
 void fillTerArray(trelGravity *memObj, ArrayList *ters) {

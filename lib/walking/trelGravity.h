@@ -39,17 +39,22 @@ struct trelGravity {
 extern float trelGrav_SMALL_NUM;
 
 // Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
-// start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed.
+// start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed (trelGravReset puts them back).
 extern int loopBreaker;
 extern int loopBreakerOn;
 extern int loopLimit;
 
-// Trace switches, owned by the developer: off at start, never reset; they change no result.
+// Trace switches, owned by the developer: off at start and after trelGravReset; they change no result.
 extern int gravDebug;
 extern int gravDebug1;
 extern int gravDebug2;
 extern int logWrite;
 
+// The module's reset: the pass guard (count, switch, limit) and the trace switches back to their start values.
+void trelGravReset(void);
+// The unit as the shell makes it before its first placement: at (x, y, z) of chunk (0, 0), still, not placed
+// (typeIndex 8), the control's step 0.6 and top ground speed 1.0, no face passed by, no slots filled.
+void trelGravUnitReset(trelGravity *unit, float x, float y, float z);
 void fillTerArray(trelGravity *memObj, ArrayList *ters);
 // The unit's chunk becomes the one in slot (its coordinates only; the position is not touched), slots refilled.
 void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList);
