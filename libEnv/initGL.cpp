@@ -12,6 +12,7 @@
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "trelGL.h"
+#include "trel/trelRes.h"
 
 GLuint modelProgramID = 0;
 GLint modelMatrixID = -1;
@@ -97,8 +98,11 @@ void initUniformLocations(void) {
   SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
 }
 
-// Loads one image; a failure is reported for the terrain atlas only, with SOIL's result of this very load.
-static GLuint loadTexture(const char *path, int reportFailure) {
+// Loads one image (a "res/..." name, found in the resource folder); a failure is reported for the terrain atlas
+// only, with SOIL's result of this very load.
+static GLuint loadTexture(const char *name, int reportFailure) {
+  char path[4096];
+  trelResPath(path, sizeof(path), name);
   if (trelFileCheck(path) == trelFileNotRegular) {  // SOIL would open a FIFO and wait on it
     if (reportFailure) printf("SOIL loading error: 'cannot load %s: not a regular file'\n", path);
     return 0;
@@ -111,7 +115,7 @@ static GLuint loadTexture(const char *path, int reportFailure) {
 }
 
 void initTextures(void) {
-  tex0 = loadTexture("res/Terrain/atlas4.png", 1);
+  tex0 = loadTexture(terAtlasResName, 1);
   Tree1Tex = loadTexture("res/model/Tree1UV.png", 0);
   girlTex = loadTexture("res/model/Girl1.png", 0);
   PSS1Tex = loadTexture("res/model/PSS1.png", 0);

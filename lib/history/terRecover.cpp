@@ -406,7 +406,7 @@ static void recScanEntry(terRecoverOffer *offer, const char *name) {
     printf("Recovery: removed the unfinished file %s\n", path);
     return;
   }
-  if (!terChunkNameCoords(name, &a, &b)) return;  // not ours: left alone
+  if (terChunkName(name, &a, &b) != 1) return;  // not ours: left alone
   if (recStale(a, b)) {
     remove(path);
     printf("Recovery: %s is not newer than %s%s; removed\n", path, terWorldDir(), name);

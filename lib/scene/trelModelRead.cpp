@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "trel/trelFile.h"
+#include "trel/trelRes.h"
 
 // No module state: every read works on its own reader record and scratch arrays.
 
@@ -297,8 +298,9 @@ static void objEmpty(trelModel *model) {
 static char *objLoadFile(const char *filename, size_t *len) {
   size_t n = 0;
   int result = trelFileOk;
-  char *buf = trelFileReadAll(filename, &n, &result);
-  if (result == trelFileMissing || result == trelFileFailed) {
+  char path[4096];
+  char *buf = filename ? trelFileReadAll(trelResPath(path, sizeof(path), filename), &n, &result) : nullptr;
+  if (filename == nullptr || result == trelFileMissing || result == trelFileFailed) {
     printf("trelReadModel: cannot open '%s'; the model is left empty\n", filename ? filename : "(null)");
     return nullptr;
   }

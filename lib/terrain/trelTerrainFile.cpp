@@ -68,6 +68,10 @@ int terSetWorldDir(const char *dir) {
   size_t n = dir != nullptr ? strlen(dir) : 0;
   while (n > 0 && dir[n - 1] == '/') n--;  // "w//" is "w"; the root has no folder beside it
   if (n == 0 || n + 2 > sizeof(worldDir)) return 0;
+  // "." and ".." name a folder by where one stands in it: "./-recovery" would be inside the world.
+  size_t last = n;
+  while (last > 0 && dir[last - 1] != '/') last--;
+  if ((n - last == 1 && dir[last] == '.') || (n - last == 2 && dir[last] == '.' && dir[last + 1] == '.')) return 0;
   snprintf(worldDir, sizeof(worldDir), "%.*s/", (int)n, dir);
   snprintf(recoverDir, sizeof(recoverDir), "%.*s-recovery/", (int)n, dir);
   return 1;
@@ -313,7 +317,9 @@ static int parseHalf(const char *s, int len, int *out) {
   return 1;
 }
 
-int terChunkNameCoords(const char *name, int *a, int *b) {
+// 1, with the coordinates, when name is exactly the name a save writes for chunk (a, b): "0001" is not chunk
+// (0, 1), so two files can never both stand for one chunk.
+static int chunkNameCoords(const char *name, int *a, int *b) {
   int len = (int)strlen(name);
   int w = len / 2;
   if (len == 0 || len % 2 != 0 || !parseHalf(name, w, a) || !parseHalf(name + w, w, b)) {
@@ -333,17 +339,13 @@ void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int
     return;
   }
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
-    if (!nameIsCandidate(ent->d_name)) {
-      continue;
-    }
-    int len = (int)strlen(ent->d_name);
-    if (len % 2 != 0) {
-      printf("BUG : loadTerrainFiles odd name (%s%s)\n", directory, ent->d_name);
-      continue;
-    }
     int a = 0;
     int b = 0;
-    if (!terChunkNameCoords(ent->d_name, &a, &b) || !terInHexagon(a, b, middleCoord, radius)) {
+    int kind = terChunkName(ent->d_name, &a, &b);
+    if (kind == -1) {
+      printf("BUG : loadTerrainFiles odd name (%s%s)\n", directory, ent->d_name);
+    }
+    if (kind != 1 || !terInHexagon(a, b, middleCoord, radius)) {
       continue;
     }
     char path[TER_PATH_MAX] = {0};
@@ -362,4 +364,23 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
   terrainFileName(path, sizeof(path), directory, middleCoord[0], middleCoord[1]);
   int found = loadChunkAt(terList, path, middleCoord[0], middleCoord[1]);
   return found == terFileUnopenable ? -1 : found;
+}
+
+int terChunkName(const char *name, int *a, int *b) {
+  if (!nameIsCandidate(name)) return 0;
+  if (strlen(name) % 2 != 0) return -1;
+  return chunkNameCoords(name, a, b);
+}
+
+trelTerrain *terReadChunk(const char *directory, int a, int b, int *found) {
+  char path[TER_PATH_MAX] = {0};
+  terrainFileName(path, sizeof(path), directory, a, b);
+  FILE *file = nullptr;
+  int opened = openChunkFile(path, &file);
+  *found = opened == terFileMissing ? 0 : -1;
+  if (opened != terFileOpened) return nullptr;
+  trelTerrain *ter = readChunkFile(file, path, a, b);
+  fclose(file);
+  if (ter != nullptr) *found = 1;
+  return ter;
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logNotice.h"
 #include "trel/trelFile.h"
+#include "trel/trelRes.h"
 
 trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 
@@ -15,6 +17,7 @@ trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 static void trelAtlasFail(const char *message, const char *detail, int ftError) {
   printf("%s\n", message);
   printf("trelFT2Atlas: %s (FreeType error %d)\n", detail, ftError);
+  logNoticeFault("%s: %s (FreeType error %d)", message, detail, ftError);  // standard error too (--quiet)
   fflush(stdout);
   exit(1);
 }
@@ -23,15 +26,17 @@ int trelAtlasInitFT2(const char *dir) {
   trelFT2AtlasData = (trelFT2AtlasStruct *)calloc(1, sizeof(trelFT2AtlasStruct));
   FT_Error err = FT_Init_FreeType(&trelFT2AtlasData->ftLib);
   if (err) trelAtlasFail("Free Type Init Error.", "the FreeType library could not start", err);
-  if (trelFileCheck(dir) == trelFileNotRegular) {  // FreeType would open a FIFO and wait on it
-    char detail[512] = {0};
-    snprintf(detail, sizeof(detail), "the font file '%s' is not a regular file", dir);
+  char path[4096];
+  trelResPath(path, sizeof(path), dir);
+  if (trelFileCheck(path) == trelFileNotRegular) {  // FreeType would open a FIFO and wait on it
+    char detail[4200] = {0};
+    snprintf(detail, sizeof(detail), "the font file '%s' is not a regular file", path);
     trelAtlasFail("FontError", detail, 0);
   }
-  err = FT_New_Face(trelFT2AtlasData->ftLib, dir, 0, &trelFT2AtlasData->ftFace);
+  err = FT_New_Face(trelFT2AtlasData->ftLib, path, 0, &trelFT2AtlasData->ftFace);
   if (err) {
-    char detail[512] = {0};
-    snprintf(detail, sizeof(detail), "cannot open the font file '%s'", dir);
+    char detail[4200] = {0};
+    snprintf(detail, sizeof(detail), "cannot open the font file '%s'", path);
     trelAtlasFail("FontError", detail, err);
   }
   return 1;

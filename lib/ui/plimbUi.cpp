@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logNotice.h"
+#include "terExport.h"
 #include "trel.h"
+#include "trel/trelRes.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -154,6 +157,22 @@ void uiWindowSized(int w, int h) {
   uiLayout();
 }
 
+// The pause menu's Export: the loaded chunks as they stand (unsaved edits too) beside the world folder.
+static void pauseExportTerrain(void) {
+  char atlas[4096];
+  trelResPath(atlas, sizeof(atlas), terAtlasResName);
+  char objPath[4096];
+  char why[4400];
+  terExportStats stats = {0, 0, 0, 0};
+  if (terExportList(teras, terWorldDir(), atlas, terrainScale, objPath, sizeof(objPath), &stats, why, sizeof(why))) {
+    printf("Export: %d chunks, %lld triangles written to %s\n", stats.chunks, stats.faces, objPath);
+    logNoticeInfo("Exported %d chunks to %s", stats.chunks, objPath);
+  } else {
+    printf("Export failed: %s\n", why);
+    logNoticeFault("Cannot export the terrain: %s", why);
+  }
+}
+
 void clickUi(int x, int y) {
   if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
     mouseClickEle = 0;
@@ -164,8 +183,10 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0 && uiShell.saveWorld != nullptr) uiShell.saveWorld();
-  if (hit.button == 1 && uiShell.loadWorld != nullptr) uiShell.loadWorld();
-  if (hit.button == 2 && uiShell.toggleFullScreen != nullptr) uiShell.toggleFullScreen();
-  if (hit.button == 3) uiQuitRequest();
+  const char *label = hit.button >= 0 ? pauseLabels[hit.button] : "";
+  if (strcmp(label, "Save") == 0 && uiShell.saveWorld != nullptr) uiShell.saveWorld();
+  if (strcmp(label, "Load") == 0 && uiShell.loadWorld != nullptr) uiShell.loadWorld();
+  if (strcmp(label, "FullScreen") == 0 && uiShell.toggleFullScreen != nullptr) uiShell.toggleFullScreen();
+  if (strcmp(label, "Export") == 0) pauseExportTerrain();
+  if (strcmp(label, "Quit") == 0) uiQuitRequest();
 }
