@@ -305,7 +305,7 @@ TEST_F(WalkWorld, CornerFans) {
       int bestIndex = -1;
       float bestScalar = 3.4028235e38f;
       float bestPair[2] = {0, 0};
-      cornerFaces(&unit, teras, list, &bestIndex, &bestScalar, bestPair);
+      cornerFaces(&unit, list, &bestIndex, &bestScalar, bestPair);
       EXPECT_EQ((unsigned)arrayListGetLength(list), c.size) << c.name;
       unsigned own = 0;
       bool ownFirst = true;

@@ -70,8 +70,8 @@ int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1,
 void edgeChangeBarys(trelGravity *gravMem, int newEdge);
 int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
 int terVertIndex(trelTerrain *ter, const float *vert0);
-void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
-                 float *bestPosBarys);
+// The face of the unit's corner fan the move leads into; the slots name every chunk the fan can reach.
+void cornerFaces(trelGravity *gravMem, ArrayList *faceList, int *bestIndex, float *bestScalar, float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
                       int *bestIndex, float *bestScalar, float *bestPosBarys);
 // 1 when the unit's corner lies on its chunk's border and no neighbour's face in the fan faceList shares it: the

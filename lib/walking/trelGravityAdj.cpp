@@ -273,9 +273,7 @@ void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayInde
   }
 }
 
-void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
-                 float *bestPosBarys) {
-  (void)terList;  // the slots already name every chunk the fan can reach
+void cornerFaces(trelGravity *gravMem, ArrayList *faceList, int *bestIndex, float *bestScalar, float *bestPosBarys) {
   trelTerrain *ter0 = gravMem->terArray[0];
   const int *is = terFaceVertIs(ter0, gravMem->faceIndex);
   int corner = is[2];

@@ -614,7 +614,7 @@ static void gravCornerTrace(const gravLeg *leg, const float *v, const float *u, 
 static int gravCornerChoose(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, float *pair,
                             float *dist) {
   int bestIndex = -1;
-  cornerFaces(gravMem, terList, faceList, &bestIndex, dist, pair);
+  cornerFaces(gravMem, faceList, &bestIndex, dist, pair);
   if (bestIndex == -1) {
     if (gravCornerFanOpen(gravMem, faceList)) {
       // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
