@@ -11,9 +11,7 @@
 #include "trel/trelSay.h"
 
 // The settings' start values, written here once: the initial values and terEditReset both take them.
-static const float startSmallNum = 0.001f, startBrushSize = 7.0f, startRangeRatio = 0.5f, startSplitEdge = 5.0f,
-                   startShrinkEdge = 1.0f;
-float terEdit_SMALL_NUM = startSmallNum;
+static const float startBrushSize = 7.0f, startRangeRatio = 0.5f, startSplitEdge = 5.0f, startShrinkEdge = 1.0f;
 float editBrushSize = startBrushSize;
 float rangeRatio = startRangeRatio;
 float splitEdge = startSplitEdge;
@@ -22,7 +20,6 @@ int terEditDebugMode = 0;
 int lengthDebug = 0;
 
 void terEditReset(void) {
-  terEdit_SMALL_NUM = startSmallNum;
   editBrushSize = startBrushSize;
   rangeRatio = startRangeRatio;
   splitEdge = startSplitEdge;
@@ -30,14 +27,6 @@ void terEditReset(void) {
   terEditDebugMode = 0;
   lengthDebug = 0;
   terEditIndexRelease();
-}
-
-int terEditIsNear(const float *d) {
-  float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (s > 4.0f * terEdit_SMALL_NUM * terEdit_SMALL_NUM) {
-    return 0;
-  }
-  return vectNorm(d, 3) < terEdit_SMALL_NUM;
 }
 
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
@@ -157,10 +146,8 @@ static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravi
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
-  float e1[3], e2[3], norm[3];
-  vectSub(f1, f0, e1, 3);
-  vectSub(f2, f0, e2, 3);
-  crossProd3(e1, e2, norm);
+  float norm[3];
+  faceNorm(f0, f1, f2, norm);
 
   brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
   shrinkBrushLazy(eVertList, terArray, gravMem);

@@ -36,6 +36,7 @@ struct trelGravity {
 // ---- state ----
 // Settings, owned by this module: the tolerance, a constant. The chunk scale and edge and the slot table are the
 // terrain module's (terrainScale, terrainEdge, chunkArrayCoords).
+// The lift's margin over the radius, and the distance left under which a tic's move counts as used up.
 extern float trelGrav_SMALL_NUM;
 
 // Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
@@ -68,8 +69,6 @@ void gravSlotFrame(const float *p, int slot, float *out);
 void adjFace(trelGravity *gravMem, ArrayList *terList);
 int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
 void edgeChangeBarys(trelGravity *gravMem, int newEdge);
-int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
-int terVertIndex(trelTerrain *ter, const float *vert0);
 // The face of the unit's corner fan the move leads into; the slots name every chunk the fan can reach.
 void cornerFaces(trelGravity *gravMem, ArrayList *faceList, int *bestIndex, float *bestScalar, float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
