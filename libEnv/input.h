@@ -16,7 +16,7 @@ extern int spaceP;
 // one such step counts per tic.
 extern int mouseDownLeft;
 extern int hotBarChange;
-// startTime (the ms clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
+// startTime (the play clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
 
 // The module's reset: every held key and mouse flag 0, the wireframe and gap toggles off.
 void inputReset(void);
@@ -43,8 +43,8 @@ void leftDrag(int xrel, int yrel);  // pointer motion with the left button held:
 int saveWorldChunks(void);       // C, Save: every loaded chunk and the structures; 1 when all were written
 void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones
 void pauseLoadWorld(void);       // the pause menu's Load: as V, without its trace lines
-// Fills the panels' calls into the shell (uiShell, plimbUi.h) that need no window: saving, loading, placing the
-// unit after a restore, ending the loop. Start-up calls it; so do the tests that play through the panels.
+// Fills the panels' calls into the shell (uiShell, plimbUi.h) that need no GL: saving, loading, placing the unit
+// after a restore, ending the loop, the pointer's place in the window. Start-up calls it; so do the tests that play through the panels.
 void inputConnectPanels(void);
 
 // One pending SDL event (inputDispatch.cpp): presses, releases and the wheel act at their own position.

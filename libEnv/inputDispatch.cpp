@@ -4,6 +4,7 @@
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
+#include "settings.h"
 
 // Presses and releases act where their own event happened: a press right after a move lands where the
 // pointer arrived, not where the cached state of an earlier tic had it.
@@ -12,16 +13,17 @@ static void buttonDown(Uint8 button, int x, int y) {
     clickUi(x, y);
     mouseDownLeft = 1;
   } else if (button == SDL_BUTTON_RIGHT) {
-    // A right press on a panel (or while a prompt is up) does not edit the terrain behind it.
-    if (!uiPromptUp() && uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
+    // A right press on a panel (or while a prompt is up, or paused) does not edit the terrain behind it.
+    if (!uiPromptUp() && gameState != 2 && uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
   }
 }
 
 static void buttonUp(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
+    clickUiRelease(x, y);
     mouseDownLeft = 0;
-  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp()) {
+  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp() && gameState != 2) {
     mouseReleaseAt(1, x, y);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "frameView.h"
 #include "input.h"
 #include "logNotice.h"
 #include "main.h"
@@ -25,6 +26,7 @@ void modulesReset(void) {
   logNoticeReset();
   inputReset();
   mouseEditReset();
+  frameViewReset(nullptr, nullptr);
   free(gMem);
   gMem = nullptr;
   oldCoords[0] = oldCoords[1] = 0;

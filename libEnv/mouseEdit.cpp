@@ -5,12 +5,14 @@
 
 #include <cstdio>
 
+#include "frameView.h"
 #include "main.h"
 #include "plimbUi.h"
 #include "rayFace.h"
 #include "scenePlace.h"
 #include "settings.h"
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trel/kolt.h"
 #include "trelTerrain.h"
 
@@ -46,8 +48,9 @@ void makeClickVect(int x, int y, float *ret) {
   ret[3] = 0.0f;
   vectNormalize(ret, 3);
   float rot[16];
-  float rx = myCam ? myCam->rots[0] : 0.0f;
-  float ry = myCam ? myCam->rots[1] : 0.0f;
+  const trelCamera *cam = frameViewCamera();
+  float rx = cam ? cam->rots[0] : 0.0f;
+  float ry = cam ? cam->rots[1] : 0.0f;
   xRotMatrix4(rot, -rx);
   matVectMult(rot, ret, ret);
   yRotMatrix4(rot, ry);
@@ -57,7 +60,7 @@ void makeClickVect(int x, int y, float *ret) {
 
 // The eye and the ray through (x, y), both in the centre frame.
 static void mouseEditRay(int x, int y, float *eye, float *dir) {
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(frameViewCamera(), eye);
   dir[0] = 0.0f;
   dir[1] = 0.0f;
   dir[2] = 1.0f;
@@ -110,12 +113,19 @@ static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
   printf("Texture Brush: %d\n", myTextures[i].texCoords[0]);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%.40s paint", myTextures[i].name);
+  terUndoNameNext(name);
   grandBrush(eye, dir, gMem, myTextures[i].texCoords[0], 3, 0.05f);
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 static void cheatStroke(const float *eye, const float *dir) {
   int k = hotBarEntry(&myUis.cheatScroll);
   if (k < 0 || k >= numCheats) return;
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%.40s stroke", myCheats[k].name);
+  terUndoNameNext(name);
   switch (myCheats[k].id) {
     case 0: grandBrush(eye, dir, gMem, 1, 0, 0.05f); break;
     case 1: grandBrush(eye, dir, gMem, 0, 0, 0.05f); break;
@@ -125,13 +135,14 @@ static void cheatStroke(const float *eye, const float *dir) {
     case 5: infoBrush(eye, dir, 1, gMem->terArray); break;
     default: break;
   }
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 void editTerStart(int x, int y) {
-  if (gMem == nullptr || myCam == nullptr) return;
+  if (gMem == nullptr || frameViewCamera() == nullptr) return;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(frameViewCamera(), eye);
   if (enableFloatingList) addFloatingEle(0, eye, dir);
   makeClickVect(x, y, dir);
   if (enableFloatingList) addFloatingEle(1, eye, dir);
@@ -140,7 +151,7 @@ void editTerStart(int x, int y) {
 }
 
 int mouseEditPick(int x, int y, float *hit) {
-  if (gMem == nullptr || myCam == nullptr) return -1;
+  if (gMem == nullptr || frameViewCamera() == nullptr) return -1;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
   mouseEditRay(x, y, eye, dir);
@@ -163,14 +174,19 @@ void placeStrutureAt(int x, int y) {
   int slot = mouseEditPick(x, y, hit);
   if (slot < 0) return;
   trelModel *model = models ? (trelModel *)arrayListGetPointer(models, structureModelIndex) : nullptr;
-  if (model == nullptr || entities == nullptr || myCam->followChunk == nullptr) {
+  const trelCamera *cam = frameViewCamera();
+  if (model == nullptr || entities == nullptr || cam->followChunk == nullptr) {
     printf("placeStruture: no structure model loaded\n");
     return;
   }
-  int chunk[2] = {chunkArrayCoords[slot][0] + myCam->followChunk[0],
-                  chunkArrayCoords[slot][1] + myCam->followChunk[1]};
-  float rots[3] = {0.0f, -myCam->rots[1], 0.0f};
+  int chunk[2] = {chunkArrayCoords[slot][0] + cam->followChunk[0], chunkArrayCoords[slot][1] + cam->followChunk[1]};
+  float rots[3] = {0.0f, -cam->rots[1], 0.0f};
+  const trelItem *item = hotScrollStructure(&myUis.itemScroll);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "placing %.38s", item ? item->name : "a structure");
+  terUndoNameNext(name);
   scenePlaceStructure(structureModelIndex, 1.0f, hit, rots, chunk);
+  terUndoNameNext(nullptr);
 }
 
 void placeStruture(void) {

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "frameView.h"
 #include "renderScene.h"
 #include "settings.h"
 #include "trelTerrain.h"
@@ -13,8 +14,10 @@ void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, con
   renderModelInstance(mod, cam, loc, rots, scale, chunkCoord, 1);
 }
 
+// Drawn with the camera of the picture, as the pointer picks.
 void renderStruture(void) {
-  if (myCam == nullptr || models == nullptr || myCam->followChunk == nullptr) return;
+  trelCamera *cam = frameViewCamera();
+  if (cam == nullptr || models == nullptr || cam->followChunk == nullptr) return;
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
@@ -28,7 +31,7 @@ void renderStruture(void) {
     hit[0] += ox;
     hit[2] += oz;
   }
-  float rots[3] = {0.0f, -myCam->rots[1], 0.0f};
-  renderModelWireFrame((trelModel *)arrayListGetPointer(models, structureModelIndex), myCam, hit, rots, 1.0f,
-                       myCam->followChunk);
+  float rots[3] = {0.0f, -cam->rots[1], 0.0f};
+  renderModelWireFrame((trelModel *)arrayListGetPointer(models, structureModelIndex), cam, hit, rots, 1.0f,
+                       cam->followChunk);
 }

@@ -23,7 +23,9 @@ int renderSceneDrawnEntities(void);
 void renderSceneRelease(void);
 // Draws the character at the unit's state with texture, in the view of projMatrix.
 void renderCharacter(trelCharacter *character, unsigned int texture, trelGravity *gravMem);
-// Recomputes the bone matrices from the SDL millisecond clock, for the next character draw.
+// The same at a position (the unit's chunk frame) and heading of its own: a frame between two tics.
+void renderCharacterAt(trelCharacter *character, unsigned int texture, const float *pos, float yAngle);
+// Recomputes the bone matrices from the play clock (framePlayMs), for the next character draw.
 void animBones(void);
 
 #endif

@@ -9,5 +9,6 @@ float littleG = -0.6f;
 float jumpScale = 2.0f;
 int terWireframe = 0;
 int terGap = 0;
+int wireTestTriangle = 0;
 int debugMode = 0;
 int enableFloatingList = 0;

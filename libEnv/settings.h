@@ -16,6 +16,7 @@ extern float littleG;
 extern float jumpScale;
 extern int terWireframe;
 extern int terGap;
+extern int wireTestTriangle;  // debug: the wireframe mode also draws the storage-buffer test triangle
 extern int debugMode;
 extern int enableFloatingList;
 

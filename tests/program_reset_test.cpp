@@ -60,6 +60,9 @@ std::string moduleState() {
   put("notices", logNoticeShown(logNoticeClock(), lines, 8));
   put("floatingList", floatingList != nullptr);
   put("oldCoords", oldCoords[0] * 1000 + oldCoords[1]);
+  put("helpPage", uiHelpPage);
+  put("stackTop", uiStack[uiStackSize - 1]);
+  put("pausePressed", pausePressed);
   put("passGuard", loopBreaker * 10000 + loopBreakerOn * 1000 + loopLimit);
   put("walkTraces", gravDebug + gravDebug1 + gravDebug2 + logWrite);
   return s;
@@ -108,6 +111,9 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
   shrinkEdge = 3.5f;
   lengthDebug = 1;
   loopLimit = 3;
+  uiHelpPage = 1;
+  pausePressed = 2;
+  uiStack[uiStackSize - 1] = minInv;
   loopBreaker = 2;
   gravDebug2 = 1;
   logNoticeInfo("a notice");

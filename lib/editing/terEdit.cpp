@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "logNotice.h"
 #include "rayFace.h"
 #include "terUndo.h"
 #include "trel/kolt.h"
@@ -326,6 +327,7 @@ void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terAr
   float barys[2] = {0.0f, 0.0f};
   rayToFace(loc, vec, terArray, &chunk, &face, &scale, barys);
   if (chunk == -1) {
+    logNoticeInfo("No ground under the pointer");
     return;
   }
   trelTerrain *ter = terArray[chunk];
@@ -338,8 +340,12 @@ void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terAr
       printf("%d, ", getTerVert(ter, idx[i])->exists);
     }
     printf(")\n");
+    logNoticeInfo("Face %d of chunk (%d, %d): vertices %d, %d, %d", face, ter->chunkCoords[0], ter->chunkCoords[1],
+                  idx[0], idx[1], idx[2]);
   } else if (type == 1) {
     printf("chunkBrush\n");
     printf("(c: %d) (numFaces: %d) (numVerts: %d)\n", chunk, ter->numFaces, ter->numVerts);
+    logNoticeInfo("Chunk (%d, %d): %d faces, %d vertices", ter->chunkCoords[0], ter->chunkCoords[1], ter->numFaces,
+                  ter->numVerts);
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "logNotice.h"
 #include "trel.h"
 #include "trel/trelFile.h"
 
@@ -57,7 +58,9 @@ void appendRec(std::string *out, const structRec &r) {
 // The durable write (trelFile.h) through path + ".tmp"; 0, with the step that failed named, on a failure.
 int writeWhole(const std::string &path, const std::string &text) {
   std::string tmp = path + ".tmp";
+  errno = 0;
   int step = trelFileWriteDurably(path.c_str(), text.data(), text.size());
+  const char *why = errno != 0 ? strerror(errno) : "write error";
   if (step == trelDurableCreate) {
     printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
   } else if (step == trelDurableFolder) {
@@ -66,6 +69,9 @@ int writeWhole(const std::string &path, const std::string &text) {
            path.c_str());
   } else if (step != trelDurableDone) {
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
+  }
+  if (step != trelDurableDone) {
+    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), why);
   }
   return step;
 }

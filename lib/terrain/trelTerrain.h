@@ -202,6 +202,11 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius);
 // One chunk, opened by its name: 1 added; 0 no file; -1 a file that cannot be opened or trusted.
 int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]);
+// Why the last file read was refused, for the player ("is damaged", "is not a chunk file", "cannot be read:
+// Permission denied"); set by every refusal, owned by this module.
+const char *terLastRefusal(void);
+// What the last terFillHexagon did: chunks read from their files, made new, left missing (their file refused).
+void terLastFill(int *loaded, int *made, int *missing);
 // A folder entry's name as a chunk file's: 1 with (a, b) when a save could have written it; -1 for digits
 // and '-' of odd length (named by the scan); 0 for anything else ("structures", "0001", "a.png").
 int terChunkName(const char *name, int *a, int *b);

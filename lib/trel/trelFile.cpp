@@ -175,18 +175,21 @@ int trelFileWriteDurably(const char *path, const void *data, size_t size) {
   if (trelFileCreateTemp(tmp, &fd) != trelFileOk) {
     return trelDurableCreate;
   }
+  int step = trelDurableDone;
   if (!trelFileWriteAll(fd, data, size)) {
-    close(fd);
-    unlink(tmp);
-    return trelDurableWrite;
+    step = trelDurableWrite;
+  } else if (!trelFileFinish(fd, 1)) {
+    step = trelDurableFlush;
+    fd = -1;
+  } else if (rename(tmp, path) != 0) {
+    step = trelDurableRename;
+    fd = -1;
+  } else {
+    return trelFileSyncFolder(folder) ? trelDurableDone : trelDurableFolder;
   }
-  if (!trelFileFinish(fd, 1)) {
-    unlink(tmp);
-    return trelDurableFlush;
-  }
-  if (rename(tmp, path) != 0) {
-    unlink(tmp);
-    return trelDurableRename;
-  }
-  return trelFileSyncFolder(folder) ? trelDurableDone : trelDurableFolder;
+  int e = errno;  // the failed step's reason, not the clean-up's
+  if (fd >= 0) close(fd);
+  unlink(tmp);
+  errno = e;
+  return step;
 }

@@ -40,9 +40,9 @@ int trelFileSyncFolder(const char *folder);
 void trelFileFolderOf(const char *path, char *out, int outSize);
 // The folder dir (its last level only) when it is missing, with its own entry flushed: 1 when it is there.
 int trelFileEnsureFolder(const char *dir);
-// Every step for one file, through path + ".tmp": trelDurableDone, or the step that failed. On a failure
-// before the rename the temporary file is removed and the target is as it was; a failed folder flush comes
-// after the rename: the new file is in place but may not survive a power cut.
+// Every step for one file, through path + ".tmp": trelDurableDone, or the step that failed (errno says why). On a
+// failure before the rename the temporary file is removed and the target is as it was; a failed folder flush
+// comes after the rename: the new file is in place but may not survive a power cut.
 enum trelDurableStep { trelDurableDone, trelDurableCreate, trelDurableWrite, trelDurableFlush, trelDurableRename,
                        trelDurableFolder };
 int trelFileWriteDurably(const char *path, const void *data, size_t size);
