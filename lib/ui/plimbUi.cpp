@@ -161,7 +161,8 @@ static void renderStacked(const trelFont *font) {
       drawInv(&myUis.inventory, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
               font->atlasInfo);
     } else if (id == minHelp) {
-      drawHelp(&myUis.help, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
+      drawHelp(&myUis.help, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
+               font->atlasInfo);
     }
   }
 }
