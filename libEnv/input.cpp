@@ -13,11 +13,10 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
-#include "terRecover.h"
 #include "trelGravity.h"
-#include "trelStructFile.h"
 #include "terUndo.h"
 #include "trelTerrain.h"
+#include "worldKeep.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
 int shiftP = 0;
@@ -110,41 +109,6 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr && gameState != 2) trelCamOrbit(myCam, xrel, yrel);
 }
 
-int saveWorldChunks(void) {
-  int chunksFailed = terRecoverSaveWorld(teras);
-  int structuresSaved = trelStructSave(terWorldDir());
-  printf("Save: finished\n");  // every file of this save is in place (or reported): world/ may be read now
-  return chunksFailed == 0 && structuresSaved;
-}
-
-void reloadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
-  // The slots still name the released chunks until the unit is placed again: empty them now.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-  printf("worldLoaded\n");
-}
-
-// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
-void pauseLoadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
-  // The unit's slots name the released chunks until it is placed again.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-}
-
-
-// The unit's slots name the replaced chunks until it is placed again.
-static void placeUnitAfterRestore(void) {
-  if (gMem == nullptr) return;
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-}
-
 static void stopLoop(void) { running = 0; }
 
 static int loopStopping(void) { return running == 0; }
@@ -156,9 +120,6 @@ static int windowPointer(int *x, int *y) {
 }
 
 void inputConnectPanels(void) {
-  uiShell.saveWorld = saveWorldChunks;
-  uiShell.loadWorld = pauseLoadWorld;
-  uiShell.groundReplaced = placeUnitAfterRestore;
   uiShell.stop = stopLoop;
   uiShell.stopping = loopStopping;
   uiShell.pointerAt = windowPointer;
@@ -202,17 +163,9 @@ static void keyCommand(int key) {
     case 'p': savingOn = 1 - savingOn; break;
     case 'f': terWireframe = 1 - terWireframe; break;
     case 'x': terGap = 1 - terGap; break;
-    case 'c': saveWorldChunks(); break;
-    case 'v': reloadWorld(); break;
-    case 'r': {
-      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
-      int spawn[2] = {0, 0};
-      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
-      resetUnit(gMem, teras, terrainViewRadius, savingOn);
-      terRecoverStreamDone();
-      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
-      break;
-    }
+    case 'c': worldCommand(uiWorldSave); break;
+    case 'v': uiReloadRequest(1); break;  // asks first when something is unsaved
+    case 'r': worldUnitToSpawn(); break;
     case 'g': uiTogglePanel(minCreate); break;
     case 't': uiTogglePanel(minInv); break;
     case 'z': uiHelpKey(); break;

@@ -40,11 +40,10 @@ void dataShift(char *data, int start, int end, int shift);
 void selectHotEntry(int k);      // entry k of the selected hot bar (digit keys)
 void hotBarWheel(int wheelY);    // one wheel event: a shifted hot-bar step (once per tic) or a camera zoom
 void leftDrag(int xrel, int yrel);  // pointer motion with the left button held: panel move or camera orbit
-int saveWorldChunks(void);       // C, Save: every loaded chunk and the structures; 1 when all were written
-void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones
-void pauseLoadWorld(void);       // the pause menu's Load: as V, without its trace lines
-// Fills the panels' calls into the shell (uiShell, plimbUi.h) that need no GL: saving, loading, placing the unit
-// after a restore, ending the loop, the pointer's place in the window. Start-up calls it; so do the tests that play through the panels.
+// C, V and R are the world's commands (worldKeep.h): save, reload (asking first), the unit to the spawn.
+// Fills the panels' calls into the shell (uiShell, plimbUi.h) that need no GL: ending the loop and the pointer's
+// place in the window (the world's commands are worldKeepInstall's). Start-up calls it; so do the tests that play
+// through the panels.
 void inputConnectPanels(void);
 
 // One pending SDL event (inputDispatch.cpp): presses, releases and the wheel act at their own position.

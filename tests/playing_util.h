@@ -19,8 +19,10 @@
 #include "trel.h"
 #include "trelGravity.h"
 #include "trelInv.h"
+#include "trelStructKeep.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
+#include "worldKeep.h"
 
 // The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels; every
 // module reset before and after (modulesReset).
@@ -39,6 +41,7 @@ class PlayingWorld : public ::testing::Test {
     screenDims[0] = 600;
     screenDims[1] = 400;
     hotBarChange = 1;  // as the loop sets it at the start of every tic
+    worldKeepInstall();
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
@@ -52,6 +55,8 @@ class PlayingWorld : public ::testing::Test {
     initInv();
     inputConnectPanels();
     initUI();
+    trelStructMarkSaved();
+    trelItemsMarkSaved();
     settle();
   }
   // Tics of control and move until the unit stands (it starts 1.0 above the ground and falls).

@@ -1,5 +1,6 @@
 // program_reset_test: every module's reset (modulesReset) gives back the state a fresh start has, after a session
-// that touched every module: strokes and their undo steps, a staged autosave, a prompt, panels, held keys, toggles,
+// that touched every module: strokes and their undo steps, a staged autosave, a held chunk, structures and items
+// marked saved and refused files, the reload and quit prompts, the shell's wiring, panels, held keys, toggles,
 // notices and debug markers. What a reset forgets would leak into the next test, or into a reload.
 #include <gtest/gtest.h>
 
@@ -22,8 +23,11 @@
 #include "trel.h"
 #include "trelGravity.h"
 #include "trelInv.h"
+#include "trelStructFile.h"
+#include "trelStructKeep.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
+#include "worldKeep.h"
 
 namespace {
 
@@ -48,7 +52,14 @@ std::string moduleState() {
   put("myInv", myInv != nullptr);
   put("barLists", (myGlobList != nullptr) + (myCheatList != nullptr));
   put("shown", myUis.minimized[minCreate] + myUis.minimized[minInv] + myUis.minimized[minHelp]);
-  put("uiShell", uiShell.saveWorld != nullptr || uiShell.stop != nullptr);
+  put("uiShell", uiShell.worldCommand != nullptr || uiShell.stop != nullptr);
+  put("held", terHeldCount());
+  put("heldPause", terHeldRetryPauseMs());
+  put("recoverFiles", terRecoverFileCount());
+  put("structUnsaved", trelStructUnsaved());
+  put("structRefused", trelStructFileRefused);
+  put("itemsUnsaved", trelItemsUnsaved());
+  put("itemsRefused", trelItemsFileRefused);
   put("gameState", gameState);
   put("actionBarSelected", actionBarSelected);
   put("mouseClick", mouseClickEle + mouseClickSub + mouseClickCursor);
@@ -78,6 +89,7 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
 
   // A session that leaves something in every module.
   testing::internal::CaptureStdout();
+  worldKeepInstall();
   enableFloatingList = 1;
   initFloatingList();
   initSceneLists();
@@ -96,6 +108,24 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
     float loc[3] = {1.0f + k, 20.0f, 0.5f}, vec[3] = {0.0f, -1.0f, 0.0f};
     grandBrush(loc, vec, gMem, 1, 0, 0.05f);  // edits: undo steps, unsaved chunks
   }
+  // A changed chunk held as streaming holds one, after a failed save's pause began.
+  trelTerrain *far = (trelTerrain *)arrayListGetPointer(teras, arrayListGetLength(teras) - 1);
+  arrayListRemove(teras, arrayListGetLength(teras) - 1);
+  terHeldAdd(far);
+  terHeldRetryLater();
+  savingOn = 1;
+  terHeldRetry(2, 1);  // into the pause: it doubles
+  savingOn = 0;
+  // A placed structure and an item, as the world folder holds them; both files then refused.
+  float at[3] = {1.0f, 0.5f, 1.0f}, rots[3] = {0.0f, 0.0f, 0.0f};
+  int chunk[2] = {0, 0};
+  arrayListAddEndPointer(entities, trelInitEntity((trelModel *)arrayListGetPointer(models, 1), 1.0f, at, rots, chunk));
+  trelStructMarkSaved();
+  trelStructFileRefused = 1;
+  trelItem item = myUis.createItem.tempItem;
+  addItemInv(myInv, copyTrelItem(&item));
+  trelItemsMarkSaved();
+  trelItemsFileRefused = 1;
   terRecoverTic(teras, 1);
   terRecoverTic(teras, 1 + terRecoverIntervalMs);  // a snapshot being staged
   keyPress('w');
@@ -117,6 +147,7 @@ TEST(ProgramReset, EveryModuleComesBackToItsStartState) {
   loopBreaker = 2;
   gravDebug2 = 1;
   logNoticeInfo("a notice");
+  uiReloadRequest(1);  // V with unsaved edits: the reload prompt
   uiQuitRequest();
   oldCoords[0] = 3;
   modulesReset();

@@ -188,13 +188,17 @@ TEST_F(StructFiles, DamagedFilesAreReportedByLineAndLeftUntouched) {
 }
 
 // A FIFO or a folder under the file's name is refused like a damaged file and left as it is; the FIFO is never
-// waited on.
+// waited on, by the load nor by the check of a recovery copy.
 TEST_F(StructFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   for (int fifo : {1, 0}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
     trelStructFileRefused = 0;
     ASSERT_EQ(fifo ? mkfifo(path().c_str(), 0600) : mkdir(path().c_str(), 0700), 0);
     alarm(20);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(trelStructFileCheck(path().c_str()), 0);
+    std::string checked = testing::internal::GetCapturedStdout();
+    EXPECT_NE(checked.find("not a regular file"), std::string::npos) << checked;
     std::string out;
     EXPECT_EQ(load(&out), 0);
     alarm(0);

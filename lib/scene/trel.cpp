@@ -8,6 +8,7 @@
 
 #include "trel/kolt.h"
 #include "trelGravity.h"
+#include "trelStructKeep.h"
 
 int screenDims[2] = {600, 400};
 float near = 4.0f;
@@ -242,6 +243,7 @@ void trelSceneReset(void) {
   free(projMatrix);
   projMatrix = nullptr;
   startTime = 0;
+  trelStructKeepReset();
 }
 
 // Shut-down share of the scene: the models and the bones. Camera, character and entities live on.

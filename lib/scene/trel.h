@@ -134,7 +134,8 @@ void initSceneCamera(trelGravity *unit);
 // The models and the bones, at shut-down (trelSceneReset does it too).
 void closingScene(void);
 // The module's reset: every scene object freed (models, entities, the camera, the character, the projection,
-// the bones), the walk cycle at rest, no start-up entities. The window size and the camera settings stay.
+// the bones), the walk cycle at rest, no start-up entities, the placed structures' saved state forgotten
+// (trelStructKeepReset). The window size and the camera settings stay.
 void trelSceneReset(void);
 
 // Bones.

@@ -16,6 +16,7 @@
 #include "logNotice.h"
 #include "trel.h"
 #include "trel/trelFile.h"
+#include "trel/trelMem.h"
 
 int trelStructFileRefused = 0;
 
@@ -188,11 +189,9 @@ void clearPlaced(void) {
   }
 }
 
-}  // namespace
-
-int trelStructSave(const char *folder) {
-  if (!entities) return 0;
-  std::string text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
+// The whole file for the structures placed now; returns how many it holds.
+int placedText(std::string *text) {
+  *text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
   std::string body;
   int n = 0;
   for (int i = sceneEntityCount; i < arrayListGetLength(entities); i++) {
@@ -206,7 +205,29 @@ int trelStructSave(const char *folder) {
     appendRec(&body, r);
     n++;
   }
-  text += std::to_string(n) + "\n" + body;
+  *text += std::to_string(n) + "\n" + body;
+  return n;
+}
+
+// The file's whole text; 0 (with the reader's message) when it cannot be read.
+int readWhole(structReader *r, std::string *text) {
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(r->path, &size, &result);  // the file rule: a FIFO there cannot stall the game
+  if (result == trelFileMissing || result == trelFileFailed) return readFail(r, "cannot be opened");
+  if (result == trelFileNotRegular) return readFail(r, "not a regular file");
+  if (result != trelFileOk) return readFail(r, "read error");
+  text->assign(bytes, size);
+  free(bytes);
+  return 1;
+}
+
+}  // namespace
+
+int trelStructSave(const char *folder) {
+  if (!entities) return 0;
+  std::string text;
+  int n = placedText(&text);
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
@@ -251,4 +272,22 @@ int trelStructLoad(const char *folder) {
     arrayListAddEndPointer(entities, trelInitEntity(m, rec.scale, rec.loc, rec.rots, rec.chunk));
   }
   return 1;
+}
+
+char *trelStructFileText(int *size) {
+  *size = 0;
+  if (!entities) return nullptr;
+  std::string text;
+  placedText(&text);
+  char *out = (char *)trelAlloc(text.size() + 1, "trelStructFileText()");
+  memcpy(out, text.data(), text.size() + 1);
+  *size = (int)text.size();
+  return out;
+}
+
+int trelStructFileCheck(const char *path) {
+  structReader r = {path, 0};
+  std::string text;
+  std::vector<structRec> recs;
+  return readWhole(&r, &text) && parseText(&r, text, &recs);
 }

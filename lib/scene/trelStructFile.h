@@ -22,5 +22,9 @@ int trelStructSave(const char *folder);
 // (then none stand). A damaged file is reported by name and line and left untouched, and no placed
 // structure stands (the world loads without them): 0.
 int trelStructLoad(const char *folder);
+// The bytes trelStructSave would write now (malloc'd, length in *size), for copies of the file elsewhere.
+char *trelStructFileText(int *size);
+// 1 when the file at path reads as a structures file (else its fault is reported by line, as by a load).
+int trelStructFileCheck(const char *path);
 
 #endif

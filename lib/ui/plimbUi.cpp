@@ -234,12 +234,8 @@ void clickUiRelease(int x, int y) {
   printf("pauseButton: %s\n", pauseLabels[button]);
   switch (button) {
     case pauseResume: gameState = 1; break;
-    case pauseSave:
-      if (uiShell.saveWorld != nullptr) uiShell.saveWorld();
-      break;
-    case pauseLoad:
-      if (uiShell.loadWorld != nullptr) uiShell.loadWorld();
-      break;
+    case pauseSave: uiWorldCommand(uiWorldSave); break;
+    case pauseLoad: uiReloadRequest(0); break;  // asks first when something is unsaved
     case pauseFullScreen:
       if (uiShell.toggleFullScreen != nullptr) uiShell.toggleFullScreen();
       break;

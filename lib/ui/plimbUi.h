@@ -59,10 +59,13 @@ extern float pausePercent[4];
 // What the panels ask of the program shell, which fills these at start-up: the shell's own work (the world's
 // files, the unit, the loop, the window) never runs in the panels' code. A call left null does nothing
 // (stopping then reads 0). Owned here; tests fill their own.
+// The world's commands (worldCommand): one function of the shell for the keys, the pause menu and the prompts.
+// uiWorldSave: everything to the world folder, 1 when all of it was written; uiWorldReload: it all back from
+// there (uiWorldReloadTraced: with V's trace lines); uiWorldPlaceUnit: the unit placed after its ground was
+// replaced (Restore).
+enum uiWorldAction { uiWorldSave, uiWorldReload, uiWorldReloadTraced, uiWorldPlaceUnit };
 struct uiShellCalls {
-  int (*saveWorld)(void);              // Save, "Save and quit": 1 when every chunk and the structures were written
-  void (*loadWorld)(void);             // the pause menu's Load
-  void (*groundReplaced)(void);        // loaded chunks were replaced under the unit (Restore): place it again
+  int (*worldCommand)(int action);     // a uiWorldAction; its result as above
   void (*stop)(void);                  // the main loop ends after this pass
   int (*stopping)(void);               // 1 once stop was asked for
   void (*toggleFullScreen)(void);      // the pause menu's FullScreen
@@ -70,6 +73,8 @@ struct uiShellCalls {
   int (*pointerAt)(int *x, int *y);    // the pointer's window pixel; 0 when the window does not have it
 };
 extern uiShellCalls uiShell;
+// uiShell.worldCommand(action), or 0 when the shell handed none over.
+int uiWorldCommand(int action);
 
 // Panel state: filled once by initUI at start-up; lives for the whole run. Only the form and the inventory
 // move (dragged); the minimized flags change by keys and the form's close mark; the indexes by the hot-bar keys.
@@ -256,30 +261,38 @@ int uiChosenBrush(int *id, const char **name);
 // The brush line ("Raise  r 7  s 1.0", "Snow  r 7"): 1 and the text while a brush with a radius is chosen.
 int uiBrushLineText(char *out, int size);
 
-// The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
-// takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
-// owned there for the whole run.
-enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover };
+// The prompts, at most one up, taking every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by
+// plimbUiQuit.cpp): the quit prompt ("Unsaved changes in N chunks"), the reload prompt ("Reload and lose N
+// unsaved chunks?") and the start-up recovery panel. uiPrompt is owned there for the whole run.
+enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover, uiPromptReload };
 extern int uiPrompt;
 struct uiPromptLayout {
   int panel[4];
   int title[2];
-  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions
+  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions (the reload prompt: Enter, Escape)
 };
+int uiPromptButtons(void);  // buttons of the prompt up: 2 or 3
 void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out);
 int uiPromptContentWidth(int gw);
 void uiPromptTitle(char *out, int outSize);
 const char *uiPromptLabel(int button);
 const char *uiPromptKeyHint(int button);
 void uiQuitRequest(void);  // quit event, pause Quit: stops at once with nothing unsaved, else the prompt
+// V (traced 1: its trace lines) and the pause menu's Load: reloads at once with nothing unsaved, else asks.
+void uiReloadRequest(int traced);
 int uiPromptUp(void);
 int uiPromptKey(int key);                // 1 when a prompt is up (the key was its)
 int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
-void uiPromptReset(void);     // no prompt up; the offer's chunks released (uiReset)
+void uiPromptReset(void);     // no prompt up, no reload asked for; the offer's chunks released (uiReset)
+
+// What the world folder lacks, as the player reads it: "N chunks, M structures, K items", only the non-zero
+// parts, the first number followed by firstWord ("unsaved " in the reload prompt); "" when nothing.
+int uiUnsavedTotal(void);
+void uiUnsavedText(char *out, int outSize, const char *firstWord);
 void renderRecoverUi(void);   // the prompt, over every other panel
-void renderUnsavedStatus(void);  // the changed-chunk count, a status line
+void renderUnsavedStatus(void);  // the unsaved-changes count, a status line
 // A status line of the hot bars' own (the brush's size, say) in the row kept above them, at its right end.
 void uiDrawBarStatus(const char *text);
 void renderNotices(void);     // the player's notice lines (logNotice), in the text band

@@ -7,7 +7,7 @@
 #include "logNotice.h"
 #include "trel.h"
 
-uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Start values, written here once: the initial values and uiReset both take them.
 static const int startGameState = 1, startActionBar = 2;
@@ -468,6 +468,7 @@ void uiReset(void) {
   uiPromptReset();
   freeTrelBag(myInv);
   myInv = nullptr;
+  trelItemsReset();
   freeArrayList(myGlobList);
   freeArrayList(myCheatList);
   myGlobList = myCheatList = nullptr;

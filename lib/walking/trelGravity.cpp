@@ -21,6 +21,7 @@ void trelGravReset(void) {
   loopBreakerOn = startLoopBreakerOn;
   loopLimit = startLoopLimit;
   gravDebug = gravDebug1 = gravDebug2 = logWrite = 0;
+  gravSetPlaceRule(nullptr);  // the shell hands its rule over again after the reset
 }
 
 void trelGravUnitReset(trelGravity *unit, float x, float y, float z) {

@@ -51,7 +51,8 @@ extern int gravDebug1;
 extern int gravDebug2;
 extern int logWrite;
 
-// The module's reset: the pass guard (count, switch, limit) and the trace switches back to their start values.
+// The module's reset: the pass guard (count, switch, limit) and the trace switches back to their start values,
+// no placement rule set (gravSetPlaceRule).
 void trelGravReset(void);
 // The unit as the shell makes it before its first placement: at (x, y, z) of chunk (0, 0), still, not placed
 // (typeIndex 8), the control's step 0.6 and top ground speed 1.0, no face passed by, no slots filled.
@@ -133,5 +134,15 @@ void faceTravelNoCollision(trelGravity *gravMem, gravLeg *leg);  // it ran its f
 // The crease rule: a unit wedged in a crease (other ground than its face, normal n, touching its sphere) is held
 // by the two faces together when their mean normal is walkable (y at least walkableNormY).
 int gravCreaseHolds(trelGravity *gravMem, const float *n, double walkableNormY);
+
+// Placement on the ground (trelGravityPlace.cpp), for every path that replaces the ground under the unit
+// (start-up, reload, restore, undo or redo of its chunk, a chunk streaming in under it).
+// gravPlaceOnGround: the unit lands on the topmost surface at its x and z, as the spawn places it (a unit in
+// the air above that surface keeps flying); 0 when no loaded ground lies there (the unit is left as it was).
+int gravPlaceOnGround(trelGravity *unit, ArrayList *terList);
+// The program's rule for all those paths, set once by the shell (on the ground, else back at the spawn);
+// gravPlaceUnit applies it, or gravPlaceOnGround when none is set (the unit falls where no ground is).
+void gravSetPlaceRule(void (*rule)(trelGravity *unit, ArrayList *terList));
+void gravPlaceUnit(trelGravity *unit, ArrayList *terList);
 
 #endif
