@@ -27,7 +27,7 @@ void renderStruture(void) {
   if (slot != 0) {
     float ox = 0.0f;
     float oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, terrainScale);
+    terSlotDelta(slot, 0, &ox, &oz);
     hit[0] += ox;
     hit[2] += oz;
   }

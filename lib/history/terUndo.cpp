@@ -173,6 +173,16 @@ void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *da
   groupLive = 0;  // the drag's step is no longer the last
 }
 
+static void dropPending(void) {
+  for (int s = 0; s < 7; s++) {
+    if (undoPendingTer[s]) {
+      freeArrayList(undoPending[s].verts);
+      freeArrayList(undoPending[s].faces);
+      undoPendingTer[s] = nullptr;
+    }
+  }
+}
+
 void terUndoClear(void) {
   groupLive = 0;
   for (int i = 0; i < undoCount; i++) {
@@ -183,16 +193,7 @@ void terUndoClear(void) {
   undoCount = 0;
   undoCursor = 0;
   undoBytes = 0;
-}
-
-static void dropPending(void) {
-  for (int s = 0; s < 7; s++) {
-    if (undoPendingTer[s]) {
-      freeArrayList(undoPending[s].verts);
-      freeArrayList(undoPending[s].faces);
-      undoPendingTer[s] = nullptr;
-    }
-  }
+  dropPending();
 }
 
 void terUndoStrokeBegin(trelTerrain **terArray) {

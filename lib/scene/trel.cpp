@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
+#include "trelStructKeep.h"
+
+int screenDims[2] = {600, 400};
+float near = 4.0f;
+float far = 200.0f;
+int minZoom = 0;
 
 trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;
@@ -32,8 +37,7 @@ static void camStartOrbit(trelCamera *cam, float heading) {
   cam->position[2] = 0.0f;
 }
 
-trelCamera *initCam(trelCharacter *character) {
-  (void)character;
+trelCamera *initCam(void) {
   trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
   cam->followVect = nullptr;
   cam->followChunk = nullptr;
@@ -216,13 +220,30 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
 
 // The camera keeps pointers into the unit, so it follows every move without further calls.
 void initSceneCamera(trelGravity *unit) {
-  myCam = initCam(myCharacter);
+  myCam = initCam();
   if (!unit) {
     printf("BUG initSceneCamera: no unit to follow\n");
     return;
   }
   myCam->followVect = unit->position;
   myCam->followChunk = unit->chunkCoords;
+}
+
+void trelSceneReset(void) {
+  closingScene();
+  for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
+  freeArrayList(entities);
+  entities = nullptr;
+  sceneEntityCount = 0;
+  if (myCam) free(myCam->position);
+  free(myCam);
+  myCam = nullptr;
+  free(myCharacter);
+  myCharacter = nullptr;
+  free(projMatrix);
+  projMatrix = nullptr;
+  startTime = 0;
+  trelStructKeepReset();
 }
 
 // Shut-down share of the scene: the models and the bones. Camera, character and entities live on.

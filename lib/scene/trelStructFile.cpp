@@ -15,6 +15,8 @@
 
 #include "logNotice.h"
 #include "trel.h"
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
 
 int trelStructFileRefused = 0;
 
@@ -54,35 +56,25 @@ void appendRec(std::string *out, const structRec &r) {
   *out += line;
 }
 
-int writeWhole(const std::string &path, const std::string &tmp, const std::string &text) {
-  FILE *f = fopen(tmp.c_str(), "wb");
-  if (!f) {
-    int e = errno;
-    printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), strerror(e));
-    return 0;
-  }
+// The durable write (trelFile.h) through path + ".tmp"; 0, with the step that failed named, on a failure.
+int writeWhole(const std::string &path, const std::string &text) {
+  std::string tmp = path + ".tmp";
   errno = 0;
-  int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
+  int step = trelFileWriteDurably(path.c_str(), text.data(), text.size());
+  const char *why = errno != 0 ? strerror(errno) : "write error";
+  if (step == trelDurableCreate) {
+    printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
+  } else if (step == trelDurableFolder) {
+    printf("trelStructSave: '%s' is written, but its folder could not be flushed to the disk; it may not survive "
+           "a power cut\n",
+           path.c_str());
+  } else if (step != trelDurableDone) {
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    remove(tmp.c_str());
-    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(),
-                   e != 0 ? strerror(e) : "write error");
-    return 0;
   }
-  return 1;
-}
-
-// The rename itself lasts only once the folder is on the disk too.
-void syncFolder(const char *folder) {
-  int fd = open(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  if (step != trelDurableDone) {
+    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), why);
+  }
+  return step;
 }
 
 // ---- reading ----
@@ -219,14 +211,15 @@ int placedText(std::string *text) {
 
 // The file's whole text; 0 (with the reader's message) when it cannot be read.
 int readWhole(structReader *r, std::string *text) {
-  FILE *f = fopen(r->path, "rb");
-  if (!f) return readFail(r, "cannot be opened");
-  char buf[65536];
-  size_t got = 0;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, got);
-  int readError = ferror(f);
-  fclose(f);
-  return readError ? readFail(r, "read error") : 1;
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(r->path, &size, &result);  // the file rule: a FIFO there cannot stall the game
+  if (result == trelFileMissing || result == trelFileFailed) return readFail(r, "cannot be opened");
+  if (result == trelFileNotRegular) return readFail(r, "not a regular file");
+  if (result != trelFileOk) return readFail(r, "read error");
+  text->assign(bytes, size);
+  free(bytes);
+  return 1;
 }
 
 }  // namespace
@@ -238,41 +231,40 @@ int trelStructSave(const char *folder) {
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
-  mkdir(folder, 0755);  // exists already in a saved world
+  trelFileEnsureFolder(folder);  // there already in a saved world
   if (trelStructFileRefused) {
     std::string kept = structPath(folder, ".damaged");
     if (rename(path.c_str(), kept.c_str()) == 0)
       printf("trelStructSave: '%s' could not be read earlier; its bytes are kept as '%s'\n", path.c_str(),
              kept.c_str());
   }
-  if (!writeWhole(path, structPath(folder, ".tmp"), text)) return 0;
-  syncFolder(folder);
-  trelStructFileRefused = 0;
-  return 1;
+  int step = writeWhole(path, text);
+  if (step == trelDurableDone || step == trelDurableFolder) trelStructFileRefused = 0;  // the file there is ours
+  return step == trelDurableDone;
 }
 
 int trelStructLoad(const char *folder) {
   std::string path = structPath(folder, "");
   structReader r = {path.c_str(), 0};
   clearPlaced();
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT) {
-      trelStructFileRefused = 0;
-      return 1;  // nothing placed was ever saved here
-    }
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(path.c_str(), &size, &result);
+  if (result == trelFileMissing) {
+    trelStructFileRefused = 0;
+    return 1;  // nothing placed was ever saved here
+  }
+  if (result == trelFileFailed) {
     printf("trelStructLoad: cannot open '%s'; the world loads without its structures\n", path.c_str());
     trelStructFileRefused = 1;
     return 0;
   }
-  std::string text;
-  char buf[65536];
-  size_t got = 0;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  int readError = ferror(f);
-  fclose(f);
+  std::string text = bytes != nullptr ? std::string(bytes, size) : std::string();
+  free(bytes);
   std::vector<structRec> recs;
-  int ok = !readError ? parseText(&r, text, &recs) : readFail(&r, "read error");
+  int ok = result == trelFileNotRegular ? readFail(&r, "not a regular file")
+           : result != trelFileOk       ? readFail(&r, "read error")
+                                        : parseText(&r, text, &recs);
   trelStructFileRefused = !ok;
   if (!ok) return 0;
   for (const structRec &rec : recs) {
@@ -287,8 +279,7 @@ char *trelStructFileText(int *size) {
   if (!entities) return nullptr;
   std::string text;
   placedText(&text);
-  char *out = (char *)malloc(text.size() + 1);
-  if (!out) return nullptr;
+  char *out = (char *)trelAlloc(text.size() + 1, "trelStructFileText()");
   memcpy(out, text.data(), text.size() + 1);
   *size = (int)text.size();
   return out;

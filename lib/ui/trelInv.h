@@ -59,13 +59,15 @@ struct inventoryUi {
   int scroll;  // first item the list shows
 };
 
-// The player's bag: made once by initInv at start-up; it and its items live until the process ends.
+// The player's bag: made once by initInv at start-up; it and its items live until uiReset frees them.
 extern trelBag *myInv;
 
 trelBag *initTrelBag(void);
+// The bag, its storage and its items (null is nothing).
+void freeTrelBag(trelBag *bag);
 void initInv(void);
 void addItemInv(trelBag *bag, trelItem *item);
-// A new item, a full copy of src (kind, name, stats); never freed.
+// A new item, a full copy of src (kind, name, stats); the bag it joins frees it.
 trelItem *copyTrelItem(const trelItem *src);
 
 // The items file (trelInvFile.cpp): plain text in the world folder (see the README): a header line
@@ -85,6 +87,7 @@ int trelItemsSave(const char *folder);
 int trelItemsLoad(const char *folder);
 void trelItemsMarkSaved(void);
 int trelItemsUnsaved(void);  // items the file lacks (or holds and the bag does not)
+void trelItemsReset(void);   // as before the first read: no file refused, no items saved (uiReset)
 // For the autosave (the recovery folder's "items"), as for the structures (trelStructKeep.h).
 char *trelItemsRecoverText(int *size);
 int trelItemsRecoverCheck(const char *path);
