@@ -16,11 +16,13 @@
 #include "renderWorld.h"
 #include "sceneCam.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStruct.h"
 #include "trelStructFile.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
@@ -176,6 +178,12 @@ static trelGravity *makeUnit(void) {
   return unit;
 }
 
+// The item form's picture of a structure item's model.
+static void formModelPreview(int model, const int rect[4]) {
+  if (models && model >= 0 && model < arrayListGetLength(models))
+    renderModelPreview((trelModel *)arrayListGetPointer(models, model), rect);
+}
+
 void myInit(void) {
   if (enableFloatingList == 1) {
     initFloatingList();
@@ -183,6 +191,7 @@ void myInit(void) {
   trelGravSetTerScale(terrainScale);
   trelGravSetTerEdge(terrainEdge);
   trelTerEditSetTerScale(terrainScale);
+  trelStructSetTerScale(terrainScale);
 
   initSceneLists();
   initTers();
@@ -199,6 +208,7 @@ void myInit(void) {
   initInv();
   uiUseFonts();
   initUI();
+  createItemPreview = formModelPreview;
   uiRecoverStartUp();
 }
 
@@ -242,6 +252,10 @@ void tic(void) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   sceneCamKeepAboveGround(myCam, gMem);
   makeProjMatrix(myCam);
+  trelStructSettle(teras);  // structures rise and sink with the strokes, undos and chunks read under them
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  structEditPoint(mx, my);
   if (enableFloatingList == 1) {
     drawFloatingEles();
   }
@@ -252,6 +266,8 @@ void tic(void) {
   }
   ticMarker("[chunk]");
   renderAllEntities();
+  if (structCarried) renderEntityHighlight(structCarried, myCam);
+  else if (structPointed) renderEntityHighlight(structPointed, myCam);
   renderBrushRing();
   ticMarker("[ents]");
   renderCharacter(myCharacter, myCam, PSS1Tex, gMem);

@@ -5,6 +5,7 @@
 
 #include "renderScene.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "trelTerrain.h"
 
 void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
@@ -18,17 +19,15 @@ void renderStruture(void) {
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
-  float hit[3] = {0.0f, 0.0f, 0.0f};
-  int slot = mouseEditPick(x, y, hit);
-  if (slot < 0) return;
-  if (slot != 0) {
+  if (structEditBusy()) return;  // a structure in the hand or under the pointer: nothing would be placed
+  mouseEditPlace p;
+  if (!mouseEditPlacement(x, y, &p)) return;
+  if (p.slot != 0) {
     float ox = 0.0f;
     float oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, terrainScale);
-    hit[0] += ox;
-    hit[2] += oz;
+    terToWorldNew(chunkArrayCoords[p.slot][0], chunkArrayCoords[p.slot][1], &ox, &oz, terrainScale);
+    p.loc[0] += ox;
+    p.loc[2] += oz;
   }
-  float rots[3] = {0.0f, -myCam->rots[1], 0.0f};
-  renderModelWireFrame((trelModel *)arrayListGetPointer(models, structureModelIndex), myCam, hit, rots, 1.0f,
-                       myCam->followChunk);
+  renderModelWireFrame(p.model, myCam, p.loc, p.rots, p.scale, myCam->followChunk);
 }

@@ -12,6 +12,7 @@
 #include "initGL.h"
 #include "settings.h"
 #include "trel/kolt.h"
+#include "trelStruct.h"
 #include "trelTerrain.h"
 
 static void scaleMat4(float *m, float s) {
@@ -207,6 +208,83 @@ void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const 
   glUseProgram(0);
 }
 
+// A one-texel colour for the highlight's lines, made on first use and kept for the run (freed with the GPU
+// copies at shut-down).
+static GLuint highlightTex = 0;
+
+static void ensureHighlightTex(void) {
+  if (highlightTex != 0) return;
+  const unsigned char texel[4] = {255, 230, 40, 255};
+  glGenTextures(1, &highlightTex);
+  glBindTexture(GL_TEXTURE_2D, highlightTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void renderEntityHighlight(const trelEntity *e, trelCamera *cam) {
+  if (!e || !e->model || !cam || !projMatrix || modelProgramID == 0) return;
+  const sceneMesh *g = sceneMeshFor(e->model);
+  if (!g) return;
+  ensureHighlightTex();
+  glUseProgram(modelProgramID);
+  float mvp[16];
+  instanceMatrix(cam, e->loc, e->rots, e->scale, e->chunkCoord, mvp);
+  glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, mvp);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, highlightTex);
+  glUniform1i(modelTexID, 0);
+  bindMesh(g);
+  // Its edges in front of its own faces, so the outline is not lost in their depth.
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glEnable(GL_POLYGON_OFFSET_LINE);
+  glPolygonOffset(-1.0f, -2.0f);
+  drawMesh(g);
+  glDisable(GL_POLYGON_OFFSET_LINE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  unbindMeshes();
+  glUseProgram(0);
+}
+
+void renderModelPreview(trelModel *m, const int rect[4]) {
+  trelShape s;
+  if (!m || !projMatrix || modelProgramID == 0 || rect[2] <= 0 || rect[3] <= 0 || !trelModelShape(m, &s)) return;
+  const sceneMesh *g = sceneMeshFor(m);
+  if (!g) return;
+  float c[3], r2 = 0.0f;
+  for (int k = 0; k < 3; k++) {
+    c[k] = 0.5f * (s.lo[k] + s.hi[k]);
+    float h = 0.5f * (s.hi[k] - s.lo[k]);
+    r2 += h * h;
+  }
+  float r = sqrtf(r2) > 0.0f ? sqrtf(r2) : 1.0f;
+  // Seen from the front right and a little above, filling the square: x and y to the picture, depth along -z.
+  float mvp[16], step[16];
+  scaleMat4(mvp, 1.0f / r);
+  mvp[10] = -0.9f / r;
+  xRotMatrix4(step, -0.45f);
+  matMatMult(mvp, step);
+  yRotMatrix4(step, -0.6f);
+  matMatMult(mvp, step);
+  translateMat4(step, -c[0], -c[1], -c[2]);
+  matMatMult(mvp, step);
+  int gy = screenDims[1] - rect[1] - rect[3];  // the GL counts rows from the bottom
+  glViewport(rect[0], gy, rect[2], rect[3]);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect[0], gy, rect[2], rect[3]);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDepthFunc(GL_LESS);
+  glUseProgram(modelProgramID);
+  glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, mvp);
+  bindModelTexture(m->tex, modelTexID);
+  bindMesh(g);
+  drawMesh(g);
+  unbindMeshes();
+  glUseProgram(0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, screenDims[0], screenDims[1]);
+}
+
 void renderEntity(trelEntity *ent, trelCamera *cam) {
   if (!ent) return;
   renderModelInstance(ent->model, cam, ent->loc, ent->rots, ent->scale, ent->chunkCoord, 0);
@@ -394,6 +472,8 @@ void renderSceneRelease(void) {
     glDeleteBuffers(1, &g.index);
   }
   sceneMeshes.clear();
+  if (highlightTex != 0) glDeleteTextures(1, &highlightTex);
+  highlightTex = 0;
   freeBatches();
   sceneBatchedFrom.clear();
   batchEntities.clear();

@@ -12,6 +12,11 @@
 // does; asLines 1 draws its triangles as lines (the structure preview).
 void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const float *rots, float scale,
                          const int *chunkCoord, int asLines);
+// The outline of an entity (its edges in a bright colour, over its faces): the structure under the pointer.
+void renderEntityHighlight(const trelEntity *e, trelCamera *cam);
+// The picture of model m filling the window rectangle rect (x, y, w, h, top-left origin), seen from the front
+// right and above, in front of whatever is drawn there: the item form's preview.
+void renderModelPreview(trelModel *m, const int rect[4]);
 // Draws one placed entity; cam supplies the chunk the view is relative to.
 void renderEntity(trelEntity *ent, trelCamera *cam);
 // Every entity of entities in view, in list order, with myCam: each with its own transform over its model's

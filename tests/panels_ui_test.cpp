@@ -261,13 +261,19 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
 }
 
 TEST_F(PanelsUi, ClickTables) {
-  struct Case { int x, y, result; } cases[] = {
-    {235, 5, 2}, {231, 11, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 5}, {10, 28, 5}, {10, 29, 4}, {10, 50, 4},
-    {10, 51, 0}, {10, 122, 0}, {10, 123, -1}, {10, 302, -1}, {10, 303, 3}, {200, 319, 3},
+  // A weapon's form as stated; a structure's has its model row right under the name.
+  struct Case { int x, y, weapon, structure; } cases[] = {
+    {235, 5, 2, 2}, {231, 11, 2, 2}, {230, 5, 1, 1}, {10, 11, 1, 1}, {10, 12, 5, 5}, {10, 28, 5, 5},
+    {10, 29, 4, 4}, {10, 50, 4, 4}, {10, 51, 0, 6}, {230, 72, 0, 6}, {10, 73, 0, 0}, {10, 122, 0, 0},
+    {10, 123, -1, -1}, {10, 302, -1, -1}, {10, 303, 3, 3}, {200, 319, 3, 3},
   };
-  for (const Case &c : cases) {
-    int xy[2] = {c.x, c.y};
-    EXPECT_EQ(clickCreateItem(&myUis.createItem, xy), c.result) << c.x << ", " << c.y;
+  for (int kind : {weapon, structure}) {
+    myUis.createItem.tempItem.id = kind;
+    for (const Case &c : cases) {
+      int xy[2] = {c.x, c.y};
+      EXPECT_EQ(clickCreateItem(&myUis.createItem, xy), kind == weapon ? c.weapon : c.structure)
+          << c.x << ", " << c.y << (kind == weapon ? " weapon" : " structure");
+    }
   }
   // The inventory's red mark closes it; the rest of the top strip drags it.
   struct Inv { int x, y, result; } inv[] = {{235, 11, 2}, {231, 1, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 0}};
@@ -295,7 +301,7 @@ TEST_F(PanelsUi, FormDispatch) {
   EXPECT_EQ(mouseClickCursor, 3);
   pressIn(f, 230, 40);  // far right of "Furnace": the cursor goes to its end
   EXPECT_EQ(mouseClickCursor, 7);
-  pressIn(f, 80, 60);  // the stats rows end the editing
+  pressIn(f, 80, 100);  // the picture ends the editing
   EXPECT_EQ(mouseClickEle, 0);
   EXPECT_EQ(mouseClickSub, 0);
   for (int i = 0; i < 3; i++) pressIn(f, 80, 310);

@@ -1,6 +1,6 @@
 # Playing area: the unit control, the key and mouse commands, name-field editing, the picking ray and edits.
 if(TARGET mod_shell)
-  set(PLAYING_MODULES shell base terrain rayface gravity teredit scene)
+  set(PLAYING_MODULES shell base terrain rayface gravity teredit scene structs)
   set(PLAYING_SOURCES playing_shell_globals.cpp ${VIZ_SRC_UILOGIC})
   foreach(t control input pick)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/playing_${t}_test.cpp)

@@ -14,10 +14,12 @@
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "terEdit.h"
 #include "trel.h"
 #include "trelGravity.h"
 #include "trelInv.h"
+#include "trelStruct.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
 
@@ -44,6 +46,10 @@ class PlayingWorld : public ::testing::Test {
     trelGravSetTerScale(terrainScale);
     trelGravSetTerEdge(terrainEdge);
     trelTerEditSetTerScale(terrainScale);
+    trelStructSetTerScale(terrainScale);
+    trelStructReset();
+    structPointed = structCarried = nullptr;
+    structPreviewTurn = 0.0f;
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
@@ -98,11 +104,18 @@ class PlayingWorld : public ::testing::Test {
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
   }
-  // A structure item on the bag (as the form's Confirm makes it).
-  void addStructureItem() {
+  // A structure item placing models[model] on the bag (as the form's Confirm makes it).
+  void addStructureItem(int model = 5) {
     trelItem item = myUis.createItem.tempItem;
     item.id = structure;
+    item.model = model;
     addItemInv(myInv, copyTrelItem(&item));
+  }
+  // The same, chosen on the item bar: a right release places it.
+  void chooseStructureItem(int model = 5) {
+    addStructureItem(model);
+    myUis.itemScroll.index = arrayListGetLength(&myInv->items) - 1;
+    actionBarSelected = 0;
   }
   std::string dir_;
   std::string oldCwd_;

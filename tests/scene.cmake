@@ -8,7 +8,7 @@ find_program(SCENE_PYTHON3 python3)
 if(TARGET vizezuz AND SCENE_PYTHON3)
   foreach(t CameraTest.test_long_drags_keep_the_character_in_view_and_home_restores_the_start
             StructureTest.test_placements_are_undone_redone_saved_and_stand_after_a_restart
-            StructureTest.test_a_damaged_structures_file_is_reported_and_left_as_it_was)
+            StructureTest.test_a_damaged_structures_file_loads_its_good_lines_and_is_kept_aside)
     add_test(NAME scene_gui.${t}
              COMMAND ${SCENE_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/scene_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     viz_gui_props(scene_gui.${t} 15)
@@ -19,5 +19,5 @@ if(TARGET mod_shell)
   # The panels' GL-free logic, as the playing tests link it.
   viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp
            ${VIZ_SRC_UILOGIC}
-           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
 endif()

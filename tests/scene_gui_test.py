@@ -2,7 +2,7 @@
 
 Long drags keep the character in view over the ground, Home brings back the start-up view; placed structures
 are undone and redone, saved with C, and stand where they were after a restart; a damaged structures file is
-reported by name and left as it was.
+loads its good lines, is reported by file and line and kept aside.
 
 Run: python3 tests/scene_gui_test.py PROGRAM [unittest names...]
 """
@@ -180,11 +180,12 @@ class StructureTest(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
-    def test_a_damaged_structures_file_is_reported_and_left_as_it_was(self):
-        # Its first structure is sound and stands in front of the character: it must not be drawn either.
+    def test_a_damaged_structures_file_loads_its_good_lines_and_is_kept_aside(self):
+        # Its first structure is sound and stands in front of the character; the second line is damaged.
         damaged = b"vizezuz structures 1\n2\n5 3 2 0 6 0 -0.5 0 0 0\n5 1 10 zero 5 0 0 0 0 0\n"
         folder = fresh_folder(damaged)
         clean = fresh_folder()
+        kept = os.path.join(folder, "world", "structures.damaged-1")
         try:
             with Run(clean) as r:
                 r.w.key("z")
@@ -193,18 +194,23 @@ class StructureTest(unittest.TestCase):
                 without = r.settled()
                 self.assertEqual(r.w.close(), 0)
             with Run(folder) as r:
-                want = "trelStructLoad: 'world/structures' line 4: malformed position; the file is left as it is"
+                want = "trelStructLoad: 'world/structures' line 4: malformed position; the line is skipped"
                 r.w.wait_trace(want, timeout=30 * SLOW)
+                r.w.wait_trace("kept as 'world/structures.damaged-1'", timeout=30 * SLOW)
                 r.w.key("z")
                 r.w.move(450, 5)
                 r.handled()
-                self.assertLess(r.settled().diff(without, *SCENE), 0.005, "a structure of the damaged file stands")
+                self.assertGreater(r.settled().diff(without, *SCENE), 0.01, "the sound structure does not stand")
                 start = len(r.w.trace())
-                r.w.key("v")  # a reload reads it again, and again refuses it
+                r.w.key("v")  # a reload reads it again and reports it again, keeping no second copy
                 r.w.wait_trace(want, start=start, timeout=30 * SLOW)
+                r.w.wait_trace("kept as 'world/structures.damaged-1'", start=start, timeout=30 * SLOW)
                 self.assertEqual(r.w.close(), 0)
             with open(os.path.join(folder, "world", "structures"), "rb") as f:
                 self.assertEqual(f.read(), damaged)
+            with open(kept, "rb") as f:
+                self.assertEqual(f.read(), damaged)
+            self.assertFalse(os.path.exists(kept[:-1] + "2"), "a second copy of the same bytes")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
             shutil.rmtree(clean, ignore_errors=True)

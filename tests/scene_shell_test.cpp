@@ -104,6 +104,7 @@ TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
   terUndoClear();
   sceneEntityCount = arrayListGetLength(entities);
   int base = sceneEntityCount;
+  chooseStructureItem();
   placeStrutureAt(300, 215);
   ASSERT_EQ(arrayListGetLength(entities), base + 1) << "nothing under (300, 215)";
   myCam->rots[1] = 0.4f;  // the second faces another way

@@ -6,5 +6,5 @@ viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain ra
 # The unit driven through the held keys, the control, the move and streaming, as the main loop drives it.
 if(TARGET mod_shell)
   viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
-           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
 endif()

@@ -65,6 +65,7 @@ static void initCreateItem(createItemUi *form) {
   item->type.sword.depth = 0.2f;
   item->type.sword.weight = 12.3f;
   item->type.sword.enchantments = 0;
+  item->model = itemStructModels[0].model;
   setRect(form->XYWH, 520, 40, 240, 320);
   form->nameScroll = 0;
   form->nameWarn = 0;
@@ -237,6 +238,8 @@ void uiFormResult(int result, const int XY[2], int gw) {
     nameFieldFollow(&myUis.createItem, mouseClickCursor, gw);
   } else if (result == 3) {
     confirmItem();
+  } else if (result == 6) {
+    createItemStepModel(&myUis.createItem, XY[0] < myUis.createItem.XYWH[2] / 2 ? -1 : 1);
   }
 }
 

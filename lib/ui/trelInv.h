@@ -35,7 +35,20 @@ struct trelItem {
   int id;         // an itemTypes value
   char name[64];  // NUL-terminated
   itemAmbig type;
+  int model;      // structure items: what they place, an index of the scene's model list (one of itemStructModels)
 };
+
+// The models a structure item can place, in the form's order: the model's index in the scene's model list, its
+// name in the form, and the scale it stands at.
+struct itemStructModel {
+  int model;
+  const char *label;
+  float scale;
+};
+enum { numItemStructModels = 4 };
+extern const itemStructModel itemStructModels[numItemStructModels];
+// Position of model in itemStructModels; 0 (the furnace) for a model that is not in it.
+int itemStructModelSlot(int model);
 
 // The bag; its items list is an embedded first block whose 10 pointer slots follow the record directly.
 struct trelBag {
@@ -53,6 +66,24 @@ struct createItemUi {
   int nameWarn;    // 1 after Confirm with an empty name, until the name changes: the form says why
 };
 
+// The form's parts, relative to its top-left corner, for its size and its item's kind: the drawing and the
+// clicks both read them.
+struct createItemLayout {
+  int close[4], kind[4], name[4], confirm[4];
+  int hasModelRow;       // structure items: the model row and the picture of the chosen model
+  int model[4];          // a press left of its middle picks the previous model, right of it the next
+  int preview[4];        // zero size when the form is too short for a picture
+  int numSeparators;
+  int separators[6][4];
+  int hasStats;          // weapons: the "Stats" label and the five stat rows
+  int statsLabel[2];     // text origin
+  int statRows[5][2];    // label origin of each row; its value is right-aligned on the same line
+};
+void createItemLayoutOf(const createItemUi *form, createItemLayout *out);
+// The model row's step: the previous (step < 0) or next model of itemStructModels, round the ends. A name
+// that still reads as the old model's takes the new model's.
+void createItemStepModel(createItemUi *form, int step);
+
 struct inventoryUi {
   int XYWH[4];
   trelBag *bag;
@@ -68,8 +99,8 @@ void addItemInv(trelBag *bag, trelItem *item);
 // A new item, a full copy of src (kind, name, stats); never freed.
 trelItem *copyTrelItem(const trelItem *src);
 
-// Click results; XY relative to the panel's top-left corner. GL-free. The inventory gives 2 for its close
-// mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
+// Click results; XY relative to the panel's top-left corner. GL-free. The form gives 6 for its model row.
+// The inventory gives 2 for its close mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
 int clickCreateItem(createItemUi *createEle, const int XY[2]);
 int clickInventory(inventoryUi *invUi, const int XY[2]);
 
@@ -95,6 +126,10 @@ void dropDelta(const int formXYWH[4], const int invXYWH[4], int k, int d[2]);
 int dropNear(const int d[2]);
 // Moves the dragged panel (ele 1 the form, 2 the inventory) flush to the other one when dropped near it.
 void snapPanels(int ele, int formXYWH[4], int invXYWH[4]);
+
+// Draws the picture of models[model] into the window rectangle rect (x, y, w, h, top-left origin): set by the
+// shell once its GL side is up; while it is null the form shows an empty frame.
+extern void (*createItemPreview)(int model, const int rect[4]);
 
 void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,
                     GLuint atlasTex, const float glyphDivAtlas[2], const int *atlasInfo, int sub, int cur);
