@@ -283,6 +283,75 @@ TEST_F(PanelsUi, ClickTables) {
   }
 }
 
+// The model row steps through the structure models both ways, round the ends; a name that still reads as the
+// old model's follows it, one the player typed stays; a confirmed item places the model it showed.
+TEST_F(PanelsUi, ModelRowChoosesWhatAStructureItemPlaces) {
+  myUis.minimized[minCreate] = 0;
+  const int *f = myUis.createItem.XYWH;
+  trelItem *t = &myUis.createItem.tempItem;
+  EXPECT_EQ(t->model, 5);  // the furnace, as before items had models
+  const char *forward[] = {"Wall", "Tree", "Sphere", "Furnace", "Wall"};
+  for (const char *want : forward) {
+    pressIn(f, 200, 62);
+    EXPECT_STREQ(t->name, want);
+    EXPECT_STREQ(itemStructModels[itemStructModelSlot(t->model)].label, want);
+  }
+  pressIn(f, 20, 62);  // the left half: back
+  EXPECT_STREQ(t->name, "Furnace");
+  pressIn(f, 20, 62);
+  EXPECT_STREQ(t->name, "Sphere");
+  EXPECT_EQ(t->model, 4);
+  strcpy(t->name, "Gate house");
+  pressIn(f, 200, 62);
+  EXPECT_STREQ(t->name, "Gate house");
+  EXPECT_EQ(t->model, 5);
+  pressIn(f, 200, 62);
+  pressIn(f, 80, 310);  // Confirm: the item keeps the model the row showed
+  ASSERT_EQ(items(), 1);
+  const trelItem *made = (const trelItem *)arrayListGetPointer(&myInv->items, 0);
+  EXPECT_EQ(made->model, 3);
+  EXPECT_STREQ(made->name, "Gate house");
+  pressIn(f, 200, 62);
+  EXPECT_EQ(made->model, 3) << "the bag's copy is its own";
+  // A weapon's form has no model row: the press there is on the stats.
+  pressIn(f, 80, 20);
+  ASSERT_EQ(t->id, weapon);
+  pressIn(f, 200, 62);
+  EXPECT_EQ(t->model, 1);
+}
+
+// The layout the drawing and the clicks share: at the stated size and cut shorter by a small window, the
+// picture is a square inside the form between the model row and the Confirm bar; too short, there is none.
+TEST_F(PanelsUi, FormLayoutKeepsThePictureBetweenTheModelRowAndConfirm) {
+  createItemUi form = myUis.createItem;
+  for (int h : {320, 250, 160, 110, 100}) {
+    SCOPED_TRACE(h);
+    form.XYWH[3] = h;
+    createItemLayout lay;
+    createItemLayoutOf(&form, &lay);
+    ASSERT_EQ(lay.hasModelRow, 1);
+    EXPECT_EQ(lay.hasStats, 0);
+    expectRect(lay.confirm, 0, h - 22, 240, 22);
+    const int *p = lay.preview;
+    if (h <= 110) {  // no room for a picture a player could make out
+      EXPECT_EQ(p[2], 0);
+      continue;
+    }
+    EXPECT_EQ(p[2], p[3]);
+    EXPECT_GE(p[1], lay.model[1] + lay.model[3] + 2);
+    EXPECT_LE(p[1] + p[3], lay.confirm[1] - 2);
+    EXPECT_GE(p[0], 0);
+    EXPECT_LE(p[0] + p[2], 240);
+  }
+  form.tempItem.id = weapon;
+  createItemLayout lay;
+  createItemLayoutOf(&form, &lay);
+  EXPECT_EQ(lay.hasModelRow, 0);
+  EXPECT_EQ(lay.hasStats, 1);
+  EXPECT_EQ(lay.statRows[4][1], 86 + 4 * 22);  // the stated rows
+  EXPECT_EQ(lay.numSeparators, 6);
+}
+
 TEST_F(PanelsUi, FormDispatch) {
   myUis.minimized[minCreate] = 0;
   const int *f = myUis.createItem.XYWH;

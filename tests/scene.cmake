@@ -3,6 +3,7 @@ viz_test(scene_model_test SOURCES scene_model_test.cpp MODULES base scene)
 viz_test(scene_camera_test SOURCES scene_camera_test.cpp MODULES base scene)
 viz_test(scene_bones_test SOURCES scene_bones_test.cpp MODULES base scene)
 viz_test(scene_structures_test SOURCES scene_structures_test.cpp MODULES base scene)
+viz_test(scene_structs_test SOURCES scene_structs_test.cpp MODULES base terrain scene structs)
 # The camera and the placed structures in the real program under Xvfb.
 find_program(SCENE_PYTHON3 python3)
 if(TARGET vizezuz AND SCENE_PYTHON3)

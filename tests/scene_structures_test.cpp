@@ -84,21 +84,23 @@ TEST_F(StructFiles, SavedStructuresComeBackExactly) {
   place(3, 0.333333343f, 1.0f / 3.0f, 1e30f, -0.0f, 1e-30f, 0, 0);
   ent(4)->rots[0] = 0.25f;
   ent(4)->rots[2] = -2.0f;
+  // Every model of the table, the ones a structure item offers and the others.
+  for (int m : {0, 1, 2, 4}) place(m, 0.5f + (float)m, (float)m * 1.25f, -0.5f, 7.0f, 0.1f * (float)m, m, -m);
   std::vector<trelEntity> before;
   for (int i = 2; i < count(); i++) before.push_back(*ent(i));
   std::string out;
   ASSERT_EQ(save(&out), 1) << out;
   EXPECT_EQ(out, "");
   std::string text = contents(path());
-  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1), "vizezuz structures 1\n3\n");
+  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1), "vizezuz structures 1\n7\n");
   EXPECT_EQ(text.find("12\n"), std::string::npos);  // nothing of the scene's figure (model 2) is written
   place(5, 1.0f, 9.0f, 9.0f, 9.0f, 0.0f, 7, 7);  // placed after the save: a reload takes it away
   ASSERT_EQ(load(&out), 1) << out;
   EXPECT_EQ(out, "");
-  ASSERT_EQ(count(), 5);
+  ASSERT_EQ(count(), 9);
   EXPECT_EQ(ent(0)->model, arrayListGetPointer(models, 1));
   EXPECT_EQ(ent(1)->chunkCoord[0], 2);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 7; i++) {
     const trelEntity &a = before[i], &b = *ent(2 + i);
     EXPECT_EQ(a.model, b.model) << i;
     EXPECT_EQ(memcmp(&a.scale, &b.scale, sizeof a.scale), 0) << i;

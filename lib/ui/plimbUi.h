@@ -70,7 +70,7 @@ extern int uiInvHome[4];
 enum { numHelpStrings = 15, numTextures = 5, numCheats = 6 };
 extern const char *helpStrings[numHelpStrings];
 // The help panel's lines after those: the keys a player needs that the lines above leave out.
-enum { numHelpKeyLines = 4, numHelpLines = numHelpStrings + numHelpKeyLines };
+enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);

@@ -26,6 +26,7 @@ const char *helpStrings[numHelpStrings] = {
 const char *helpKeyLines[numHelpKeyLines] = {
   "Space Jump, L-Shift Walk slowly", "Esc Pause menu, Shift+1 Items",
   "Ctrl+Z Undo, Ctrl+Y Redo",        "Right click Brush, Wheel Zoom",
+  "Del Remove, ,/. Turn, M Move",
 };
 
 const char *helpLine(int i) {
