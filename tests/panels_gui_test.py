@@ -34,7 +34,7 @@ PANEL_COLOURS = (TAN, UBU_DIR, LGRAY, GRAY, MDGRAY, RED, GOLD)
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 19  # the 15 stated lines ("Home Reset Camera" the last) and 4 for the keys they leave out
+HELP_LINES = 20  # the 15 stated lines ("Home Reset Camera" the last) and 5 for the keys they leave out
 
 
 def near(p, want, tol=3):
@@ -74,8 +74,8 @@ class Layout:
 
     def __init__(self, W, H):
         self.W, self.H = W, H
-        # The help panel's rows are 22 apart, closer (17 at least) where the window is too low for them.
-        self.help_step = min(22, max(17, (H - 40 - 36) // HELP_LINES))
+        # The help panel's rows are 22 apart, closer (16 at least) where the window is too low for them.
+        self.help_step = min(22, max(16, (H - 40 - 36) // HELP_LINES))
         self.help = fit([30, 40, 250, 36 + HELP_LINES * self.help_step], [0, 0, W, H])
         stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
         if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:

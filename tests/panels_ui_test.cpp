@@ -126,7 +126,8 @@ TEST_F(PanelsUi, StartUpState) {
 // The help panel names every key a player needs (the README's controls), each line within the panel's width.
 TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   const char *keys[] = {"W/S", "A/D", "Q/E", "Space", "L-Shift", "Esc", "Shift+1", "Shift+2", "Shift+3", "1-0",
-                        "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P ", "Home"};
+                        "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P ", "Home",
+                        "Del", ",/.", "M "};
   for (const char *k : keys) {
     bool found = false;
     for (int i = 0; i < numHelpLines; i++) found = found || std::string(helpLine(i)).find(k) != std::string::npos;
@@ -156,9 +157,9 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
     expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
     expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
-    // Its 19 rows 22 apart where there is room, closer (17 at least) on a low window, moved up to fit.
+    // Its rows 22 apart where there is room, closer (16 at least) on a low window, moved up to fit.
     int step = (c.H - 40 - 36) / numHelpLines;
-    step = step > 22 ? 22 : (step < 17 ? 17 : step);
+    step = step > 22 ? 22 : (step < 16 ? 16 : step);
     int helpH = 36 + numHelpLines * step;
     expectRect(myUis.help.XYWH, 30, c.H - helpH < 40 ? c.H - helpH : 40, 250, helpH);
   }
@@ -176,8 +177,8 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     EXPECT_TRUE(inside(myUis.createItem.XYWH, W, H));
     EXPECT_TRUE(inside(myUis.inventory.XYWH, W, H));
     EXPECT_EQ(myUis.createItem.XYWH[3], 320);  // never cut from 400 pixels up
-    // The help panel's lines end inside it: the last separator at 32 + 17 per line at least, 2 high.
-    EXPECT_GE(myUis.help.XYWH[3], 32 + 17 * numHelpLines + 2);
+    // The help panel's lines end inside it: the last separator at 32 + 16 per line at least, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 16 * numHelpLines + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
     int e[3][4];

@@ -74,7 +74,7 @@ enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
-// The help panel's row step for a panel of height h: 22, less (not under 17) where the window is too low.
+// The help panel's row step for a panel of height h: 22, less (not under 16) where the window is too low.
 int helpRowStep(int h);
 extern textureBrush myTextures[numTextures];
 extern trelCheat myCheats[numCheats];

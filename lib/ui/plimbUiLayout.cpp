@@ -34,9 +34,9 @@ int uiStatusXY[2] = {400, 10};
 
 // Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
 // and separators need (the longest line is 31 characters), its right edge where the stated one was; its
-// rows are 22 apart, closer (17 at least) where the window is too low for all of them, so that on a 400-high
+// rows are 22 apart, closer (16 at least: the font's cells are 14 high) where the window is too low for all of them, so that on a 400-high
 // window it keeps its stated place (y 40) and covers no more of the hot square than stated.
-enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 17 };
+enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 16 };
 
 int helpRowStep(int h) {
   int step = (h - helpFrame) / numHelpLines;
