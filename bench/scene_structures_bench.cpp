@@ -92,6 +92,7 @@ void BM_TicWithStructures(benchmark::State &state) {
   ticPass();
   for (auto _ : state) ticPass();
   state.counters["drawn"] = renderSceneDrawnEntities();
+  state.counters["far"] = renderSceneDrawnFar();
   removeStructures();
   state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -116,6 +117,7 @@ void BM_EntityPass(benchmark::State &state) {
     glFinish();
   }
   state.counters["drawn"] = renderSceneDrawnEntities();
+  state.counters["far"] = renderSceneDrawnFar();
   removeStructures();
 }
 BENCHMARK(BM_EntityPass)

@@ -19,11 +19,16 @@ void renderEntityHighlight(const trelEntity *e, trelCamera *cam);
 void renderModelPreview(trelModel *m, const int rect[4]);
 // Draws one placed entity; cam supplies the chunk the view is relative to.
 void renderEntity(trelEntity *ent, trelCamera *cam);
-// Every entity of entities in view, in list order, with myCam: each with its own transform over its model's
-// one GPU copy.
+// The entity pass (renderEntities.cpp): every entity of entities in view and nearer than the far plane, with
+// myCam. Entities are batched by model, chunk and cell (their vertices placed into the chunk's frame once);
+// a cell whose structures would look small is drawn with the model's far mesh (modelsFar). The carried
+// structure is drawn on its own. State: the batches, rebuilt one by one as their entities change, freed by
+// renderEntitiesRelease (from renderSceneRelease).
 void renderAllEntities(void);
-// Entities the last entity pass drew (those in view).
+// Entities the last entity pass drew, and how many of them with the far mesh.
 int renderSceneDrawnEntities(void);
+int renderSceneDrawnFar(void);
+void renderEntitiesRelease(void);
 // Shut-down, while the context is current: frees the GPU copies of the models.
 void renderSceneRelease(void);
 // Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).

@@ -251,8 +251,8 @@ resMesh resMeshCoarse(const resMesh &m, const int n[3]) {
     }
     resMeshPos(out, q[0], q[1], q[2]);
   }
-  // Triangles that keep three cells; of those over the same three cells the largest one stands for all (its
-  // coordinates show what covers most of that part), in the place of the first.
+  // Triangles that keep three cells; of those over the same three cells, facing the same way, the largest one
+  // stands for all (its coordinates show what covers most of that part), in the place of the first.
   struct kept {
     long long key;
     size_t corner;
@@ -262,9 +262,10 @@ resMesh resMeshCoarse(const resMesh &m, const int n[3]) {
   for (size_t i = 0; i + 5 < m.corners.size(); i += 6) {
     int c[3] = {cellOf[(size_t)m.corners[i]], cellOf[(size_t)m.corners[i + 2]], cellOf[(size_t)m.corners[i + 4]]};
     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
-    int s[3] = {c[0], c[1], c[2]};
-    std::sort(s, s + 3);
-    long long key = ((long long)s[0] * 100000 + s[1]) * 100000 + s[2];
+    // The same three cells in the same turning sense: the smallest first, the order kept. Two faces that
+    // fall onto one another back to back both stay, so a closed surface stays closed.
+    int r = c[0] < c[1] ? (c[0] < c[2] ? 0 : 2) : (c[1] < c[2] ? 1 : 2);
+    long long key = ((long long)c[r] * 100000 + c[(r + 1) % 3]) * 100000 + c[(r + 2) % 3];
     const float *p0 = &m.pos[3 * (size_t)m.corners[i]], *p1 = &m.pos[3 * (size_t)m.corners[i + 2]];
     const float *p2 = &m.pos[3 * (size_t)m.corners[i + 4]];
     float e1[3], e2[3], x[3];

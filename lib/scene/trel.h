@@ -59,6 +59,8 @@ const unsigned int TREL_NO_TEX = 0xFFFFFFFFu;
 extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
+extern ArrayList *modelsFar;      // of trelModel *, owned, by the index of models: the coarser mesh the
+                                  // resource generator made for drawing the model far away; null for none
 extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
 extern int sceneEntityCount;      // entities of the start-up scene (set by initSceneModels): the ones after
                                   // them are placed structures, saved with the world (trelStructFile)
@@ -108,6 +110,8 @@ void initSceneLists(void);
 void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int wall1Tex,
                      unsigned int furnaceTex);
 void initSceneCamera(trelGravity *unit);
+// The far mesh of models[i]'s model m (modelsFar), or null when it has none (or it could not be read).
+trelModel *trelFarModel(const trelModel *m);
 void closingScene(void);
 
 // Bones.

@@ -39,6 +39,17 @@ int faceHeightAt(const float *p0, const float *p1, const float *p2, float x, flo
   return 1;
 }
 
+// Every entity from index first on, block by block (an index look-up walks the blocks from the start).
+template <typename F>
+void forEachEntity(int first, F f) {
+  int i = 0;
+  for (ArrayList *block = entities; block != nullptr; block = block->next) {
+    trelEntity **ents = (trelEntity **)arrayListData(block);
+    for (int k = 0; k < block->curEles; k++, i++)
+      if (i >= first && ents[k]) f(ents[k], i);
+  }
+}
+
 template <typename F>
 void forEachChunk(ArrayList *terList, F f) {
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
@@ -302,25 +313,22 @@ int trelStructSettle(ArrayList *terList) {
   if (changed.empty()) return 0;
   std::unordered_map<long long, groundGrid> grids;
   int moved = 0;
-  int n = arrayListGetLength(entities);
-  for (int i = 0; i < n; i++) {
-    trelEntity *e = (trelEntity *)arrayListGetPointer(entities, i);
-    if (!e) continue;
+  forEachEntity(0, [&](trelEntity *e, int) {
     int over[2] = {0, 0};
     float lx = 0.0f, lz = 0.0f;
     chunkOver(e->chunkCoord, e->loc[0], e->loc[2], over, &lx, &lz);
     auto c = changed.find(chunkKey(over[0], over[1]));
-    if (c == changed.end()) continue;
+    if (c == changed.end()) return;
     groundGrid &g = grids[c->first];
     if (!g.ter) g.build(c->second);
     float y = 0.0f;
-    if (!g.heightAt(lx, lz, &y) && !groundAround(terList, over, lx, lz, &y)) continue;
+    if (!g.heightAt(lx, lz, &y) && !groundAround(terList, over, lx, lz, &y)) return;
     float stand = trelStructStandY(e->model, e->scale, y);
     if (stand != e->loc[1]) {
       e->loc[1] = stand;
       moved++;
     }
-  }
+  });
   return moved;
 }
 
@@ -328,11 +336,9 @@ int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], fl
   if (!entities) return -1;
   int best = -1;
   float bestT = maxT;
-  int n = arrayListGetLength(entities);
-  for (int i = sceneEntityCount; i < n; i++) {
-    const trelEntity *e = (const trelEntity *)arrayListGetPointer(entities, i);
+  forEachEntity(sceneEntityCount, [&](const trelEntity *e, int i) {
     trelShape s;
-    if (!e || !e->model || !e->model->faces || !trelModelShape(e->model, &s) || !(e->scale > 0.0f)) continue;
+    if (!e->model || !e->model->faces || !trelModelShape(e->model, &s) || !(e->scale > 0.0f)) return;
     float ox = 0.0f, oz = 0.0f;
     terToWorldNew(e->chunkCoord[0] - eyeChunk[0], e->chunkCoord[1] - eyeChunk[1], &ox, &oz, structTerScale);
     float pos[3] = {e->loc[0] + ox, e->loc[1], e->loc[2] + oz};
@@ -347,13 +353,13 @@ int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], fl
     float along = dotProd(c, dir, 3);
     float dd = dotProd(dir, dir, 3);
     float off2 = dotProd(c, c, 3) - along * along / (dd > 0.0f ? dd : 1.0f);
-    if (off2 > reach * reach) continue;
+    if (off2 > reach * reach) return;
     float mp[3], md[3];
     rayIntoModel(e, pos, eye, dir, mp, md);
     float t0 = 0.0f, t1 = 0.0f;
-    if (!rayBox(mp, md, s, &t0, &t1) || t1 <= 0.0f || t0 >= bestT) continue;
+    if (!rayBox(mp, md, s, &t0, &t1) || t1 <= 0.0f || t0 >= bestT) return;
     if (rayModel(e->model, mp, md, &bestT)) best = i;
-  }
+  });
   if (best >= 0 && t) *t = bestT;
   return best;
 }
