@@ -180,6 +180,95 @@ class StructureTest(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    def yellow(self, shot, region):
+        """Pixels of the highlight's outline: nothing else in the scene is that yellow."""
+        return sum(1 for (r, g, b) in shot.region(*region) if r > 200 and g > 180 and b < 90)
+
+    def wait_saved(self, r, count):
+        """C, then the structures file once it holds count structures (the save is done by then)."""
+        r.w.key("c")
+        r.handled()
+        lines = structure_lines(r.folder)
+        self.assertEqual(int(lines[1]), count, lines)
+        return [l.split() for l in lines[2:]]
+
+    def test_a_chosen_model_is_placed_pointed_at_turned_moved_and_removed(self):
+        folder = fresh_folder()
+        try:
+            with Run(folder) as r:
+                r.folder = folder
+                r.w.key("z")
+                r.w.key("g")  # the form at (360, 22): its model row at y 76 to 94, the picture below
+                r.w.move(560, 85)
+                r.handled()
+                picture = (374, 104, 212, 212)
+                furnace = r.w.screenshot()
+                fire = sum(1 for (rr, g, b) in furnace.region(*picture) if rr > 200 and 60 < g < 200 and b < 80)
+                self.assertGreater(fire, 20, "the picture shows the furnace's fire")
+                for name in ("Wall", "Tree"):
+                    start = len(r.w.trace())
+                    r.w.click(560, 85)
+                    r.w.wait_trace("clickCreateItem: 200, 63 MODEL", start=start, timeout=30 * SLOW)
+                r.handled()
+                tree = r.w.screenshot()
+                self.assertGreater(tree.diff(furnace, *picture), 0.2, "the picture does not follow the model")
+                green = sum(1 for (rr, g, b) in tree.region(*picture) if g > rr + 20 and g > b + 20)
+                self.assertGreater(green, 2000, "the picture shows the tree")
+                start = len(r.w.trace())
+                r.w.move(560, 330)
+                r.handled()
+                r.w.click(560, 330)
+                r.w.wait_trace("addItemInv: 'Tree' (id 6)", start=start, timeout=30 * SLOW)
+                r.w.key("g")
+                r.w.combo(["shift", "1"])
+                self.place(r, 450, 230)
+                rec = self.wait_saved(r, 1)[0]
+                self.assertEqual(rec[:2], ["1", "4"], "a tree at its scale: %s" % rec)
+                # Pointed at, it is outlined; the pointer elsewhere, it is not.
+                near = (330, 40, 240, 240)
+                r.w.move(450, 225)
+                r.handled()
+                self.assertGreater(self.yellow(r.w.screenshot(), near), 200, "no outline on the pointed tree")
+                r.w.move(200, 10)
+                r.handled()
+                self.assertLess(self.yellow(r.w.screenshot(), near), 20, "an outline with the pointer away")
+                # . turns it by 15 degrees to the right.
+                r.w.move(450, 225)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.key("period")
+                r.w.wait_trace("structEdit: turned structure", start=start, timeout=30 * SLOW)
+                turned = self.wait_saved(r, 1)[0]
+                self.assertAlmostEqual(float(turned[6]) - float(rec[6]), -0.2617994, places=5)
+                # M carries it to the next right press.
+                start = len(r.w.trace())
+                r.w.key("m")
+                r.w.wait_trace("structEdit: picked up structure", start=start, timeout=30 * SLOW)
+                r.w.move(380, 280)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.click(380, 280, button=3)
+                r.w.wait_trace("structEdit: moved structure", start=start, timeout=30 * SLOW)
+                r.handled()
+                self.assertNotIn("placeStruture()", r.w.trace()[start:], "the press that put it down placed another")
+                moved = self.wait_saved(r, 1)[0]
+                self.assertNotEqual(moved[2:5], turned[2:5])
+                self.assertEqual(moved[5:8], turned[5:8])
+                # Delete takes it away; Ctrl+Z brings it back where it was moved to.
+                r.w.move(380, 275)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.key("Delete")
+                r.w.wait_trace("structEdit: removed structure", start=start, timeout=30 * SLOW)
+                self.wait_saved(r, 0)
+                start = len(r.w.trace())
+                r.w.combo(["ctrl", "z"])
+                r.w.wait_trace("Undo: the removal of a structure", start=start, timeout=30 * SLOW)
+                self.assertEqual(self.wait_saved(r, 1)[0], moved)
+                self.assertEqual(r.w.close(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
     def test_a_damaged_structures_file_loads_its_good_lines_and_is_kept_aside(self):
         # Its first structure is sound and stands in front of the character; the second line is damaged.
         damaged = b"vizezuz structures 1\n2\n5 3 2 0 6 0 -0.5 0 0 0\n5 1 10 zero 5 0 0 0 0 0\n"
