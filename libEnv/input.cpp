@@ -100,6 +100,7 @@ void leftDrag(int xrel, int yrel) {
 void saveWorldChunks(void) {
   terRecoverSaveWorld(teras);
   trelStructSave(terWorldDir());
+  printf("Save: finished\n");  // every file of this save is in place (or reported): world/ may be read now
 }
 
 void reloadWorld(void) {
@@ -157,6 +158,7 @@ static void keyCommand(int key) {
       terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
       resetUnit(gMem, teras, terrainViewRadius, savingOn);
       terRecoverStreamDone();
+      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
       break;
     }
     case 'g': togglePanel(minCreate); break;

@@ -281,6 +281,8 @@ void tic(void) {
     terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
     walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
     terRecoverStreamDone();
+    // Every chunk of this step is saved, kept or dropped, and the hexagon around the unit is loaded.
+    printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
   }

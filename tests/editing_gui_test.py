@@ -80,11 +80,9 @@ class Session:
         return self.w.trace()[start:end]
 
     def chunk_file(self):
-        """Saves with C and returns the bytes of world/00."""
-        self.w.key("c")
-        self.command(["l"], "gMem->yAngle")  # every event before it has been handled, the save included
-        with open(os.path.join(self.dir, "world", "00"), "rb") as f:
-            return f.read()
+        """Saves with C and returns the bytes of world/00 once the save has finished."""
+        self.w.save()
+        return self.w.folder()["00"]
 
 
 class OutlineTest(unittest.TestCase):

@@ -1,6 +1,7 @@
 """harness_gui_test: the GUI harness itself (tests/gui/vizwin.py) fails fast and clearly, and survives a display
 that is not there: bounded Xvfb start, a retry on a new Xvfb, the program's early exit, a window that never
-comes, a pointer that cannot arrive and a picture that never holds still.
+comes, a pointer that cannot arrive and a picture that never holds still; a folder read while a save still
+writes it is refused, and folders are compared by name.
 
 Run: python3 tests/harness_gui_test.py PROGRAM [unittest names...]
 """
@@ -84,6 +85,40 @@ class StandIns(unittest.TestCase):
         limit = 2 * span(1) + 10
         message = self.start_fails(program, "no window 'Ogl (VizEzuz)'", "running without a window",
                                    "after 2 starts", limit=limit, window_timeout=1)
+
+
+    def test_a_folder_a_save_is_still_writing_is_refused_and_folders_compare_by_name(self):
+        folder = os.path.join(self.dir, "world")
+        os.mkdir(folder)
+        flat = bytes(5148)
+        for i in range(2000):
+            with open(os.path.join(folder, "%04d" % i), "wb") as f:
+                f.write(flat)
+        whole = vizwin.read_folder(folder)
+        self.assertEqual(len(whole), 2000)
+        for name in ("-404.tmp", "00.stage"):  # the chunk save's and the autosave's files before their renames
+            with self.subTest(name):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(flat)
+                with self.assertRaisesRegex(AssertionError, r"temporary files \[%r\]" % name):
+                    vizwin.read_folder(folder)
+                os.remove(os.path.join(folder, name))
+        self.assertEqual(vizwin.read_folder(os.path.join(self.dir, "none")), {})
+        # Folders of megabytes that differ: the text names the files and comes at once (unittest's own diff of
+        # the dicts took minutes).
+        other = dict(whole)
+        other["0007"] = flat[:100] + b"\1" + flat[101:]
+        del other["0011"]
+        other["0-1"] = flat
+        began = time.monotonic()
+        text = vizwin.folder_difference(other, whole)
+        self.assertLess(time.monotonic() - began, 2)
+        self.assertEqual(text.splitlines(), ["0-1: not expected", "0007: 5148 bytes, 5148 expected; first difference "
+                                             "at byte 100", "0011: missing"])
+        self.assertEqual(vizwin.folder_difference(whole, dict(whole)), "")
+        timed = vizwin.read_folder(folder, times=True)
+        later = dict(timed, **{"0003": (flat, timed["0003"][1] + 1)})
+        self.assertEqual(vizwin.folder_difference(later, timed), "0003: the same bytes, written again")
 
 
 class RealProgram(unittest.TestCase):

@@ -374,9 +374,9 @@ class Window600(PanelCase):
         s = w.screenshot()
         self.expect_pause(s, L)
         start = self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
-        self.unit_position(w)  # L after Save: every chunk is written by then
+        w.wait_saved(start)
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
-        self.assertEqual(len(os.listdir(os.path.join(w.workdir, "world"))), 91)
+        self.assertEqual(len(w.folder()), 91)
         bx, by, bw, bh = L.buttons[1]
         self.click_after_move(w, bx, by, "buttonIndex: 1")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not

@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
-from vizwin import REPO, TAP, VizWin, send_wm_delete, span  # noqa: E402
+from vizwin import REPO, TAP, VizWin, folder_difference, send_wm_delete, span  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -120,12 +120,8 @@ class Session:
         raise TimeoutError("the unit never left chunk %s" % first)
 
     def files(self):
-        folder = os.path.join(self.dir, "world")
-        out = {}
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), "rb") as f:
-                out[name] = f.read()
-        return out
+        """world/'s files; read only once the save that wrote them has said it finished."""
+        return self.w.folder()
 
     def count(self, text):
         return self.w.trace().count(text)
@@ -175,8 +171,7 @@ class MovingTest(unittest.TestCase):
 class WorldTest(unittest.TestCase):
     def test_save_push_and_reload(self):
         with Session() as s:
-            s.w.key("c")
-            s.unit()
+            s.w.save()
             flat = s.files()
             self.assertEqual(set(flat), {file_name(a, b) for a, b in hexagon(0, 0, HEX_RADIUS)})
             for name, data in flat.items():
@@ -192,8 +187,7 @@ class WorldTest(unittest.TestCase):
             s.w.click(300, 215, button=3)
             s.w.wait_trace("\tterEditList() OVER", start=start)
             self.assertIn("(lowChunk: 0)", s.w.trace()[start:])
-            s.w.key("c")
-            s.unit()
+            s.w.save()
             edited = s.files()
             self.assertNotEqual(edited["00"], flat["00"], "the pushed chunk is saved with its edit")
             for name, data in edited.items():
@@ -207,18 +201,19 @@ class WorldTest(unittest.TestCase):
             self.assertLess(t.index("reinit"), t.index("worldLoaded"))
             _, chunk, _ = s.unit()
             self.assertEqual(chunk, [0, 0])
-            s.w.key("c")
-            s.unit()
-            self.assertEqual(s.files(), edited, "V brings back the same chunks with their edits")
+            s.w.save()
+            self.assertEqual(folder_difference(s.files(), edited), "", "V brings back the same chunks with their edits")
             self.assertNotIn("BUG", s.w.trace())
             self.assertEqual(s.w.close(), 0)
 
     def test_saving_on_writes_the_chunks_dropped_by_walking(self):
         with Session() as s:
             s.w.key("p")
+            start = s.w.mark()
             s.walk_to_next_chunk()
             s.standing()
             _, chunk, _ = s.unit()
+            s.w.wait_streamed(chunk, start)  # the chunks dropped on the way in are saved
             dropped = hexagon(0, 0, HEX_RADIUS) - hexagon(chunk[0], chunk[1], HEX_RADIUS)
             files = s.files()
             self.assertTrue(dropped)
@@ -230,7 +225,8 @@ class WorldTest(unittest.TestCase):
             # Off again: walking on drops chunks without writing them.
             s.w.key("p")
             before = set(files)
-            s.walk_to_next_chunk()
+            start = s.w.mark()
+            s.w.wait_streamed(s.walk_to_next_chunk(), start)
             self.assertEqual(set(s.files()), before)
             self.assertEqual(s.w.close(), 0)
 
@@ -325,8 +321,7 @@ class TileTest(unittest.TestCase):
         cells = [atlascells.tile_colour(c) for c in range(9)]
         with Session() as s:
             s.w.key("z")  # the help panel out of the way
-            s.w.key("c")
-            s.unit()
+            s.w.save()
             for k, name in enumerate(TILE_NAMES):
                 mean = reload_tiles(s, k).stats(*NEAR_GROUND)["mean"]
                 lit = tuple(c / FLAT_SHADE for c in mean)

@@ -3,7 +3,9 @@ keys and by clicks), and crash recovery: strokes, the 30-second autosave, SIGKIL
 Restore, Discard and Later, with a damaged recovery file among the good ones.
 
 Run: python3 tests/recovery_gui_test.py PROGRAM [unittest names...]
-Waits only on trace lines and on the picture; the crash test waits for the real 30-second autosave.
+The prompt's picture is kept in RECOVERY_SHOTS when set.
+Waits only on trace lines and on the picture; the crash test waits for the real 30-second autosave. A folder is
+read only once the program has ended or the save writing it has said it finished.
 """
 
 import collections
@@ -17,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin, send_wm_delete  # noqa: E402
+from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
 
 PROGRAM = None
 TAN = (242, 217, 173)
@@ -31,17 +33,12 @@ def near(p, q, tol=8):
 
 
 def folder_bytes(path):
-    out = {}
-    if os.path.isdir(path):
-        for name in os.listdir(path):
-            with open(os.path.join(path, name), "rb") as f:
-                out[name] = f.read()
-    return out
+    return read_folder(path)
 
 
 def folder_state(path):
     """Names, bytes and modification times: a folder nothing touched keeps all three."""
-    return {n: (b, os.stat(os.path.join(path, n)).st_mtime_ns) for n, b in folder_bytes(path).items()}
+    return read_folder(path, times=True)
 
 
 def changed_bodies(files):
@@ -128,13 +125,10 @@ class Run:
         return self.picture(lambda s: near(s.pixel(*COUNT_BOX), TAN), "the changed-chunk count")
 
     def save(self):
-        start = self.mark()
-        self.w.key("c")
-        deadline = time.monotonic() + 60 * SLOW
-        while self.w.trace().count("saveTerrainFiles()", start) < 91:
-            if time.monotonic() > deadline or not self.w.alive():
-                raise AssertionError("C did not save the 91 chunks:\n" + self.w.trace()[-2000:])
-            time.sleep(0.05)
+        """C; returns once every file of the save is in place."""
+        done = self.w.save()
+        if done.count("saveTerrainFiles()") != 91:
+            raise AssertionError("C did not save the 91 chunks:\n" + done[-2000:])
 
     def prompt_buttons(self):
         """Waits for the prompt and returns its three buttons' centres (x, y), top to bottom, from the picture."""
@@ -187,11 +181,12 @@ class QuitPromptTest(unittest.TestCase):
             self.assertRegex(r.w.trace()[start:], r"quitPrompt: [1-9]\d* chunks\n")
             _, shot = r.prompt_buttons()
             self.assertTrue(r.w.alive(), "the prompt stops nothing")
-            r.w.screenshot(os.path.join(self.dir, "..", "recovery-quit-prompt.png"))
+            if os.environ.get("RECOVERY_SHOTS"):  # a picture of the prompt, to look at
+                r.w.screenshot(os.path.join(os.environ["RECOVERY_SHOTS"], "recovery-quit-prompt.png"))
             r.w.key("n")
             self.assertEqual(r.w.wait(60 * SLOW), 0)
             self.assertIn("quitPrompt: quit without saving", r.w.trace())
-        self.assertEqual(folder_state(self.world()), saved, "world/ untouched")
+        self.assertEqual(folder_difference(folder_state(self.world()), saved), "", "world/ untouched")
         self.assertFalse(os.path.exists(os.path.join(self.dir, "world-recovery")))
 
     def test_closing_with_edits_then_enter_saves_the_edits_and_quits(self):
@@ -307,7 +302,7 @@ class CrashRecoveryTest(unittest.TestCase):
             r.stroke("3", "2", 300, 285)
             start = r.mark()
             # The autosave runs every 30 s of play: this waits for the real one.
-            r.w.wait_trace("Recovery: ", start=start, timeout=30 + 90 * SLOW)
+            r.w.wait_autosave(start)
             m = re.search(r"Recovery: (\d+) chunks written to world-recovery/\n", r.w.trace()[start:])
             cls.count = int(m.group(1))
             cls.recovered = folder_bytes(os.path.join(cls.crashed, "world-recovery"))
@@ -343,7 +338,8 @@ class CrashRecoveryTest(unittest.TestCase):
             r.w.key("Return")
             r.w.wait_trace("recoveryPanel: restore %d chunks" % self.count, start=start, timeout=60 * SLOW)
             r.picture(lambda s: near(s.pixel(*COUNT_BOX), TAN), "the restored chunks counted as changed")
-            self.assertEqual(folder_bytes(os.path.join(d, "world")), self.world, "Restore alone writes nothing")
+            self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world")), self.world), "",
+                             "Restore alone writes nothing")
             r.save()
             r.picture(lambda s: not near(s.pixel(*COUNT_BOX), TAN), "the count gone after the save")
             r.close()
@@ -361,10 +357,11 @@ class CrashRecoveryTest(unittest.TestCase):
             r.w.key("n")
             r.w.wait_trace("recoveryPanel: discard %d chunks" % self.count, timeout=60 * SLOW)
             r.prompt_gone()
+            r.sync()  # the answer's handler has returned: its removals are done
             self.assertFalse(os.path.exists(os.path.join(d, "world-recovery")))
             r.close()
             self.assertEqual(r.w.wait(60 * SLOW), 0)
-        self.assertEqual(folder_bytes(os.path.join(d, "world")), self.world)
+        self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world")), self.world), "")
 
     def test_a_damaged_recovery_file_is_reported_and_skipped_and_later_keeps_them_all(self):
         d = self.copy("damaged")
@@ -387,7 +384,8 @@ class CrashRecoveryTest(unittest.TestCase):
             r.prompt_gone()
             r.close()
             self.assertEqual(r.w.wait(60 * SLOW), 0)
-        self.assertEqual(folder_bytes(os.path.join(d, "world-recovery")), kept, "Later keeps every file")
+        self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world-recovery")), kept), "",
+                         "Later keeps every file")
 
 
 if __name__ == "__main__":

@@ -134,8 +134,7 @@ class StructureTest(unittest.TestCase):
         r.w.wait_trace("placeStruture()", start=start, timeout=30 * SLOW)
 
     def save(self, r):
-        r.w.key("c")
-        r.handled()
+        r.w.save()  # returns once the chunks and the structures file are in place
 
     def test_placements_are_undone_redone_saved_and_stand_after_a_restart(self):
         folder = fresh_folder()

@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session_util import (REPO, TURN, Run, bug_lines, chunk_file_problem, file_name, hexagon,  # noqa: E402
-                          span)
+                          folder_difference, span)
 import atlascells  # noqa: E402  (tests/gui, on the path through session_util)
 
 PROGRAM = None
@@ -238,6 +238,7 @@ class PlaySession(unittest.TestCase):
         s.walk_chunks("w", 3)
         s.settle()
         _, end, _ = s.unit()
+        s.w.wait_streamed(end, start)  # the chunks dropped on the way are in world/
         far = end[1]
         dropped = hexagon(0, 0) - hexagon(0, far)
         files = s.world_files()
@@ -245,10 +246,7 @@ class PlaySession(unittest.TestCase):
                          "with saving on, exactly the dropped chunks are written")
         self.assertEqual(count(s.since(start), "saveTerrainFiles()"), len(dropped))
         self.assertWellFormed(files)
-        start = s.mark()
-        s.w.key("c")
-        s.unit()
-        self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91, "C saves every loaded chunk")
+        self.assertEqual(count(s.w.save(), "saveTerrainFiles()"), 91, "C saves every loaded chunk")
         files = s.world_files()
         # C saves the placed furnace with the chunks, in a file of its own.
         structures = files.get("structures", b"").decode().splitlines()
@@ -295,7 +293,7 @@ class PlaySession(unittest.TestCase):
             self.quit_through_pause_menu(s)
             first_trace = s.trace()
         self.assertEqual(bug_lines(first_trace), [], "no BUG on intact ground")
-        self.assertEqual(s.world_files(), saved, "nothing is saved at shut-down")
+        self.assertEqual(folder_difference(s.world_files(), saved), "", "nothing is saved at shut-down")
 
         with Run(PROGRAM, self.dir) as s:
             s.w.key("r")
@@ -328,11 +326,9 @@ class PlaySession(unittest.TestCase):
             path = s.walk_chunks("w", far)
             self.assertNotIn("ter: ", s.since(start), "walking back, the saved chunks are loaded, not generated")
             self.assertEqual(path[-1], (0, far))
-            start = s.mark()
-            s.w.key("c")
-            s.unit()
-            self.assertEqual(count(s.since(start), "saveTerrainFiles()"), 91)
-            self.assertEqual(s.world_files(), saved, "the loaded chunks are the saved ones, byte for byte")
+            self.assertEqual(count(s.w.save(), "saveTerrainFiles()"), 91)
+            self.assertEqual(folder_difference(s.world_files(), saved), "",
+                             "the loaded chunks are the saved ones, byte for byte")
             self.assertEqual(bug_lines(s.trace()), [])
             status = s.w.close()
             self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])

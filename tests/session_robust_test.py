@@ -86,8 +86,7 @@ class DamagedWorld(unittest.TestCase):
 
     def test_reload_and_walk_into_damaged_chunks(self):
         with Run(PROGRAM, self.dir) as s:
-            s.w.key("c")
-            s.unit()
+            s.w.save()
             self.assertEqual(s.trace().count("saveTerrainFiles()"), 91)
             status = s.w.close()
             self.assertEqual(status, 0, "closing the window ends with status 0:\n" + s.w.errors()[-4000:])
@@ -133,10 +132,7 @@ class DamagedWorld(unittest.TestCase):
             sound = {file_name(a, b) for a, b in hexagon(*chunk)} - set(bad_names)
             around = [file_name(a, b) for a, b in bad if (a, b) in hexagon(*chunk)]
             self.assertOneMessageEach(s.since(start), around, "the reload around %s" % (chunk,))
-            start = s.mark()
-            s.w.key("c")
-            s.unit()
-            saved = s.since(start).count("saveTerrainFiles()")
+            saved = s.w.save().count("saveTerrainFiles()")
             self.assertEqual(saved, len(sound), "C saves the reloaded chunks; the bad files are not loaded")
             (_, y, _), _, _ = s.world_pos()
             self.assertAlmostEqual(y, GROUND_Y, delta=0.01)

@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, TAP, VizWin, span  # noqa: E402,F401
+from vizwin import REPO, SLOW, TAP, VizWin, folder_difference, read_folder, span  # noqa: E402,F401
 
 SCALE = 18.0
 HEX_RADIUS = 5  # the loaded hexagon: terrainViewRadius 6 keeps the chunks closer than 6
@@ -203,10 +203,5 @@ class Run:
         self.w.click(x, y)
 
     def world_files(self):
-        folder = os.path.join(self.folder, "world")
-        out = {}
-        if os.path.isdir(folder):
-            for name in os.listdir(folder):
-                with open(os.path.join(folder, name), "rb") as f:
-                    out[name] = f.read()
-        return out
+        """world/'s files: read once the program has ended or the save writing them has said it finished."""
+        return read_folder(os.path.join(self.folder, "world"))

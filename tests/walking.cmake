@@ -8,3 +8,9 @@ if(TARGET mod_shell)
   viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
            MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
 endif()
+# Seeded runs of the same tic whose every step is kept as a digest (walking_golden.txt): a change that must not
+# alter the walk leaves them all as they are.
+if(TARGET mod_shell)
+  viz_test(walking_golden_test SOURCES walking_golden_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
+           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+endif()

@@ -139,41 +139,6 @@ TEST_F(WalkPlayer, AMismatchedSeamStopsTheUnitOnTheEdge) {
 
 namespace {
 
-// Small deterministic generator, so a failing run can be replayed from its seed.
-struct PlayerLcg {
-  unsigned s = 0;
-  float next() {
-    s = s * 1664525u + 1013904223u;
-    return (float)((s >> 8) & 0xffffff) / 16777216.0f;
-  }
-};
-
-// Steep creases, a cliff and a ridge near the spawn, fading to flat ground 45 from it (slopes up to 1.6).
-float roughGround(float x, float z) {
-  float valley = std::min(1.5f * std::fabs(z - 6.0f), 4.0f);
-  float cliff = x > 10.0f ? 3.0f : 0.0f;
-  float ridge = std::max(0.0f, 3.0f - 1.8f * std::fabs(z + 12.0f));
-  float crease = std::min(1.6f * std::fabs(x + 20.0f), 3.0f);
-  float bumps = 0.4f * std::sin(0.9f * x) * std::cos(0.7f * z);
-  float h = valley + cliff + ridge + crease + bumps;
-  float r = std::sqrt(x * x + z * z);
-  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
-  return h * fade;
-}
-
-// Jagged ground: every vertex at its own height (up to 4.5 over a spacing of 3), from a hash of its position.
-float jaggedGround(float x, float z) {
-  unsigned hx = (unsigned)(int)std::lround(x * 8.0f);
-  unsigned hz = (unsigned)(int)std::lround(z * 8.0f);
-  unsigned h = hx * 73856093u ^ hz * 19349663u;
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  float r = std::sqrt(x * x + z * z);
-  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
-  return 4.5f * (float)(h & 0xffff) / 65535.0f * fade;
-}
-
 struct RunStats {
   int tics = 0;
   int ground = 0;
@@ -199,33 +164,6 @@ std::string unitLine(const trelGravity *g) {
 
 class WalkPlayerRun : public WalkPlayer {
  protected:
-  // Random held-key patterns: W mostly, with S, turning, strafing, held Space and Shift (slow walking) mixed in.
-  void pickKeys(PlayerLcg &rng) {
-    auto hold = [](int key, bool on) { on ? keyPress(key) : keyRelease(key); };
-    hold('w', rng.next() < 0.7f);
-    hold('s', rng.next() < 0.12f);
-    float turn = rng.next();
-    hold('a', turn < 0.2f);
-    hold('d', turn > 0.8f);
-    float strafe = rng.next();
-    hold('q', strafe < 0.12f);
-    hold('e', strafe > 0.88f);
-    hold(SDLK_SPACE, rng.next() < 0.25f);
-    hold(SDLK_LSHIFT, rng.next() < 0.2f);
-  }
-  // Past homeRadius from the spawn the walker turns (A or D) towards it and walks (W): the run stays on the
-  // rough ground.
-  void headHome() {
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    unitWorld(gMem, w);
-    if (w[0] * w[0] + w[2] * w[2] < homeRadius * homeRadius) return;
-    double want = atan2(-(double)w[0], -(double)w[2]);
-    double diff = std::remainder(want - (double)gMem->yAngle, 2 * 3.14159265358979323846);
-    diff > 0.2 ? keyPress('d') : keyRelease('d');
-    diff < -0.2 ? keyPress('a') : keyRelease('a');
-    keyPress('w');
-    keyRelease('s');
-  }
   bool walkableUnderfoot() {
     if (gMem->typeIndex < 0 || gMem->typeIndex > 6 || !gMem->terArray[0]) return false;
     float *p0 = nullptr;
@@ -270,24 +208,13 @@ class WalkPlayerRun : public WalkPlayer {
     float last[3] = {0.0f, 0.0f, 0.0f};
     unitWorld(gMem, last);
     for (int t = 0; t < tics;) {
-      pickKeys(rng);
+      playerPickKeys(rng);
       int len = 3 + (int)(rng.next() * 30);
       for (int i = 0; i < len && t < tics; i++, t++) {
-        if (homeRadius > 0.0f) headHome();
+        if (homeRadius > 0.0f) playerHeadHome(homeRadius);
         if (!checkedTic(seed, t, speedBound, still, last, st)) return;
       }
     }
-  }
-  // The unit dropped from above the spot it stands on, onto the shaped ground.
-  void dropOnto(const GroundShape &h) {
-    shape = h;
-    shapeGround(h);
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    unitWorld(gMem, w);
-    gMem->position[1] = h(w[0], w[2]) + 3.0f;
-    gMem->typeIndex = 7;
-    gMem->curMoveSpeed = 0.0f;
-    gMem->ignoreFace = -1;
   }
   float homeRadius = 0.0f;
 };
@@ -522,20 +449,8 @@ TEST_F(WalkPlayer, AMismatchedSeamStopsTheUnitOnACorner) {
     }
   }
   ASSERT_GE(face, 0);
-  gMem->faceIndex = face;
-  gMem->typeIndex = 4 + corner;
-  gMem->barys[0] = corner == 1 ? 1.0f : 0.0f;
-  gMem->barys[1] = corner == 2 ? 1.0f : 0.0f;
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  terFaceVerts(ter, face, &f0, &f1, &f2);
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  faceNorm(f0, f1, f2, n);
-  vectNormalize(n, 3);
-  float p[3] = {0.0f, 0.0f, 0.0f};
-  baryFacePoint(p, f0, f1, f2, gMem->barys);
-  for (int i = 0; i < 3; i++) gMem->position[i] = p[i] + n[i] * 0.501f;
+  float pair[2] = {corner == 1 ? 1.0f : 0.0f, corner == 2 ? 1.0f : 0.0f};
+  unitStandOn(gMem, face, 4 + corner, pair);
   float v[3] = {0.0f, 0.0f, 1.0f};
   for (int i = 0; i < 3; i++) gMem->curMoveVec[i] = v[i];
   gMem->curMoveSpeed = gMem->midMoveSpeed = 1.0f;

@@ -3,6 +3,7 @@
 #ifndef WALKING_PLAYER_UTIL_H
 #define WALKING_PLAYER_UTIL_H
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -30,6 +31,84 @@ inline void shapeGround(const GroundShape &h) {
       }
     }
   }
+}
+
+// Small deterministic generator, so a failing run can be replayed from its seed.
+struct PlayerLcg {
+  unsigned s = 0;
+  float next() {
+    s = s * 1664525u + 1013904223u;
+    return (float)((s >> 8) & 0xffffff) / 16777216.0f;
+  }
+};
+
+// Steep creases, a cliff and a ridge near the spawn, fading to flat ground 45 from it (slopes up to 1.6).
+inline float roughGround(float x, float z) {
+  float valley = std::min(1.5f * std::fabs(z - 6.0f), 4.0f);
+  float cliff = x > 10.0f ? 3.0f : 0.0f;
+  float ridge = std::max(0.0f, 3.0f - 1.8f * std::fabs(z + 12.0f));
+  float crease = std::min(1.6f * std::fabs(x + 20.0f), 3.0f);
+  float bumps = 0.4f * std::sin(0.9f * x) * std::cos(0.7f * z);
+  float h = valley + cliff + ridge + crease + bumps;
+  float r = std::sqrt(x * x + z * z);
+  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
+  return h * fade;
+}
+
+// Jagged ground: every vertex at its own height (up to 4.5 over a spacing of 3), from a hash of its position.
+inline float jaggedGround(float x, float z) {
+  unsigned hx = (unsigned)(int)std::lround(x * 8.0f);
+  unsigned hz = (unsigned)(int)std::lround(z * 8.0f);
+  unsigned h = hx * 73856093u ^ hz * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  float r = std::sqrt(x * x + z * z);
+  float fade = std::min(std::max((45.0f - r) / 10.0f, 0.0f), 1.0f);
+  return 4.5f * (float)(h & 0xffff) / 65535.0f * fade;
+}
+
+// Random held-key patterns: W mostly, with S, turning, strafing, held Space and Shift (slow walking) mixed in.
+inline void playerPickKeys(PlayerLcg &rng) {
+  auto hold = [](int key, bool on) { on ? keyPress(key) : keyRelease(key); };
+  hold('w', rng.next() < 0.7f);
+  hold('s', rng.next() < 0.12f);
+  float turn = rng.next();
+  hold('a', turn < 0.2f);
+  hold('d', turn > 0.8f);
+  float strafe = rng.next();
+  hold('q', strafe < 0.12f);
+  hold('e', strafe > 0.88f);
+  hold(SDLK_SPACE, rng.next() < 0.25f);
+  hold(SDLK_LSHIFT, rng.next() < 0.2f);
+}
+
+// The unit's position in world coordinates.
+inline void unitWorld(const trelGravity *g, float *w) {
+  float ox = 0.0f;
+  float oz = 0.0f;
+  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ox, &oz, terrainScale);
+  w[0] = g->position[0] + ox;
+  w[1] = g->position[1];
+  w[2] = g->position[2] + oz;
+}
+
+// The unit standing on face f of its chunk at pair (of surface type code type), lifted 0.501 off it.
+inline void unitStandOn(trelGravity *g, int f, int type, const float *pair) {
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  terFaceVerts(g->terArray[0], f, &f0, &f1, &f2);
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  faceNorm(f0, f1, f2, n);
+  vectNormalize(n, 3);
+  g->faceIndex = f;
+  g->typeIndex = type;
+  g->barys[0] = pair[0];
+  g->barys[1] = pair[1];
+  float p[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(p, f0, f1, f2, pair);
+  for (int i = 0; i < 3; i++) g->position[i] = p[i] + n[i] * 0.501f;
 }
 
 // The unit's state after a tic, and what the tic printed.
@@ -66,17 +145,31 @@ class WalkPlayer : public PlayingWorld {
     r.out = testing::internal::GetCapturedStdout();
     return r;
   }
+  // The unit dropped from above the spot it stands on, onto the shaped ground.
+  void dropOnto(const GroundShape &h) {
+    shape = h;
+    shapeGround(h);
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    unitWorld(gMem, w);
+    gMem->position[1] = h(w[0], w[2]) + 3.0f;
+    gMem->typeIndex = 7;
+    gMem->curMoveSpeed = 0.0f;
+    gMem->ignoreFace = -1;
+  }
   GroundShape shape;
 };
 
-// The unit's position in world coordinates.
-inline void unitWorld(const trelGravity *g, float *w) {
-  float ox = 0.0f;
-  float oz = 0.0f;
-  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ox, &oz, terrainScale);
-  w[0] = g->position[0] + ox;
-  w[1] = g->position[1];
-  w[2] = g->position[2] + oz;
+// Past homeRadius from the spawn the walker turns (A or D) towards it and walks (W): a run stays on its ground.
+inline void playerHeadHome(float homeRadius) {
+  float w[3] = {0.0f, 0.0f, 0.0f};
+  unitWorld(gMem, w);
+  if (w[0] * w[0] + w[2] * w[2] < homeRadius * homeRadius) return;
+  double want = atan2(-(double)w[0], -(double)w[2]);
+  double diff = std::remainder(want - (double)gMem->yAngle, 2 * 3.14159265358979323846);
+  diff > 0.2 ? keyPress('d') : keyRelease('d');
+  diff < -0.2 ? keyPress('a') : keyRelease('a');
+  keyPress('w');
+  keyRelease('s');
 }
 
 // Nearest distance from the unit's centre to any face of its seven slots.

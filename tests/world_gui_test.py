@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from vizwin import REPO, SLOW, VizWin, folder_difference  # noqa: E402
 
 PROGRAM = None
 GROUND = (120, 245, 430, 50)  # window pixels: the ground in front of the unit, below the character
@@ -82,29 +82,16 @@ class Run:
     def count(self, text):
         return self.w.trace().count(text)
 
-    def wait_count(self, text, n):
-        deadline = time.monotonic() + 60 * SLOW
-        while self.count(text) < n:
-            if time.monotonic() > deadline or not self.w.alive():
-                raise TimeoutError("%r seen %d times, not %d" % (text, self.count(text), n))
-            time.sleep(0.05)
-
     def save(self):
-        """C, waited for until all 91 chunks are written; returns the stored chunk files."""
-        before = self.count("saveTerrainFiles()")
-        self.w.key("c")
-        self.wait_count("saveTerrainFiles()", before + 91)
-        self.unit()
+        """C, waited for until the save has finished; returns the stored chunk files."""
+        done = self.w.save()
+        if done.count("saveTerrainFiles()") != 91:
+            raise AssertionError("C did not save the 91 chunks:\n" + done[-2000:])
         return self.files()
 
     def files(self):
-        folder = os.path.join(self.folder, "world")
-        out = {}
-        for name in os.listdir(folder):
-            if CHUNK_NAME.match(name):
-                with open(os.path.join(folder, name), "rb") as f:
-                    out[name] = f.read()
-        return out
+        """The chunk files of world/: read once the save writing them has said it finished."""
+        return {n: b for n, b in self.w.folder().items() if CHUNK_NAME.match(n)}
 
     def walk_to_next_chunk(self):
         _, first = self.unit()
@@ -169,15 +156,16 @@ class StoredWorldTest(unittest.TestCase):
             self.assertGreater(again.diff(flat, *GROUND), 0.005, "the start shows the stored edits, not flat ground")
             self.assertLess(again.diff(edited, *GROUND), 0.15, "the ground as it was left")
 
-            self.assertEqual(s.save(), saved, "C rewrites the stored world byte for byte")
+            self.assertEqual(folder_difference(s.save(), saved), "", "C rewrites the stored world byte for byte")
 
             s.w.key("p")  # saving on: the chunks dropped by walking are saved, and hold what their files hold
             s.unit()
+            start = s.w.mark()
             chunk = s.walk_to_next_chunk()
             self.assertNotEqual(chunk, (0, 0))
-            s.unit()
+            s.w.wait_streamed(chunk, start)
             self.assertGreaterEqual(s.count("saveTerrainFiles()"), 91 + 11, "the dropped chunks went through a save")
-            self.assertEqual(s.files(), saved, "walking away leaves every stored file as it was")
+            self.assertEqual(folder_difference(s.files(), saved), "", "walking away leaves every stored file as it was")
             self.assertEqual(bug_lines(s.w.trace()), [])
             self.assertEqual(s.w.close(60 * SLOW), 0)
 

@@ -272,6 +272,7 @@ static void recCommit(void) {
   }
   recStageAbort();
   if (done > 0) printf("Recovery: %d chunks written to %s\n", done, terRecoverDir());
+  printf("Recovery: autosave finished\n");  // nothing of this autosave is still being written
 }
 
 // Writes ".stage" files until the tic's budget is spent (at least one per tic); the tic after the last write

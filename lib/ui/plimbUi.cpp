@@ -208,6 +208,7 @@ void clickUi(int x, int y) {
   if (hit.button == 0) {
     terRecoverSaveWorld(teras);
     trelStructSave(terWorldDir());
+    printf("Save: finished\n");  // every file of this save is in place (or reported)
   }
   if (hit.button == 1) pauseLoadWorld();
   if (hit.button == 2) switchFullScreen();

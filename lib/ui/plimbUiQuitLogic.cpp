@@ -115,6 +115,7 @@ static void uiQuitAct(int button) {
     // The placed structures are saved with them; a failure there keeps it running too.
     int chunksFailed = terRecoverSaveWorld(teras);
     int structuresSaved = trelStructSave(terWorldDir());
+    printf("Save: finished\n");  // every file of this save is in place (or reported)
     if (chunksFailed == 0 && structuresSaved) running = 0;
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");

@@ -39,6 +39,11 @@ Sanitizer builds (found with ldd) run with Mesa's software driver preloaded behi
 Durations: every wait of the harness and of the GUI tests comes from the constants below, in seconds on
     a normal build; span(seconds) scales one by SLOW (from the environment variable VIZWIN_SLOW, default 1;
     sanitizer builds set it). Each wait is a few times its normal duration and raises when it runs out.
+Saves: a test never reads a folder the program may still be writing. Each save prints a line once every
+    file it writes is in place (or its failure reported): SAVE_FINISHED for C, the pause menu's Save and "Save
+    and quit", AUTOSAVE_FINISHED for the autosave into world-recovery/, STREAM_FINISHED for a streaming step
+    (saving on: the dropped chunks into world/; off: the changed ones into world-recovery/). save(),
+    wait_saved(), wait_autosave() and wait_streamed() wait for them; folder() reads a folder.
 Retries: a start whose display does not answer or whose window does not appear is retried once on a new
     Xvfb; w.retries counts them, and each is noted on standard error and appended to the file named by
     VIZWIN_RETRY_LOG when that is set.
@@ -75,10 +80,28 @@ Methods:
                                    the window's pixels (from the root window, cropped). settle: waits
                                    until two frames SETTLE_GAP apart are identical and raises at the
                                    deadline; settle=False takes one frame as it is (a moving scene).
+    save(timeout=None) -> str      presses C and waits until the save has finished (SAVE_FINISHED); returns
+                                   the trace from the press to that line.
+    wait_saved(start=0, timeout=None) -> int
+                                   waits for the end of a save asked for otherwise (the pause menu's Save,
+                                   "Save and quit": then wait() for the exit as well).
+    wait_autosave(start=0, timeout=None) -> int
+                                   waits for the end of an autosave that began at or after offset start (the
+                                   autosave runs every AUTOSAVE_INTERVAL s of play).
+    wait_streamed(chunk, start=0, timeout=None) -> int
+                                   waits for the end of the streaming step that made chunk (a, b) the unit's
+                                   own: every chunk it dropped is saved (or kept) by then.
+    folder(name="world") -> dict   {file name: bytes} of a folder of the program's working folder ({} when it
+                                   is missing). Raises when it holds a save's temporary file: read a folder only
+                                   once the program has ended or one of the waits above has returned.
     close(timeout=None) -> int     sends WM_DELETE_WINDOW and waits; returns the exit status.
     terminate(timeout=None) -> int SIGTERM (SDL turns it into a quit event) and waits.
     wait(timeout=None) -> int      waits for the program to end by itself.
     cleanup()                      called by __exit__.
+Functions: read_folder(path, times=False) -> {name: bytes}; folder_difference(got, want) -> str, '' when the
+    same (compare folders with it: assertEqual on two such dicts diffs megabytes for minutes on a mismatch).
+Time-outs: ctest passes each GUI test's own limit as VIZWIN_TIMEOUT; shortly before it runs out, the stacks of
+    every thread are written to standard error, so a test that ran out of time says where it was.
 Shot: .path (a PNG, written on first use when none was asked for), .width, .height, .pixel(x, y) -> (r, g, b),
     .region(x, y, w, h) -> list of (r, g, b),
     .stats(x, y, w, h) -> dict(mean=(r, g, b), distinct=int, dark=fraction of pixels with r+g+b < 30),
@@ -87,6 +110,7 @@ Shot: .path (a PNG, written on first use when none was asked for), .width, .heig
 
 import ctypes
 import ctypes.util
+import faulthandler
 import glob
 import os
 import re
@@ -123,11 +147,82 @@ TAP = 0.02              # a command key acts on its press: a tap this short is e
 KEY_GAP = 0.03          # after a release, before the next input
 WHEEL_GAP = 0.06        # between two wheel notches
 SHIFT_LEAD = 0.1        # shift held this long before and after a wheel notch (wheel events carry no shift)
+SAVE_WAIT = 60          # a save of the loaded chunks ends [0.03 to 0.3; longer on a busy disk]; scaled
+AUTOSAVE_INTERVAL = 30  # the autosave runs every 30 s of play: a wait for it is at least this long (not scaled)
+AUTOSAVE_WAIT = 60      # beyond the interval: the tic that starts it, its staged writes and renames [1]; scaled
+
+# The lines that end each kind of save (see "Saves" above).
+SAVE_FINISHED = "Save: finished\n"
+AUTOSAVE_FINISHED = "Recovery: autosave finished\n"
+STREAM_FINISHED = "Streaming: finished around (%d, %d)\n"
+# Names a save gives its files while writing them; the chunk files are renamed over afterwards.
+TEMPORARY = re.compile(r"\.(tmp|stage)$")
+
+
+def _arm_watchdog():
+    """ctest kills a test at its time-out without a word: shortly before, say where every thread is."""
+    try:
+        limit = float(os.environ.get("VIZWIN_TIMEOUT", "0") or 0)
+    except ValueError:
+        return
+    if limit > 0:
+        faulthandler.dump_traceback_later(max(limit - 10, limit * 0.9), exit=False)
+
+
+_arm_watchdog()
 
 
 def span(seconds):
     """A duration that depends on the program's speed, for this build."""
     return seconds * SLOW
+
+
+def read_folder(path, times=False):
+    """{file name: bytes} of the files in path ({} when it is missing); times: {file name: (bytes, modification
+    time in ns)}, for a folder that must not even be rewritten. A save's temporary file there means a save is
+    still writing (or one was cut off by a crash): that raises instead of giving a half-written folder."""
+    if not os.path.isdir(path):
+        return {}
+    names = sorted(os.listdir(path))
+    busy = [n for n in names if TEMPORARY.search(n)]
+    if busy:
+        raise AssertionError("%s holds a save's temporary files %s: read it once the save has finished" % (path, busy))
+    out = {}
+    for name in names:
+        full = os.path.join(path, name)
+        if os.path.isfile(full):
+            with open(full, "rb") as f:
+                out[name] = f.read()
+            if times:
+                out[name] = (out[name], os.stat(full).st_mtime_ns)
+    return out
+
+
+def folder_difference(got, want):
+    """'' when two folders read by read_folder ({name: bytes}, or any comparable values) hold the same files the
+    same way; otherwise a short text naming what differs. Compare folders with it, never with assertEqual on
+    the dicts themselves: on a mismatch unittest diffs their printed forms, megabytes of bytes, for minutes."""
+    lines = []
+    for name in sorted(set(got) | set(want)):
+        if name not in got:
+            lines.append("%s: missing" % name)
+        elif name not in want:
+            lines.append("%s: not expected" % name)
+        elif got[name] != want[name]:
+            a, b = got[name], want[name]
+            if isinstance(a, tuple) and isinstance(b, tuple) and a[0] == b[0]:
+                lines.append("%s: the same bytes, written again" % name)
+                continue
+            if isinstance(a, tuple) and isinstance(b, tuple):
+                a, b = a[0], b[0]
+            if isinstance(a, bytes) and isinstance(b, bytes):
+                at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+                lines.append("%s: %d bytes, %d expected; first difference at byte %d" % (name, len(a), len(b), at))
+            else:
+                lines.append("%s: differs" % name)
+    if len(lines) > 12:
+        lines = lines[:12] + ["... %d more" % (len(lines) - 12)]
+    return "\n".join(lines)
 
 
 class Shot:
@@ -588,6 +683,28 @@ class VizWin:
             if time.monotonic() > deadline:
                 raise TimeoutError("%s: not within %.0f s" % (what, timeout))
             time.sleep(POLL)
+
+    # -- saves ----------------------------------------------------------------------------------------
+    def save(self, timeout=None):
+        start = self.mark()
+        self.key("c", hold=TAP)
+        end = self.wait_saved(start, timeout)
+        return self.trace()[start:end]
+
+    def wait_saved(self, start=0, timeout=None):
+        return self.wait_trace(SAVE_FINISHED, timeout=span(SAVE_WAIT) if timeout is None else timeout,
+                               start=start)
+
+    def wait_autosave(self, start=0, timeout=None):
+        timeout = AUTOSAVE_INTERVAL + span(AUTOSAVE_WAIT) if timeout is None else timeout
+        return self.wait_trace(AUTOSAVE_FINISHED, timeout=timeout, start=start)
+
+    def wait_streamed(self, chunk, start=0, timeout=None):
+        return self.wait_trace(STREAM_FINISHED % tuple(chunk), timeout=span(SAVE_WAIT) if timeout is None else timeout,
+                               start=start)
+
+    def folder(self, name="world"):
+        return read_folder(os.path.join(self.workdir, name))
 
     def sync(self, timeout=None, drawn=True):
         # The first L is handled in some pass; the second in a later one, so the first pass's frame (which
