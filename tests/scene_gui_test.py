@@ -184,9 +184,8 @@ class StructureTest(unittest.TestCase):
         return sum(1 for (r, g, b) in shot.region(*region) if r > 200 and g > 180 and b < 90)
 
     def wait_saved(self, r, count):
-        """C, then the structures file once it holds count structures (the save is done by then)."""
-        r.w.key("c")
-        r.handled()
+        """C, then the structures file, which must hold count structures."""
+        r.w.save()
         lines = structure_lines(r.folder)
         self.assertEqual(int(lines[1]), count, lines)
         return [l.split() for l in lines[2:]]

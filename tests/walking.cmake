@@ -12,5 +12,5 @@ endif()
 # alter the walk leaves them all as they are.
 if(TARGET mod_shell)
   viz_test(walking_golden_test SOURCES walking_golden_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
-           MODULES shell base terrain rayface gravity teredit scene LIBS SDL2::SDL2)
+           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
 endif()
