@@ -64,11 +64,11 @@ int sceneEntities = 0;  // the start-up scene's entities; placed ones follow the
 
 // Furnaces at random spots and headings: over the whole loaded hexagon (spread 5) or over the unit's
 // chunk and its six neighbours (spread 1), as a builder would place them.
-void placeStructures(int count, int spread) {
+void placeStructures(int count, int spread, int model = 5) {
   std::mt19937 rng(20261218);
   std::uniform_int_distribution<int> chunk(-spread, spread);
   std::uniform_real_distribution<float> local(-12.0f, 12.0f), turn(-3.14159f, 3.14159f);
-  trelModel *furnace = (trelModel *)arrayListGetPointer(models, 5);
+  trelModel *furnace = (trelModel *)arrayListGetPointer(models, model);
   while (arrayListGetLength(entities) < sceneEntities + count) {
     int c[2] = {chunk(rng), chunk(rng)};
     if (abs(c[0] + c[1]) > spread) continue;
@@ -106,6 +106,23 @@ BENCHMARK(BM_TicWithStructures)
     ->Args({2000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What one structure of each model costs in memory: its entity record and list slot, and its share of the
+// entity pass's batches (vertices and indexes of its near and far meshes placed in its chunk's frame).
+void BM_MemoryPerStructure(benchmark::State &state) {
+  int model = (int)state.range(0);
+  const int count = 500;
+  ticPass();
+  size_t before = renderSceneBatchBytes();
+  placeStructures(count, 1, model);
+  for (auto _ : state) ticPass();
+  size_t batch = renderSceneBatchBytes() - before;
+  // malloc's own header is counted with the record: 16 bytes on this system's allocator.
+  size_t record = sizeof(trelEntity) + 16 + sizeof(void *);
+  state.counters["bytes_per_structure"] = (double)batch / count + (double)record;
+  removeStructures();
+}
+BENCHMARK(BM_MemoryPerStructure)->ArgName("model")->Arg(5)->Arg(3)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The entity pass alone (projection, entities, finished on the GPU), to see what the structures cost there.
 void BM_EntityPass(benchmark::State &state) {

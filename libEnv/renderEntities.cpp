@@ -36,6 +36,7 @@ struct cellRange {
 struct meshBuffers {
   GLuint pos = 0, uv = 0, index = 0;
   unsigned numIndexes = 0;
+  size_t bytes = 0;  // held by the three buffers
   int closed = 0;  // the faces wrap the inside whole, each wound counter-clockwise seen from outside: back faces
                    // need no drawing
 };
@@ -202,6 +203,7 @@ void upload(meshBuffers *b, const lodData &d, int hasUVs) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(d.index.size() * sizeof(unsigned)), d.index.data(),
                GL_STATIC_DRAW);
   b->numIndexes = (unsigned)d.index.size();
+  b->bytes = (d.pos.size() + (hasUVs ? d.uv.size() : 0)) * sizeof(float) + d.index.size() * sizeof(unsigned);
 }
 
 // A sphere about the box of pos[from / 3 ..] (the near vertices of one cell, or of the whole batch).
@@ -481,6 +483,14 @@ void renderAllEntities(void) {
 
 int renderSceneDrawnEntities(void) { return drawnEntities; }
 int renderSceneDrawnFar(void) { return drawnFar; }
+
+size_t renderSceneBatchBytes(void) {
+  size_t n = 0;
+  for (const sceneBatch &b : batches)
+    n += b.mesh[lodNear].bytes + b.mesh[lodFar].bytes + b.from.capacity() * sizeof(trelEntity) +
+         b.cells.capacity() * sizeof(cellRange) + sizeof(sceneBatch);
+  return n;
+}
 
 void renderEntitiesRelease(void) {
   for (sceneBatch &b : batches) freeBatch(&b);

@@ -2,6 +2,8 @@
 #ifndef VIZ_RENDER_SCENE_H
 #define VIZ_RENDER_SCENE_H
 
+#include <cstddef>
+
 #include "trel.h"
 #include "trelGravity.h"
 
@@ -28,6 +30,8 @@ void renderAllEntities(void);
 // Entities the last entity pass drew, and how many of them with the far mesh.
 int renderSceneDrawnEntities(void);
 int renderSceneDrawnFar(void);
+// Bytes the batches hold: their vertex and index buffers and their records.
+size_t renderSceneBatchBytes(void);
 void renderEntitiesRelease(void);
 // Shut-down, while the context is current: frees the GPU copies of the models.
 void renderSceneRelease(void);
