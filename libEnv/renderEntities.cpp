@@ -223,9 +223,13 @@ void boundSphere(const std::vector<float> &pos, size_t from, size_t to, float *c
   *radius = std::sqrt(r2);
 }
 
+// Cells in rows along x: neighbours in x are neighbours in the buffers.
 long long cellKeyOf(const trelEntity *e) {
-  long long cx = (long long)std::floor(e->loc[0] / cellSize), cz = (long long)std::floor(e->loc[2] / cellSize);
-  return (cx << 32) ^ (cz & 0xffffffffll);
+  double cx = std::floor(e->loc[0] / cellSize), cz = std::floor(e->loc[2] / cellSize);
+  // Far outside any chunk (a hand-edited file) the cells only need to stay apart.
+  cx = cx < -1e6 ? -1e6 : (cx > 1e6 ? 1e6 : cx);
+  cz = cz < -1e6 ? -1e6 : (cz > 1e6 ? 1e6 : cz);
+  return (long long)cz * 4000000LL + (long long)cx;
 }
 
 // Places the group's entities (in cell order) into the batch's buffers, cell by cell.
@@ -414,6 +418,16 @@ void refreshBatches(void) {
   }
 }
 
+// The offset of a chunk's frame from the followed chunk's; 0 for a chunk so far away (a hand-edited file) that
+// the difference of their coordinates would not even be an int.
+int chunkOffset(const int chunk[2], float *ox, float *oz) {
+  long long da = (long long)chunk[0] - (myCam->followChunk ? myCam->followChunk[0] : 0);
+  long long db = (long long)chunk[1] - (myCam->followChunk ? myCam->followChunk[1] : 0);
+  if (da < -1000000 || da > 1000000 || db < -1000000 || db > 1000000) return 0;
+  terToWorldNew((int)da, (int)db, ox, oz, terrainScale);
+  return 1;
+}
+
 }  // namespace
 
 void renderAllEntities(void) {
@@ -434,8 +448,7 @@ void renderAllEntities(void) {
   for (size_t i = 0; i < batches.size(); i++) {
     const sceneBatch &b = batches[i];
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(b.chunk[0] - (myCam->followChunk ? myCam->followChunk[0] : 0),
-                  b.chunk[1] - (myCam->followChunk ? myCam->followChunk[1] : 0), &ox, &oz, terrainScale);
+    if (!chunkOffset(b.chunk, &ox, &oz)) continue;
     float centre[3] = {b.centre[0] + ox, b.centre[1], b.centre[2] + oz};
     float d = distanceTo(eye, centre, b.radius);
     if (!sphereOutside(&frustum, centre, b.radius) && d <= far) order.push_back({d, i});
@@ -445,8 +458,7 @@ void renderAllEntities(void) {
   for (const auto &o : order) {
     const sceneBatch &b = batches[o.second];
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(b.chunk[0] - (myCam->followChunk ? myCam->followChunk[0] : 0),
-                  b.chunk[1] - (myCam->followChunk ? myCam->followChunk[1] : 0), &ox, &oz, terrainScale);
+    chunkOffset(b.chunk, &ox, &oz);
     int hasFar = b.mesh[lodFar].numIndexes > 0;
     ranges[lodNear].clear();
     ranges[lodFar].clear();

@@ -2,6 +2,7 @@
 #include "trelStruct.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -23,7 +24,7 @@ struct shapeEntry {
 std::vector<shapeEntry> shapes;
 
 // Chunk coordinates as one key.
-long long chunkKey(int a, int b) { return ((long long)a << 32) ^ (long long)(unsigned)b; }
+long long chunkKey(int a, int b) { return (long long)(((unsigned long long)(unsigned)a << 32) | (unsigned)b); }
 std::unordered_map<long long, unsigned> settledRevision;  // per loaded chunk, at the last settle
 
 // Height at (x, z) of the face p0 p1 p2 seen from above; 0 when the point is outside it.
@@ -83,16 +84,26 @@ int chunkGroundAt(trelTerrain *ter, float x, float z, float *y) {
   return found;
 }
 
-// The chunk a point of chunk's frame lies over, and the point in that chunk's frame.
-void chunkOver(const int chunk[2], float x, float z, int out[2], float *lx, float *lz) {
+// Further out than this from its chunk a position is no place on the ground (a hand-edited file may say 1e30):
+// the grid's integer arithmetic stays far from overflowing.
+const float structFarthest = 1e6f;
+const long long structFarChunks = 1000000;  // likewise for a chunk that far from the eye's
+
+// The chunk a point of chunk's frame lies over, and the point in that chunk's frame; 0 for a point that lies
+// over no chunk.
+int chunkOver(const int chunk[2], float x, float z, int out[2], float *lx, float *lz) {
+  if (!(fabsf(x) < structFarthest && fabsf(z) < structFarthest)) return 0;
   int d[2] = {0, 0};
   worldToTer(x, z, &d[0], &d[1], structTerScale);
   float ox = 0.0f, oz = 0.0f;
   terToWorldNew(d[0], d[1], &ox, &oz, structTerScale);
-  out[0] = chunk[0] + d[0];
-  out[1] = chunk[1] + d[1];
+  long long a = (long long)chunk[0] + d[0], b = (long long)chunk[1] + d[1];
+  if (a < INT_MIN || a > INT_MAX || b < INT_MIN || b > INT_MAX) return 0;
+  out[0] = (int)a;
+  out[1] = (int)b;
   *lx = x - ox;
   *lz = z - oz;
+  return 1;
 }
 
 // The chunk over the point first; a point right on a border may find its face in a neighbour.
@@ -280,8 +291,7 @@ int trelModelShape(const trelModel *m, trelShape *out) {
 int trelGroundAt(ArrayList *terList, const int chunk[2], float x, float z, float *y) {
   int over[2] = {0, 0};
   float lx = 0.0f, lz = 0.0f;
-  chunkOver(chunk, x, z, over, &lx, &lz);
-  return groundAround(terList, over, lx, lz, y);
+  return chunkOver(chunk, x, z, over, &lx, &lz) && groundAround(terList, over, lx, lz, y);
 }
 
 float trelStructStandY(const trelModel *m, float scale, float groundY) {
@@ -316,7 +326,7 @@ int trelStructSettle(ArrayList *terList) {
   forEachEntity(0, [&](trelEntity *e, int) {
     int over[2] = {0, 0};
     float lx = 0.0f, lz = 0.0f;
-    chunkOver(e->chunkCoord, e->loc[0], e->loc[2], over, &lx, &lz);
+    if (!chunkOver(e->chunkCoord, e->loc[0], e->loc[2], over, &lx, &lz)) return;
     auto c = changed.find(chunkKey(over[0], over[1]));
     if (c == changed.end()) return;
     groundGrid &g = grids[c->first];
@@ -339,8 +349,10 @@ int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], fl
   forEachEntity(sceneEntityCount, [&](const trelEntity *e, int i) {
     trelShape s;
     if (!e->model || !e->model->faces || !trelModelShape(e->model, &s) || !(e->scale > 0.0f)) return;
+    long long da = (long long)e->chunkCoord[0] - eyeChunk[0], db = (long long)e->chunkCoord[1] - eyeChunk[1];
+    if (da < -structFarChunks || da > structFarChunks || db < -structFarChunks || db > structFarChunks) return;
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(e->chunkCoord[0] - eyeChunk[0], e->chunkCoord[1] - eyeChunk[1], &ox, &oz, structTerScale);
+    terToWorldNew((int)da, (int)db, &ox, &oz, structTerScale);
     float pos[3] = {e->loc[0] + ox, e->loc[1], e->loc[2] + oz};
     // A sphere about the model's origin holding its box first: most structures are nowhere near the ray.
     float r2 = 0.0f, c[3];
