@@ -284,6 +284,12 @@ class StructureTest(unittest.TestCase):
                 want = "trelStructLoad: 'world/structures' line 4: malformed position; the line is skipped"
                 r.w.wait_trace(want, timeout=30 * SLOW)
                 r.w.wait_trace("kept as 'world/structures.damaged-1'", timeout=30 * SLOW)
+                # On screen too: a fault notice (also written to standard error) by file and line.
+                self.assertIn("world/structures line 4: malformed position (skipped)", r.w.errors())
+                r.w.sync()  # a frame drawn since
+                shot = r.w.screenshot(settle=False)
+                red = sum(1 for (rr, g, b) in shot.region(0, 0, 600, 400) if rr > 90 and g < 40 and b < 40)
+                self.assertGreater(red, 1000, "no fault notice drawn (%s)" % shot.path)
                 r.w.key("z")
                 r.w.move(450, 5)
                 r.handled()
