@@ -3,6 +3,7 @@ viz_test(walking_rayface_test SOURCES walking_rayface_test.cpp MODULES base rayf
 viz_test(walking_adjacency_test SOURCES walking_adjacency_test.cpp MODULES base terrain rayface gravity)
 viz_test(walking_move_test SOURCES walking_move_test.cpp MODULES base terrain rayface gravity)
 viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain rayface gravity)
+viz_test(walking_footprint_test SOURCES walking_footprint_test.cpp MODULES base terrain rayface gravity)
 # The unit driven through the held keys, the control, the move and streaming, as the main loop drives it.
 if(TARGET mod_shell)
   viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}

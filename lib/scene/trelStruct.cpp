@@ -375,3 +375,33 @@ int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], fl
   if (best >= 0 && t) *t = bestT;
   return best;
 }
+
+// How far below a structure's base its footprint reaches: ground that dips under its edge is still blocked.
+static const float footprintBelow = 1.0f;
+
+int trelStructFootprints(const int chunk[2], const float *pos, float reach, gravFootprint *out, int max) {
+  int n = 0;
+  forEachEntity(sceneEntityCount, [&](const trelEntity *e, int) {
+    trelShape s;
+    if (n >= max || !e->model || !trelModelShape(e->model, &s) || !(e->scale > 0.0f)) return;
+    long long da = (long long)e->chunkCoord[0] - chunk[0], db = (long long)e->chunkCoord[1] - chunk[1];
+    if (da < -2 || da > 2 || db < -2 || db > 2) return;  // no structure stands that far over its chunk's edge
+    float ox = 0.0f, oz = 0.0f;
+    terToWorldNew((int)da, (int)db, &ox, &oz, structTerScale);
+    float c = cosf(e->rots[1]), si = sinf(e->rots[1]);  // the model's x axis turned as the entity draws it
+    float mid[2] = {0.5f * (s.lo[0] + s.hi[0]) * e->scale, 0.5f * (s.lo[2] + s.hi[2]) * e->scale};
+    gravFootprint f;
+    f.axisX[0] = c;
+    f.axisX[1] = si;
+    f.centre[0] = e->loc[0] + ox + mid[0] * c - mid[1] * si;
+    f.centre[1] = e->loc[2] + oz + mid[0] * si + mid[1] * c;
+    f.half[0] = 0.5f * (s.hi[0] - s.lo[0]) * e->scale;
+    f.half[1] = 0.5f * (s.hi[2] - s.lo[2]) * e->scale;
+    f.yLo = e->loc[1] + s.lo[1] * e->scale - footprintBelow;
+    float dx = f.centre[0] - pos[0], dz = f.centre[1] - pos[2];
+    float r = reach + sqrtf(f.half[0] * f.half[0] + f.half[1] * f.half[1]);
+    if (dx * dx + dz * dz > r * r) return;
+    out[n++] = f;
+  });
+  return n;
+}

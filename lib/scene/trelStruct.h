@@ -5,6 +5,7 @@
 
 #include "trel.h"
 #include "trel/trelArrayList.h"
+#include "trelGravity.h"
 
 // A model's shape as structures use it: the box of its vertices in the model's frame.
 struct trelShape {
@@ -39,5 +40,10 @@ int trelStructSettle(ArrayList *terList);
 // eyeChunk) meets first, on one of its model's triangles, for 0 < t < maxT: its index in entities, with *t;
 // -1 for none.
 int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], float maxT, float *t);
+
+// The footprints of the placed structures whose box may come within reach of pos (frame of chunk `chunk`):
+// each the box of its model's vertices seen from above, scaled and turned by the structure's yaw, standing from a
+// little below its base; at most max into out, in that frame. The walking unit's footprint source.
+int trelStructFootprints(const int chunk[2], const float *pos, float reach, gravFootprint *out, int max);
 
 #endif

@@ -100,4 +100,26 @@ void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radiu
 void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const float *oldNorm);
 void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius);
 
+// ---- footprints (trelGravityBlock.cpp) ----
+// What the unit cannot pass: a structure's footprint, seen from above a rectangle about centre with half sizes
+// half along the unit axes axisX and (-axisX[1], axisX[0]), all in x and z of the frame of the chunk the
+// footprints were asked for. It stands from yLo upwards without end: the unit is blocked by it wherever it is
+// not below yLo, so it can neither pass through nor come down into one.
+struct gravFootprint {
+  float centre[2];
+  float axisX[2];
+  float half[2];
+  float yLo;
+};
+// The footprints that may lie within reach of point pos of chunk `chunk`'s frame, into out (at most max), in
+// that frame; returns how many. The shell sets it (the placed structures); null: nothing blocks the unit.
+typedef int (*gravFootprintSource)(const int chunk[2], const float *pos, float reach, gravFootprint *out, int max);
+extern gravFootprintSource trelGravFootprints;
+// The first t in [0, maxT] at which a circle of radius r from p moving by t * d (x and z) touches the footprint,
+// with the outward normal there; 0 when it does not, or when it touches it already at t = 0.
+int gravFootprintSweep(const gravFootprint *f, const float p[2], const float d[2], float r, float maxT, float *t,
+                       float n[2]);
+// How far a circle of radius r at p reaches into the footprint (0 when it does not), and the way out of it.
+float gravFootprintPush(const gravFootprint *f, const float p[2], float r, float out[2]);
+
 #endif
