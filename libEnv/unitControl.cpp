@@ -80,18 +80,6 @@ static void unitBrake(trelGravity *gravMem) {
   }
 }
 
-// A unit wedged in a crease rests on both faces: when the two together hold it (their mean normal is walkable),
-// it walks as on walkable ground, so a steep valley can be walked out of.
-static int unitCreaseHolds(trelGravity *gravMem, const float *n) {
-  float q[3] = {0.0f, 0.0f, 0.0f};
-  float d = 0.0f;
-  if (!gravNearestOther(gravMem, 0.52f, q, &d) || !(d > 0.0f)) return 0;
-  float s[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < 3; i++) s[i] = n[i] + (gravMem->position[i] - q[i]) / d;
-  vectNormalize(s, 3);
-  return (double)s[1] >= unitWalkableNormY;
-}
-
 static void unitGround(trelGravity *gravMem) {
   float *tmp = gravMem->tmpMoveVec;
   tmp[0] = tmp[1] = tmp[2] = 0.0f;
@@ -105,7 +93,8 @@ static void unitGround(trelGravity *gravMem) {
   float n[3] = {0.0f, 0.0f, 0.0f};
   faceNorm(p0, p1, p2, n);
   vectNormalize(n, 3);
-  if ((double)n[1] < unitWalkableNormY && !unitCreaseHolds(gravMem, n)) {
+  // Wedged in a crease, the unit rests on both faces: when the two hold it, it walks (out of a steep valley).
+  if ((double)n[1] < unitWalkableNormY && !gravCreaseHolds(gravMem, n, unitWalkableNormY)) {
     tmp[1] = littleG;
     addMoveVec(gravMem, tmp, 1000.0f);
     gravMem->midMoveSpeed = gravMem->curMoveSpeed;

@@ -4,24 +4,33 @@
 
 #include "trelTerrain.h"
 
-// The walking unit: a sphere of radius 0.5 on the mesh or in the air. One instance, gMem, made by the shell.
+// Radius of the walking unit's sphere. A unit on the ground has its centre trelGrav_SMALL_NUM + trelGravRadius
+// (0.501) above its face; the tolerances of the walk that are sizes near this one are named beside their use.
+const float trelGravRadius = 0.5f;
+
+// The walking unit: a sphere of radius trelGravRadius on the mesh or in the air. One instance, gMem, made by the
+// shell at start-up and never freed.
 struct trelGravity {
-  float position[3];
-  float yAngle;
-  int chunkCoords[2];
-  int faceIndex;
+  float position[3];   // centre of the sphere, in the frame of the chunk at chunkCoords
+  float yAngle;        // heading in radians, turned by the unit control and read by the camera
+  int chunkCoords[2];  // the chunk the unit is in; terArray[0] is that chunk
+  int faceIndex;       // face of terArray[0] the unit stands on, or stood on last
+  // Where the unit is: the surface type code of rayFace.h on faceIndex (0 inside the face, 1 to 3 on an edge,
+  // 4 to 6 on a corner), 7 in the air, -1 a failed crossing (nothing sets it now: a crossing that finds no face
+  // stops the unit on its edge), 8 before the shell's first placement. gravMoveStart moves nothing for -1 or 8.
   int typeIndex;
-  float barys[2];
-  float curMoveVec[3];
-  float tmpMoveVec[3];
-  float curMoveSpeed;
-  float midMoveSpeed;
-  float addMoveSpeed;
-  float maxMoveSpeed;
-  trelTerrain *terArray[7];
-  int jumping;
-  int ignoreChunk;
-  int ignoreFace;
+  float barys[2];         // the pair on faceIndex (rayFace.h convention); on an edge or corner it lies on it
+  float curMoveVec[3];    // direction of motion, unit length or zero
+  float tmpMoveVec[3];    // scratch: the control's input for the tic, then the step taken in the air
+  float curMoveSpeed;     // speed along curMoveVec, in distance per tic
+  float midMoveSpeed;     // distance still to cover in this tic: set by the control, used up by the move
+  float addMoveSpeed;     // length of the control's input per tic (0.6)
+  float maxMoveSpeed;     // top ground speed (1.0), the cap of addMoveVec
+  trelTerrain *terArray[7];  // the neighbourhood slots: slot i is chunkCoords + trelGravChunkArrayCoords[i], or
+                             // null; they point into the world's chunk list and are refreshed by fillTerArray
+  int jumping;            // nothing reads or writes it
+  int ignoreChunk;        // slot of the face the sweep passes by (the one just left), -1 for none
+  int ignoreFace;         // that face's index, -1 for none; cleared when a move ends, at a jump and a landing
 };
 
 // ---- state ----
@@ -80,25 +89,51 @@ void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retC
 void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
                             float *retScale, ArrayList *faceList);
 
-// Placement, the per-tic move, flight and travel (trelGravityMove.cpp). radius is the unit's, 0.5.
+// Placement, the per-tic move, flight and travel (trelGravityMove.cpp).
 void settrelGravity(trelGravity *memObj, ArrayList *terList);
 void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList);
 void addMoveVec(trelGravity *gravMem, const float *addVec, float scalar);
-void gravMoveStart(trelGravity *gravMem, ArrayList *terList);
-void airHandle(trelGravity *gravMem, ArrayList *terList, float radius);
-void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
-                     ArrayList *terList, float radius);
 void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn);
-void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius);
-void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float scalar, float *vert0, float *vert1,
-                float *vert2, float *faceOnNorm, float *moveBarys);
-void faceTravelCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
-                         ArrayList *terList, float *vert0, float *vert1, float *vert2, float *faceOnNorm,
-                         float radius);
-void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radius, float *moveBarys, float scalar,
-                           float *vert0, float *vert1, float *vert2, float *faceOnNorm);
-void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const float *oldNorm);
-void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius);
+// Takes over a contact the sweep reported (face lowFace of slot lowChunk, type lowType, pair lowBarys): the unit
+// stands on it, lifted, its chunk the contact's; the face left becomes the one passed by.
+void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
+                     ArrayList *terList);
+// The per-tic move: by typeIndex a face, corner or air leg, then the legs each one hands on to, one after the
+// other in one loop, until one ends the move.
+void gravMoveStart(trelGravity *gravMem, ArrayList *terList);
+
+// What the legs of one tic's move hand each other: the face of the stretch under way and the stretch planned
+// on it. Made by the loop that runs the legs, for one tic.
+struct gravLeg {
+  ArrayList *terList;  // the world's chunk list (slots are refilled from it)
+  float *f0;           // corners of the stretch's face: pointers into slot 0's vertex list
+  float *f1;
+  float *f2;
+  float norm[3];       // that face's unit normal; an edge leg reads it as the normal of the face left
+  float moveBarys[2];  // change of the pair per unit of travel along the move
+  float stretch;       // length of the stretch, shortened to a contact's distance
+};
+// A contact the sweep reported: face of the chunk in slot, its surface type code and pair.
+struct gravContact {
+  float barys[2];
+  int type;
+  int face;
+  int slot;
+};
+
+// Entry points into the move at one leg: each runs that leg and every leg after it, as gravMoveStart would.
+void faceHandle(trelGravity *gravMem, ArrayList *terList);    // a face leg: the unit on a face or edge (0 to 3)
+void cornerHandle(trelGravity *gravMem, ArrayList *terList);  // a corner leg (4 to 6): a face of the fan
+void edgeFromFace(trelGravity *gravMem, ArrayList *terList, const float *oldNorm);  // an edge leg: the roll over
+void airHandle(trelGravity *gravMem, ArrayList *terList);     // an air leg: the tic's flight, up to a landing
+// The stretch leg->stretch along leg's face through the sweep, and what it ends in.
+void faceTravel(trelGravity *gravMem, gravLeg *leg);
+void faceTravelCollision(trelGravity *gravMem, gravLeg *leg, const gravContact *contact);  // it met a face
+void faceTravelNoCollision(trelGravity *gravMem, gravLeg *leg);  // it ran its full length on the face
+
+// The crease rule: a unit wedged in a crease (other ground than its face, normal n, touching its sphere) is held
+// by the two faces together when their mean normal is walkable (y at least walkableNormY).
+int gravCreaseHolds(trelGravity *gravMem, const float *n, double walkableNormY);
 
 // ---- footprints (trelGravityBlock.cpp) ----
 // What the unit cannot pass: a structure's footprint, seen from above a rectangle about centre with half sizes

@@ -7,9 +7,6 @@
 #include "trel/trelSay.h"
 #include "trelGravity.h"
 
-// Radius of the walking unit's sphere in the sweeps.
-static const float gravSweepRadius = 0.5f;
-
 void gravSlotFrame(const float *p, int slot, float *out) {
   float ox = 0.0f;
   float oz = 0.0f;
@@ -359,7 +356,7 @@ static inline float *gravVertLoc(trelTerrain *ter, int i) {
 // centre at most one reach along the path and then within 3 radii + 2 reaches of the face (a centre behind a
 // face counts as in front of it, which doubles the distance). With a margin for rounding, so skipping what lies
 // farther gives the same search result.
-static inline float gravSweepReach(float reach) { return (3.0f * gravSweepRadius + 3.0f * reach) * 1.001f + 0.01f; }
+static inline float gravSweepReach(float reach) { return (3.0f * trelGravRadius + 3.0f * reach) * 1.001f + 0.01f; }
 
 // 1 when the point lies farther than k from the box lo..hi along some axis (a NaN never counts as far).
 static inline int gravOutOfBox(const float *pos, float k, const float *lo, const float *hi) {
@@ -446,7 +443,7 @@ static int gravOverlapContact(const float *pos, const float *dir, const float *f
   float pair[2] = {0.0f, 0.0f};
   int t = 0;
   float dist = 0.0f;
-  if (!gravReachesFace(pos, gravSweepRadius, f0, f1, f2, q, pair, &t, &dist)) {
+  if (!gravReachesFace(pos, trelGravRadius, f0, f1, f2, q, pair, &t, &dist)) {
     return 0;
   }
   float toward[3] = {q[0] - pos[0], q[1] - pos[1], q[2] - pos[2]};
@@ -494,7 +491,7 @@ static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBar
       float s = 0.0f;
       int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
       if (overlap == 0) {
-        s = newerCircRayFaceScalar(pos, dir, gravSweepRadius, f0, f1, f2, barys, &type);
+        s = newerCircRayFaceScalar(pos, dir, trelGravRadius, f0, f1, f2, barys, &type);
       }
       if (s > 0.0f && s < *retScale) {
         *retScale = s;

@@ -1,4 +1,5 @@
-// trelGravityMove: placing the walking unit, its flight and landing, and its travel over faces, edges and corners.
+// trelGravityMove: placing the walking unit, and its per-tic move as one loop of legs over faces, edges, corners
+// and through the air.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -10,27 +11,61 @@
 #include "trel/trelSay.h"
 #include "trelGravity.h"
 
+// ---- sizes and tolerances of the walk ----
+
+// Placement: a face nearer than this to the centre is the one the unit stands on (the radius and 0.05 of slack,
+// so a unit resting 0.501 above its face after a reload finds it again).
+static const float gravPlaceReach = 0.55f;
+// Placement on a corner: the centre goes this far along the face's normal (the radius and 0.01).
+static const float gravPlaceCornerLift = 0.51f;
+// Other ground this near the centre touches the sphere (the radius, the lift's 0.001 and rounding): the unit
+// rests in a crease.
+static const float gravCreaseReach = 0.52f;
+// Least cosine between two faces across which the unit may roll into a hollow: lifted off the new face at the
+// edge, the sphere would sink 0.501 * (1 - cos) into the old one, kept under 0.04.
+static const float gravCreaseRollCos = 0.92f;
+// A move along the face met that leads into the face left by more than this (a cosine) presses into a crease.
+static const float gravIntoOldFace = -1e-4f;
+// A pair this far outside its face (rounding of the last stretch) still counts as on it.
+static const float gravPairSlack = 1e-5f;
+// Slides and distances shorter than this are no slide at all.
+static const float gravSlideLeast = 1e-6f;
+// Rounds of sliding clear of other ground at the end of a tic.
+static const int gravSlideRounds = 3;
+// Longest straight step of a flight tested at once: well inside the seven slots around the chunk it starts in
+// (a side of a chunk is 18), so no speed can carry the sphere past ground the sweep does not look at.
+static const float gravAirStepMax = 6.0f;
+// Steps of one tic's flight at the most: only a NaN could keep a flight from ending before.
+static const int gravAirStepsMax = 1000;
+// The pass guard's reset keeps the chunks within this chunk distance of the spawn, as at start-up.
+static const int gravGuardKeepRadius = 6;
+
 // ---- shared steps ----
 
 // Corners and unit normal of face f of the chunk in the given slot.
 static void gravFace(trelGravity *gravMem, int slot, int f, float **f0, float **f1, float **f2, float *norm) {
   terFaceVerts(gravMem->terArray[slot], f, f0, f1, f2);
-  float v[3] = {0.0f, 0.0f, 0.0f};
-  float u[3] = {0.0f, 0.0f, 0.0f};
-  vectSub(*f1, *f0, v, 3);
-  vectSub(*f2, *f0, u, 3);
-  crossProd3(v, u, norm);
+  faceNorm(*f0, *f1, *f2, norm);
   vectNormalize(norm, 3);
 }
 
-// The point of the face at barys, lifted along its normal so the sphere rests 0.001 clear of it.
-static void gravLift(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *norm,
-                     float radius) {
-  float lift = trelGrav_SMALL_NUM + radius;
+// The point of the face at barys, lifted along norm so the sphere rests 0.001 clear of it.
+static void gravLift(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *norm) {
+  float lift = trelGrav_SMALL_NUM + trelGravRadius;
   baryFacePoint(gravMem->position, f0, f1, f2, gravMem->barys);
   for (int i = 0; i < 3; i++) {
     gravMem->position[i] += norm[i] * lift;
   }
+}
+
+// The unit lifted off its own face (slot 0) at its pair.
+static void gravLiftOnFace(trelGravity *gravMem) {
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+  gravLift(gravMem, f0, f1, f2, n);
 }
 
 // Face f of slot 0 with its edge vectors v = f1 - f0, u = f2 - f0; the move is projected onto the face,
@@ -69,20 +104,7 @@ static void gravShiftToSlot(trelGravity *gravMem, int slot, ArrayList *terList) 
   gravMoveChunk(gravMem, slot, terList);
 }
 
-// Pass guard: 1 when this pass may run; at the limit the unit goes back to the spawn point.
-static int gravPassAllowed(trelGravity *gravMem, ArrayList *terList) {
-  if (!loopBreakerOn) {
-    return 1;
-  }
-  if (loopBreaker == loopLimit) {
-    printf("\n\n\tBUG : loopBreaker == %d\n", loopLimit);
-    // The chunks the reset drops go the way streaming drops them: saved first when saving is on.
-    resetUnit(gravMem, terList, 6, savingOn);
-    return 0;
-  }
-  loopBreaker++;
-  return 1;
-}
+static int gravIsCorner(int type) { return type >= 4 && type <= 6; }
 
 // ---- placement ----
 
@@ -127,7 +149,7 @@ void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList) {
 void settrelGravity(trelGravity *memObj, ArrayList *terList) {
   memObj->curMoveSpeed = 0.0f;
   fillTerArray(memObj, terList);
-  checkGravLoc(memObj, 0.55f, terList);
+  checkGravLoc(memObj, gravPlaceReach, terList);
   sayFloatArray("barys", memObj->barys, 2);
   if (memObj->typeIndex == 7) {
     memObj->curMoveVec[0] = memObj->curMoveVec[1] = memObj->curMoveVec[2] = 0.0f;
@@ -139,7 +161,7 @@ void settrelGravity(trelGravity *memObj, ArrayList *terList) {
   float n[3] = {0.0f, 0.0f, 0.0f};
   terFaceVerts(memObj->terArray[0], memObj->faceIndex, &f0, &f1, &f2);
   faceNorm(f0, f1, f2, n);
-  vectScaleTo(n, 0.51f, 3);
+  vectScaleTo(n, gravPlaceCornerLift, 3);
   float t = memObj->barys[0];
   float *pos = memObj->position;
   float *b = memObj->barys;
@@ -209,8 +231,6 @@ void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn) 
   }
 }
 
-// ---- the per-tic move and flight ----
-
 void addMoveVec(trelGravity *gravMem, const float *addVec, float scalar) {
   float *mv = gravMem->curMoveVec;
   for (int i = 0; i < 3; i++) {
@@ -230,7 +250,7 @@ void addMoveVec(trelGravity *gravMem, const float *addVec, float scalar) {
 }
 
 void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
-                     ArrayList *terList, float radius) {
+                     ArrayList *terList) {
   gravMem->barys[0] = lowBarys[0];
   gravMem->barys[1] = lowBarys[1];
   gravMem->ignoreFace = gravMem->faceIndex;
@@ -242,17 +262,447 @@ void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, i
   } else {
     gravMem->ignoreChunk = 0;
   }
+  gravLiftOnFace(gravMem);
+}
+
+// ---- the crease rule ----
+
+// Two faces whose normals are this far apart meet in a crease the unit does not roll through.
+static int gravCreaseSharp(const float *oldNorm, const float *n) { return dotProd(oldNorm, n, 3) < gravCreaseRollCos; }
+
+// 1 when the face the unit just crossed onto (corners f0..f2, normal n, the unit on its edge) rises out of the
+// old face's plane so sharply that a roll would sink the sphere into the old face: a crease.
+static int gravCreaseAhead(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
+                           const float *oldNorm) {
+  if (!gravCreaseSharp(oldNorm, n)) {
+    return 0;
+  }
+  const float *opp = f0;  // the corner off the shared edge
+  if (gravMem->typeIndex == 1) {
+    opp = f2;
+  } else if (gravMem->typeIndex == 2) {
+    opp = f1;
+  }
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float rise[3] = {opp[0] - edge[0], opp[1] - edge[1], opp[2] - edge[2]};
+  return dotProd(rise, oldNorm, 3) > 0.0f;
+}
+
+// Wedged between two faces, only the share of the move along their crease line goes on; 1 when some is left.
+static int gravFollowCrease(trelGravity *gravMem, const float *oldNorm, const float *n) {
+  float line[3] = {0.0f, 0.0f, 0.0f};
+  crossProd3(oldNorm, n, line);
+  vectNormalize(line, 3);
+  float along = dotProd(line, gravMem->curMoveVec, 3);
+  float sign = along < 0.0f ? -1.0f : 1.0f;
+  for (int i = 0; i < 3; i++) {
+    gravMem->curMoveVec[i] = line[i] * sign;
+  }
+  gravMem->curMoveSpeed *= fabsf(along);
+  gravMem->midMoveSpeed *= fabsf(along);
+  return gravMem->midMoveSpeed >= trelGrav_SMALL_NUM;
+}
+
+int gravCreaseHolds(trelGravity *gravMem, const float *n, double walkableNormY) {
+  float q[3] = {0.0f, 0.0f, 0.0f};
+  float d = 0.0f;
+  if (!gravNearestOther(gravMem, gravCreaseReach, q, &d) || !(d > 0.0f)) return 0;
+  float s[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) s[i] = n[i] + (gravMem->position[i] - q[i]) / d;
+  vectNormalize(s, 3);
+  return (double)s[1] >= walkableNormY;
+}
+
+// ---- the end of a tic ----
+
+// A face index past slot 0's face list (faces deleted by an edit) or no chunk in slot 0 cannot be walked on.
+static int gravStandingValid(trelGravity *gravMem) {
+  trelTerrain *ter = gravMem->terArray[0];
+  return ter && gravMem->faceIndex >= 0 && gravMem->faceIndex < arrayListGetLength(ter->faces);
+}
+
+// A grounded unit ends the tic on its face: a pair that left the face is brought back to its nearest point there
+// (on an edge or a corner, typed so), and lifted again, so the next tic starts from a place it can leave.
+static void gravKeepOnFace(trelGravity *gravMem) {
+  float *b = gravMem->barys;
+  if (b[0] >= -gravPairSlack && b[1] >= -gravPairSlack && b[0] + b[1] <= 1.0f + gravPairSlack) {
+    return;
+  }
+  b[0] = b[0] < 0.0f ? 0.0f : b[0];
+  b[1] = b[1] < 0.0f ? 0.0f : b[1];
+  float sum = b[0] + b[1];
+  if (sum > 1.0f) {
+    b[0] /= sum;
+    b[1] = 1.0f - b[0];
+  }
+  int type = 0;
+  if (b[0] == 0.0f && b[1] == 0.0f) {
+    type = 4;
+  } else if (b[0] == 1.0f) {
+    type = 5;
+  } else if (b[1] == 1.0f) {
+    type = 6;
+  } else if (b[1] == 0.0f) {
+    type = 1;
+  } else if (b[0] == 0.0f) {
+    type = 2;
+  } else if (b[0] + b[1] >= 1.0f) {
+    type = 3;
+  }
+  gravMem->typeIndex = type;
+  gravLiftOnFace(gravMem);
+}
+
+// One round of gravPushClear: the unit slides on its face from the nearest point q of other ground (d away)
+// until the sphere clears it. 0 when there is nothing to slide along.
+static int gravSlideFrom(trelGravity *gravMem, const float *q, float d) {
   float *f0 = nullptr;
   float *f1 = nullptr;
   float *f2 = nullptr;
   float n[3] = {0.0f, 0.0f, 0.0f};
   gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
-  gravLift(gravMem, f0, f1, f2, n, radius);
+  float away[3] = {gravMem->position[0] - q[0], gravMem->position[1] - q[1], gravMem->position[2] - q[2]};
+  float k = dotProd(away, n, 3);
+  float t[3] = {away[0] - n[0] * k, away[1] - n[1] * k, away[2] - n[2] * k};
+  float tLen = vectNorm(t, 3);
+  if (!(tLen > gravSlideLeast) || !(d > gravSlideLeast)) {
+    return 0;
+  }
+  // Along t the distance grows by tLen / d per unit moved.
+  float shift = (trelGravRadius + trelGrav_SMALL_NUM - d) * d / tLen;
+  float foot[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    foot[i] = gravMem->position[i] + t[i] / tLen * shift - n[i] * (trelGravRadius + trelGrav_SMALL_NUM) - f0[i];
+  }
+  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+  float pair[2] = {0.0f, 0.0f};
+  if (!baryFaceSolve(v, u, foot, pair)) {
+    return 0;
+  }
+  gravMem->barys[0] = pair[0];
+  gravMem->barys[1] = pair[1];
+  gravMem->typeIndex = 0;
+  gravLift(gravMem, f0, f1, f2, n);
+  gravKeepOnFace(gravMem);
+  return 1;
 }
 
-// Longest straight step of a flight tested at once: well inside the seven slots around the chunk it starts in
-// (a side of a chunk is 18), so no speed can carry the sphere past ground the sweep does not look at.
-static const float gravAirStepMax = 6.0f;
+// A grounded unit that ends the tic reaching into other ground (lifted off its face beside a steep rise) slides
+// on its face away from it, until the sphere is clear or the face ends.
+static void gravPushClear(trelGravity *gravMem) {
+  for (int round = 0; round < gravSlideRounds; round++) {
+    float q[3] = {0.0f, 0.0f, 0.0f};
+    float d = 0.0f;
+    if (!gravNearestOther(gravMem, trelGravRadius, q, &d) || !gravSlideFrom(gravMem, q, d)) {
+      return;
+    }
+  }
+}
+
+// ---- the legs of the move ----
+
+// What a leg hands on to: the next leg, or the end of the tic's move.
+enum gravNext { gravNextFace, gravNextCorner, gravNextEdge, gravNextAir, gravNextDone };
+
+// Pass guard, at the start of every face and corner leg: 1 when this pass may run; at the limit the unit goes
+// back to the spawn point.
+static int gravPassAllowed(trelGravity *gravMem, ArrayList *terList) {
+  if (!loopBreakerOn) {
+    return 1;
+  }
+  if (loopBreaker == loopLimit) {
+    printf("\n\n\tBUG : loopBreaker == %d\n", loopLimit);
+    // The chunks the reset drops go the way streaming drops them: saved first when saving is on.
+    resetUnit(gravMem, terList, gravGuardKeepRadius, savingOn);
+    return 0;
+  }
+  loopBreaker++;
+  return 1;
+}
+
+// The stretch met a face first: the unit is put on it and goes on from there. Pressing into a hollow (the move
+// turned onto the face met would lead straight back into the face left), it is wedged between the two and goes
+// on only along their crease. leg's face becomes the face met.
+static gravNext gravStretchMet(trelGravity *gravMem, gravLeg *leg, const gravContact *c) {
+  float oldNorm[3] = {leg->norm[0], leg->norm[1], leg->norm[2]};
+  handleCollision(gravMem, c->barys, c->type, c->face, c->slot, leg->terList);
+  gravFace(gravMem, 0, gravMem->faceIndex, &leg->f0, &leg->f1, &leg->f2, leg->norm);
+  float *mv = gravMem->curMoveVec;
+  float k = dotProd(mv, leg->norm, 3);
+  float onNew[3] = {mv[0] - leg->norm[0] * k, mv[1] - leg->norm[1] * k, mv[2] - leg->norm[2] * k};
+  if (c->type <= 3 && dotProd(onNew, oldNorm, 3) < gravIntoOldFace && gravCreaseSharp(oldNorm, leg->norm)) {
+    if (!gravFollowCrease(gravMem, oldNorm, leg->norm)) {
+      return gravNextDone;
+    }
+  }
+  return gravIsCorner(c->type) ? gravNextCorner : gravNextFace;
+}
+
+// The stretch ran its full length on leg's face: the pair moves along, an exact corner is typed so. With the move
+// used up the unit stands there; otherwise the corner or the edge reached is the next leg.
+static gravNext gravStretchRan(trelGravity *gravMem, gravLeg *leg) {
+  float *b = gravMem->barys;
+  b[0] += leg->moveBarys[0] * leg->stretch;
+  b[1] += leg->moveBarys[1] * leg->stretch;
+  if (b[0] == 0.0f && b[1] == 0.0f) {
+    gravMem->typeIndex = 4;
+  } else if (b[0] == 0.0f && b[1] == 1.0f) {
+    gravMem->typeIndex = 6;
+  } else if (b[0] == 1.0f) {
+    gravMem->typeIndex = 5;
+  }
+  if (gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
+    gravMem->ignoreFace = -1;
+    gravLift(gravMem, leg->f0, leg->f1, leg->f2, leg->norm);
+    return gravNextDone;
+  }
+  return gravIsCorner(gravMem->typeIndex) ? gravNextCorner : gravNextEdge;
+}
+
+// The planned stretch through the sweep: a contact shortens it; its length comes off the tic's distance.
+static gravNext gravTravel(trelGravity *gravMem, gravLeg *leg) {
+  gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
+  adjTerSearch(gravMem, c.barys, &c.type, &c.slot, &c.face, &leg->stretch);
+  gravMem->midMoveSpeed -= leg->stretch;
+  return c.face != -1 ? gravStretchMet(gravMem, leg, &c) : gravStretchRan(gravMem, leg);
+}
+
+// On an edge with the move pointing off the face across it, the unit crosses at once, without a stretch.
+static int gravBackTrack(const trelGravity *gravMem, const float *moveBarys) {
+  float m0 = moveBarys[0];
+  float m1 = moveBarys[1];
+  int type = gravMem->typeIndex;
+  const char *backTrack = nullptr;
+  if (type == 1 && m1 < 0.0f) {
+    backTrack = "BackTrack edge 0.";
+  } else if (type == 2 && m0 < 0.0f) {
+    backTrack = "BackTrack edge 1.";
+  } else if (type == 3 && m0 + m1 > 0.0f) {
+    backTrack = "BackTrack edge 2.";
+  }
+  if (backTrack) {
+    printf("%s\n", backTrack);
+  }
+  return backTrack != nullptr;
+}
+
+// Face leg (the unit inside a face or on one of its edges, types 0 to 3): the stretch on the face up to the
+// nearest edge ahead, or to the end of the move.
+static gravNext gravFaceLeg(trelGravity *gravMem, gravLeg *leg) {
+  if (!gravPassAllowed(gravMem, leg->terList)) {
+    return gravNextDone;
+  }
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  float u[3] = {0.0f, 0.0f, 0.0f};
+  gravFaceMove(gravMem, gravMem->faceIndex, &leg->f0, &leg->f1, &leg->f2, leg->norm, v, u, leg->moveBarys);
+  if (gravBackTrack(gravMem, leg->moveBarys)) {
+    return gravNextEdge;  // leg->norm is the face left
+  }
+  float s[3] = {0.0f, 0.0f, 0.0f};
+  gravEdgeScalars(gravMem->barys, leg->moveBarys, gravMem->typeIndex, s);
+  int k = lowestPosFloat(s, 3);
+  if (k == -1) {
+    printf("BUG : lowScale == -1, all scalars are negative.\n");
+    return gravNextDone;
+  }
+  static const int edgeOf[3] = {2, 1, 3};
+  leg->stretch = s[k];
+  if (s[k] > gravMem->midMoveSpeed) {
+    leg->stretch = gravMem->midMoveSpeed;
+    gravMem->typeIndex = 0;
+  } else {
+    gravMem->typeIndex = edgeOf[k];
+  }
+  return gravTravel(gravMem, leg);
+}
+
+// Crossing the edge the unit stands on: adjFace puts it on the neighbouring face (or stops it on the edge), and
+// the face left is the one the sweep passes by.
+static void gravCrossEdge(trelGravity *gravMem, ArrayList *terList) {
+  int oldCoords[2] = {gravMem->chunkCoords[0], gravMem->chunkCoords[1]};
+  int oldFace = gravMem->faceIndex;
+  gravMem->ignoreFace = gravMem->faceIndex;
+  adjFace(gravMem, terList);
+  if (gravMem->typeIndex == -1) {
+    printf("edgeFromFace: adjFace() Broken\n");
+    gravMem->curMoveSpeed = 0.0f;
+  }
+  if (gravMem->faceIndex == oldFace && gravMem->chunkCoords[0] == oldCoords[0] &&
+      gravMem->chunkCoords[1] == oldCoords[1]) {
+    gravMem->ignoreFace = -1;  // stopped on the edge: the face kept is the one stood on, never passed by
+  }
+  int slot = gravSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
+  if (slot == -1) {
+    printf("BUG : ignoreChunk not found.\n");
+  } else {
+    gravMem->ignoreChunk = slot;
+  }
+}
+
+// In a crease the sphere rests against both faces: it stands on the new face where it touches the old one too,
+// and only the share of the move along the crease line goes on (a move straight into the crease stops there).
+static gravNext gravWedge(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
+                          const float *oldNorm) {
+  float edge[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
+  float lift = trelGrav_SMALL_NUM + trelGravRadius;
+  float c = dotProd(oldNorm, n, 3);
+  float foot[3] = {0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; i++) {
+    // The centre lift away from both planes; its foot on the new face lies just off the edge, inside the face.
+    gravMem->position[i] = edge[i] + lift * (oldNorm[i] + n[i]) / (1.0f + c);
+    foot[i] = gravMem->position[i] - lift * n[i] - f0[i];
+  }
+  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
+  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
+  float pair[2] = {0.0f, 0.0f};
+  if (baryFaceSolve(v, u, foot, pair) && pair[0] >= 0.0f && pair[1] >= 0.0f && pair[0] + pair[1] <= 1.0f) {
+    gravMem->barys[0] = pair[0];
+    gravMem->barys[1] = pair[1];
+    gravMem->typeIndex = 0;
+  }
+  gravLift(gravMem, f0, f1, f2, n);
+  return gravFollowCrease(gravMem, oldNorm, n) && gravMem->typeIndex == 0 ? gravNextFace : gravNextDone;
+}
+
+// Edge leg (the unit on the edge its type names, leg->norm the normal of the face it leaves): the roll over onto
+// the neighbouring face costs speed for the angle between the faces; beyond it a downward face makes the unit
+// fly, a sharply rising one wedges it.
+static gravNext gravEdgeLeg(trelGravity *gravMem, gravLeg *leg) {
+  const float *oldNorm = leg->norm;
+  gravCrossEdge(gravMem, leg->terList);
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
+  if (n[1] < 0.0f) {
+    printf("Fall Off Face\n");
+    gravMem->typeIndex = 7;
+    // The flight starts at the edge, lifted off the face just left, in the frame of the chunk now in slot 0.
+    gravLift(gravMem, f0, f1, f2, oldNorm);
+    return gravNextAir;
+  }
+  if (gravCreaseAhead(gravMem, f0, f1, f2, n, oldNorm)) {
+    return gravWedge(gravMem, f0, f1, f2, n, oldNorm);
+  }
+  float ang = (float)acos((double)dotProd(oldNorm, n, 3));
+  if (!std::isnan(ang)) {
+    gravMem->curMoveSpeed -= ang * trelGravRadius;
+  }
+  if (gravMem->curMoveSpeed < 0.0f) {
+    gravMem->curMoveSpeed = 0.0f;  // the roll used the speed up; it does not turn the unit round
+  }
+  gravLift(gravMem, f0, f1, f2, n);
+  return gravMem->curMoveSpeed > 0.0f ? gravNextFace : gravNextDone;
+}
+
+// Re-bases the corner list's slots after the unit moved by table[moved]: an entry out of reach gets slot -1.
+static void gravRebaseFaceList(ArrayList *faceList, int moved) {
+  for (ArrayList *blk = faceList; blk; blk = blk->next) {
+    int *eles = (int *)arrayListData(blk);
+    for (int j = 0; j < blk->curEles; j++) {
+      int old = eles[2 * j];
+      eles[2 * j] = gravSlotOf(trelGravChunkArrayCoords[old][0] - trelGravChunkArrayCoords[moved][0],
+                               trelGravChunkArrayCoords[old][1] - trelGravChunkArrayCoords[moved][1]);
+    }
+  }
+}
+
+static void gravCornerTrace(const gravLeg *leg, const float *v, const float *u, int face, int listLen, float dist) {
+  printf("cornerHandle()\n");
+  printf("best face: %d\n", face);
+  sayVect("f0", leg->f0, 3);
+  sayVect("f1", leg->f1, 3);
+  sayVect("f2", leg->f2, 3);
+  sayVect("v", v, 3);
+  sayVect("u", u, 3);
+  sayVect("norm", leg->norm, 3);
+  sayVect("moveBarys", leg->moveBarys, 2);
+  printf("faceList length: %d\n", listLen);
+  printf("bestScalar: %f\n", dist);
+}
+
+// The face of the corner's fan (in faceList) that the move leads into becomes the unit's face, its chunk the
+// unit's; pair is the corner's pair on it, dist the way to its far edge. 0 when no face of the fan leads on.
+static int gravCornerChoose(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, float *pair,
+                            float *dist) {
+  int bestIndex = -1;
+  cornerFaces(gravMem, terList, faceList, &bestIndex, dist, pair);
+  if (bestIndex == -1) {
+    if (gravCornerFanOpen(gravMem, faceList)) {
+      // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
+      printf("cornerHandle(): the ground beyond this corner is missing\n");
+      gravMem->curMoveSpeed = 0.0f;
+      gravMem->midMoveSpeed = 0.0f;
+    } else {
+      printf("\n");
+      printf("BUG : cornerHandle() no best index found\n");
+    }
+    return 0;
+  }
+  const int *ele = (const int *)arrayListDataPointer(faceList, bestIndex);
+  int slot = ele[0];
+  if (slot != 0) {
+    gravMoveChunk(gravMem, slot, terList);
+    gravRebaseFaceList(faceList, slot);
+  }
+  gravMem->faceIndex = ele[1];
+  return 1;
+}
+
+// The stretch from the corner (pair on the unit's face) towards the far edge dist away, cut to the move left,
+// through a sweep that passes by the corner's fan.
+static gravNext gravCornerStretch(trelGravity *gravMem, gravLeg *leg, ArrayList *faceList, const float *pair,
+                                  float dist) {
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  float u[3] = {0.0f, 0.0f, 0.0f};
+  // The move runs on the chosen face: projected like the face leg's, so the stretch reaches the far edge.
+  gravFaceMove(gravMem, gravMem->faceIndex, &leg->f0, &leg->f1, &leg->f2, leg->norm, v, u, leg->moveBarys);
+  gravMem->barys[0] = pair[0];
+  gravMem->barys[1] = pair[1];
+  gravLift(gravMem, leg->f0, leg->f1, leg->f2, leg->norm);
+  gravCornerTrace(leg, v, u, gravMem->faceIndex, arrayListGetLength(faceList), dist);
+  leg->stretch = dist;
+  int cut = 0;
+  if (leg->stretch > gravMem->midMoveSpeed) {
+    leg->stretch = gravMem->midMoveSpeed;
+    cut = 1;
+  }
+  gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
+  adjTerSearchIgnoreList(gravMem, c.barys, &c.type, &c.slot, &c.face, &leg->stretch, faceList);
+  gravMem->midMoveSpeed -= leg->stretch;
+  if (c.face != -1) {
+    return gravStretchMet(gravMem, leg, &c);
+  }
+  int opposite = 3;  // the edge across the face from the corner
+  if (pair[0] == 1.0f) {
+    opposite = 2;
+  } else if (pair[1] == 1.0f) {
+    opposite = 1;
+  }
+  gravMem->typeIndex = cut ? 0 : opposite;
+  return gravStretchRan(gravMem, leg);
+}
+
+// Corner leg (the unit on the corner its type names, 4 to 6): the stretch on the face of the corner's fan that
+// the move leads into. The fan's list lives for this leg only.
+static gravNext gravCornerLeg(trelGravity *gravMem, gravLeg *leg) {
+  if (!gravPassAllowed(gravMem, leg->terList)) {
+    return gravNextDone;
+  }
+  ArrayList *faceList = initArrayList(10, 8, 10);
+  float pair[2] = {0.0f, 0.0f};
+  float dist = FLT_MAX;
+  gravNext next = gravNextDone;
+  if (gravCornerChoose(gravMem, leg->terList, faceList, pair, &dist)) {
+    next = gravCornerStretch(gravMem, leg, faceList, pair, dist);
+  }
+  freeArrayList(faceList);
+  return next;
+}
 
 // The unit flies to pos (in its chunk's frame); the chunk it is then over becomes its chunk, so its slots (and
 // streaming) follow it. 0 when that chunk is not loaded: the unit then stays where it was.
@@ -294,144 +744,95 @@ static float gravAirDropSideways(trelGravity *gravMem) {
   return share;
 }
 
-// The tic's flight in stretches of at most gravAirStepMax, the unit's chunk following it after each; the first
-// contact lands it. The guard only bounds a step that a NaN would keep from ending.
-void airHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
+// The first contact of a flight, left of the tic's distance still to fly: the landing keeps the velocity's share
+// along the face met, not the impact speed (hops cannot gather speed), and the move goes on on the ground.
+static gravNext gravLand(trelGravity *gravMem, ArrayList *terList, const gravContact *c, float left) {
+  float *f0 = nullptr;
+  float *f1 = nullptr;
+  float *f2 = nullptr;
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  float along[3] = {0.0f, 0.0f, 0.0f};
+  gravFace(gravMem, c->slot, c->face, &f0, &f1, &f2, n);
+  crossProd3(gravMem->curMoveVec, n, along);
+  float share = vectNorm(along, 3);
+  gravMem->midMoveSpeed = left * share;
+  gravMem->curMoveSpeed *= share;
+  handleCollision(gravMem, c->barys, c->type, c->face, c->slot, terList);
+  gravMem->ignoreFace = -1;  // a flight leaves no face behind: the one last stood on is ground like any other
+  return gravIsCorner(c->type) ? gravNextCorner : gravNextFace;
+}
+
+// Air leg: the tic's flight in straight steps of at most gravAirStepMax, the unit's chunk following it after
+// each; the first contact lands it.
+static gravNext gravAirLeg(trelGravity *gravMem, gravLeg *leg) {
   float left = gravMem->midMoveSpeed;
-  for (int guard = 0; guard < 1000; guard++) {
+  for (int steps = 0; steps < gravAirStepsMax; steps++) {
     float step = left < gravAirStepMax ? left : gravAirStepMax;
-    float lowBarys[2] = {0.0f, 0.0f};
-    int lowType = 0;
-    int lowChunk = 0;
-    int lowFace = -1;
+    gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
     float scale = step;
-    adjTerSearch(gravMem, lowBarys, &lowType, &lowChunk, &lowFace, &scale);
-    if (lowFace != -1) {
-      float *f0 = nullptr;
-      float *f1 = nullptr;
-      float *f2 = nullptr;
-      float n[3] = {0.0f, 0.0f, 0.0f};
-      float along[3] = {0.0f, 0.0f, 0.0f};
-      gravFace(gravMem, lowChunk, lowFace, &f0, &f1, &f2, n);
-      crossProd3(gravMem->curMoveVec, n, along);
-      float share = vectNorm(along, 3);
-      gravMem->midMoveSpeed = left * share;
-      // The landing keeps the velocity's share along the face, not the impact speed: hops cannot gather speed.
-      gravMem->curMoveSpeed *= share;
-      handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
-      gravMem->ignoreFace = -1;  // a flight leaves no face behind: the one last stood on is ground like any other
-      if (lowType >= 4 && lowType <= 6) {
-        cornerHandle(gravMem, terList, radius);
-      } else {
-        faceHandle(gravMem, terList, radius);
-      }
-      return;
+    adjTerSearch(gravMem, c.barys, &c.type, &c.slot, &c.face, &scale);
+    if (c.face != -1) {
+      return gravLand(gravMem, leg->terList, &c, left);
     }
     float pos[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; i++) {
       gravMem->tmpMoveVec[i] = gravMem->curMoveVec[i] * step;
       pos[i] = gravMem->position[i] + gravMem->tmpMoveVec[i];
     }
-    if (!gravAirFollow(gravMem, terList, pos)) {
+    if (gravAirFollow(gravMem, leg->terList, pos)) {
+      left -= step;
+    } else {
       left *= gravAirDropSideways(gravMem);
-      if (left <= 0.0f) {
-        return;
-      }
-      continue;
     }
-    left -= step;
     if (left <= 0.0f) {
-      return;
+      break;
     }
+  }
+  return gravNextDone;
+}
+
+// The one loop of a tic's move: each leg runs and names the next, until one ends the move. No leg calls another,
+// so however many legs a tic takes, one leg (and one corner fan) is under way at a time.
+static void gravRunLegs(trelGravity *gravMem, gravLeg *leg, gravNext next) {
+  typedef gravNext (*gravLegRun)(trelGravity *gravMem, gravLeg *leg);
+  static const gravLegRun legs[] = {gravFaceLeg, gravCornerLeg, gravEdgeLeg, gravAirLeg};  // in gravNext's order
+  while (next != gravNextDone) {
+    // A per-leg obstacle check (placed structures' footprints) belongs here: it sees the leg about to run and may
+    // end the move or turn it before the leg runs.
+    next = legs[next](gravMem, leg);
   }
 }
 
-// A face index past slot 0's face list (faces deleted by an edit) or no chunk in slot 0 cannot be walked on.
-static int gravStandingValid(trelGravity *gravMem) {
-  trelTerrain *ter = gravMem->terArray[0];
-  return ter && gravMem->faceIndex >= 0 && gravMem->faceIndex < arrayListGetLength(ter->faces);
+static void gravRunFrom(trelGravity *gravMem, ArrayList *terList, gravNext first) {
+  gravLeg leg = {terList, nullptr, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f};
+  gravRunLegs(gravMem, &leg, first);
 }
 
-// A grounded unit ends the tic on its face: a pair that left the face is brought back to its nearest point there
-// (on an edge or a corner, typed so), and lifted again, so the next tic starts from a place it can leave.
-static void gravKeepOnFace(trelGravity *gravMem, float radius) {
-  float *b = gravMem->barys;
-  const float tol = 1e-5f;
-  if (b[0] >= -tol && b[1] >= -tol && b[0] + b[1] <= 1.0f + tol) {
-    return;
-  }
-  b[0] = b[0] < 0.0f ? 0.0f : b[0];
-  b[1] = b[1] < 0.0f ? 0.0f : b[1];
-  float sum = b[0] + b[1];
-  if (sum > 1.0f) {
-    b[0] /= sum;
-    b[1] = 1.0f - b[0];
-  }
-  int type = 0;
-  if (b[0] == 0.0f && b[1] == 0.0f) {
-    type = 4;
-  } else if (b[0] == 1.0f) {
-    type = 5;
-  } else if (b[1] == 1.0f) {
-    type = 6;
-  } else if (b[1] == 0.0f) {
-    type = 1;
-  } else if (b[0] == 0.0f) {
-    type = 2;
-  } else if (b[0] + b[1] >= 1.0f) {
-    type = 3;
-  }
-  gravMem->typeIndex = type;
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
-  gravLift(gravMem, f0, f1, f2, n, radius);
+void faceHandle(trelGravity *gravMem, ArrayList *terList) { gravRunFrom(gravMem, terList, gravNextFace); }
+
+void cornerHandle(trelGravity *gravMem, ArrayList *terList) { gravRunFrom(gravMem, terList, gravNextCorner); }
+
+void airHandle(trelGravity *gravMem, ArrayList *terList) { gravRunFrom(gravMem, terList, gravNextAir); }
+
+void edgeFromFace(trelGravity *gravMem, ArrayList *terList, const float *oldNorm) {
+  gravLeg leg = {terList, nullptr, nullptr, nullptr, {oldNorm[0], oldNorm[1], oldNorm[2]}, {0.0f, 0.0f}, 0.0f};
+  gravRunLegs(gravMem, &leg, gravNextEdge);
 }
 
-// A grounded unit that ends the tic reaching into other ground (lifted off its face beside a steep rise) slides
-// on its face away from it, until the sphere is clear or the face ends.
-static void gravPushClear(trelGravity *gravMem, float radius) {
-  for (int iter = 0; iter < 3; iter++) {
-    float q[3] = {0.0f, 0.0f, 0.0f};
-    float d = 0.0f;
-    if (!gravNearestOther(gravMem, radius, q, &d)) {
-      return;
-    }
-    float *f0 = nullptr;
-    float *f1 = nullptr;
-    float *f2 = nullptr;
-    float n[3] = {0.0f, 0.0f, 0.0f};
-    gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
-    float away[3] = {gravMem->position[0] - q[0], gravMem->position[1] - q[1], gravMem->position[2] - q[2]};
-    float k = dotProd(away, n, 3);
-    float t[3] = {away[0] - n[0] * k, away[1] - n[1] * k, away[2] - n[2] * k};
-    float tLen = vectNorm(t, 3);
-    if (!(tLen > 1e-6f) || !(d > 1e-6f)) {
-      return;
-    }
-    // Along t the distance grows by tLen / d per unit moved.
-    float shift = (radius + trelGrav_SMALL_NUM - d) * d / tLen;
-    float foot[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 3; i++) {
-      foot[i] = gravMem->position[i] + t[i] / tLen * shift - n[i] * (radius + trelGrav_SMALL_NUM) - f0[i];
-    }
-    float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-    float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
-    float pair[2] = {0.0f, 0.0f};
-    if (!baryFaceSolve(v, u, foot, pair)) {
-      return;
-    }
-    gravMem->barys[0] = pair[0];
-    gravMem->barys[1] = pair[1];
-    gravMem->typeIndex = 0;
-    gravLift(gravMem, f0, f1, f2, n, radius);
-    gravKeepOnFace(gravMem, radius);
-  }
+void faceTravel(trelGravity *gravMem, gravLeg *leg) { gravRunLegs(gravMem, leg, gravTravel(gravMem, leg)); }
+
+void faceTravelCollision(trelGravity *gravMem, gravLeg *leg, const gravContact *contact) {
+  gravRunLegs(gravMem, leg, gravStretchMet(gravMem, leg, contact));
 }
 
-void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
+void faceTravelNoCollision(trelGravity *gravMem, gravLeg *leg) {
+  gravRunLegs(gravMem, leg, gravStretchRan(gravMem, leg));
+}
+
+// ---- the per-tic move ----
+
+// With logWrite set the position goes to the log file; with gravDebug set the tic is traced.
+static void gravTraceTic(const trelGravity *gravMem) {
   if (logWrite) {
     logFloat(gravMem->position[0]);
     logStr(", ");
@@ -444,365 +845,40 @@ void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
     printf("\n\n    gravMoveStart() type: %d\n", gravMem->typeIndex);
     sayVect("position", gravMem->position, 3);
   }
+}
+
+// The first leg of the tic by where the unit is; a grounded unit with nothing to spend only follows its face (an
+// edit may have moved it), untraced, and takes no leg.
+static gravNext gravFirstLeg(trelGravity *gravMem) {
+  int type = gravMem->typeIndex;
+  if (type >= 0 && type <= 6 && gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
+    gravLiftOnFace(gravMem);
+    return gravNextDone;
+  }
+  if (type >= 0 && type <= 3) {
+    return gravNextFace;
+  }
+  if (gravIsCorner(type)) {
+    return gravNextCorner;
+  }
+  return type == 7 ? gravNextAir : gravNextDone;
+}
+
+void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
+  gravTraceTic(gravMem);
   loopBreaker = 0;
-  float radius = 0.5f;
   int type = gravMem->typeIndex;
   if (type >= 0 && type <= 6 && !gravStandingValid(gravMem)) {
     settrelGravity(gravMem, terList);  // placed again, as at start-up; this tic moves nothing more
     return;
   }
-  if (type >= 0 && type <= 6 && gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
-    // Nothing to spend: a unit standing still only follows its face (an edit may have moved it), untraced.
-    float *f0 = nullptr;
-    float *f1 = nullptr;
-    float *f2 = nullptr;
-    float n[3] = {0.0f, 0.0f, 0.0f};
-    gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
-    gravLift(gravMem, f0, f1, f2, n, radius);
-    type = -1;
-  }
-  if (type >= 0 && type <= 3) {
-    faceHandle(gravMem, terList, radius);
-  } else if (type >= 4 && type <= 6) {
-    cornerHandle(gravMem, terList, radius);
-  } else if (type == 7) {
-    airHandle(gravMem, terList, radius);
-  }
+  gravRunFrom(gravMem, terList, gravFirstLeg(gravMem));
   // What the tic did not spend is dropped, and the face left during it is no longer passed by: a unit that
   // stands still does not retry a stopped move every tic, and no later sweep skips ground it stands on.
   gravMem->midMoveSpeed = 0.0f;
   gravMem->ignoreFace = -1;
   if (gravMem->typeIndex >= 0 && gravMem->typeIndex <= 6 && gravStandingValid(gravMem)) {
-    gravKeepOnFace(gravMem, radius);
-    gravPushClear(gravMem, radius);
+    gravKeepOnFace(gravMem);
+    gravPushClear(gravMem);
   }
-}
-
-// ---- travel over faces, edges and corners ----
-
-void faceHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
-  if (!gravPassAllowed(gravMem, terList)) {
-    return;
-  }
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  float norm[3] = {0.0f, 0.0f, 0.0f};
-  float v[3] = {0.0f, 0.0f, 0.0f};
-  float u[3] = {0.0f, 0.0f, 0.0f};
-  float moveBarys[2] = {0.0f, 0.0f};
-  gravFaceMove(gravMem, gravMem->faceIndex, &f0, &f1, &f2, norm, v, u, moveBarys);
-  float m0 = moveBarys[0];
-  float m1 = moveBarys[1];
-  int type = gravMem->typeIndex;
-  const char *backTrack = nullptr;
-  if (type == 1 && m1 < 0.0f) {
-    backTrack = "BackTrack edge 0.";
-  } else if (type == 2 && m0 < 0.0f) {
-    backTrack = "BackTrack edge 1.";
-  } else if (type == 3 && m0 + m1 > 0.0f) {
-    backTrack = "BackTrack edge 2.";
-  }
-  if (backTrack) {
-    printf("%s\n", backTrack);
-    edgeFromFace(gravMem, terList, radius, norm);
-    return;
-  }
-  float s[3] = {0.0f, 0.0f, 0.0f};
-  gravEdgeScalars(gravMem->barys, moveBarys, type, s);
-  int k = lowestPosFloat(s, 3);
-  if (k == -1) {
-    printf("BUG : lowScale == -1, all scalars are negative.\n");
-    return;
-  }
-  static const int edgeOf[3] = {2, 1, 3};
-  float stretch = s[k];
-  if (s[k] > gravMem->midMoveSpeed) {
-    stretch = gravMem->midMoveSpeed;
-    gravMem->typeIndex = 0;
-  } else {
-    gravMem->typeIndex = edgeOf[k];
-  }
-  faceTravel(gravMem, terList, radius, stretch, f0, f1, f2, norm, moveBarys);
-}
-
-void faceTravel(trelGravity *gravMem, ArrayList *terList, float radius, float scalar, float *vert0, float *vert1,
-                float *vert2, float *faceOnNorm, float *moveBarys) {
-  float lowBarys[2] = {0.0f, 0.0f};
-  int lowType = 0;
-  int lowChunk = 0;
-  int lowFace = -1;
-  adjTerSearch(gravMem, lowBarys, &lowType, &lowChunk, &lowFace, &scalar);
-  gravMem->midMoveSpeed -= scalar;
-  if (lowFace != -1) {
-    faceTravelCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, vert0, vert1, vert2, faceOnNorm,
-                        radius);
-  } else {
-    faceTravelNoCollision(gravMem, terList, radius, moveBarys, scalar, vert0, vert1, vert2, faceOnNorm);
-  }
-}
-
-// Least cosine between two faces across which the unit may roll into a hollow: lifted off the new face at the
-// edge, the sphere would sink 0.501 * (1 - cos) into the old one, kept under 0.04.
-static const float gravCreaseRollCos = 0.92f;
-
-// 1 when the face the unit just crossed onto (corners f0..f2, normal n, the unit on its edge) rises out of the
-// old face's plane so sharply that a roll would sink the sphere into the old face: a crease.
-static int gravCreaseAhead(trelGravity *gravMem, const float *f0, const float *f1, const float *f2, const float *n,
-                           const float *oldNorm) {
-  if (dotProd(oldNorm, n, 3) >= gravCreaseRollCos) {
-    return 0;
-  }
-  const float *opp = f0;  // the corner off the shared edge
-  if (gravMem->typeIndex == 1) {
-    opp = f2;
-  } else if (gravMem->typeIndex == 2) {
-    opp = f1;
-  }
-  float edge[3] = {0.0f, 0.0f, 0.0f};
-  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
-  float rise[3] = {opp[0] - edge[0], opp[1] - edge[1], opp[2] - edge[2]};
-  return dotProd(rise, oldNorm, 3) > 0.0f;
-}
-
-// Wedged between two faces, only the share of the move along their crease line goes on; 1 when some is left.
-static int gravFollowCrease(trelGravity *gravMem, const float *oldNorm, const float *n) {
-  float line[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(oldNorm, n, line);
-  vectNormalize(line, 3);
-  float along = dotProd(line, gravMem->curMoveVec, 3);
-  float sign = along < 0.0f ? -1.0f : 1.0f;
-  for (int i = 0; i < 3; i++) {
-    gravMem->curMoveVec[i] = line[i] * sign;
-  }
-  gravMem->curMoveSpeed *= fabsf(along);
-  gravMem->midMoveSpeed *= fabsf(along);
-  return gravMem->midMoveSpeed >= trelGrav_SMALL_NUM;
-}
-
-// In a crease the sphere rests against both faces: it stands on the new face where it touches the old one too,
-// and only the share of the move along the crease line goes on (a move straight into the crease stops there).
-static void gravWedge(trelGravity *gravMem, ArrayList *terList, float radius, const float *f0, const float *f1,
-                      const float *f2, const float *n, const float *oldNorm) {
-  float edge[3] = {0.0f, 0.0f, 0.0f};
-  baryFacePoint(edge, f0, f1, f2, gravMem->barys);
-  float lift = trelGrav_SMALL_NUM + radius;
-  float c = dotProd(oldNorm, n, 3);
-  float foot[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < 3; i++) {
-    // The centre lift away from both planes; its foot on the new face lies just off the edge, inside the face.
-    gravMem->position[i] = edge[i] + lift * (oldNorm[i] + n[i]) / (1.0f + c);
-    foot[i] = gravMem->position[i] - lift * n[i] - f0[i];
-  }
-  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
-  float pair[2] = {0.0f, 0.0f};
-  if (baryFaceSolve(v, u, foot, pair) && pair[0] >= 0.0f && pair[1] >= 0.0f && pair[0] + pair[1] <= 1.0f) {
-    gravMem->barys[0] = pair[0];
-    gravMem->barys[1] = pair[1];
-    gravMem->typeIndex = 0;
-  }
-  gravLift(gravMem, f0, f1, f2, n, radius);
-  if (gravFollowCrease(gravMem, oldNorm, n) && gravMem->typeIndex == 0) {
-    faceHandle(gravMem, terList, radius);
-  }
-}
-
-void faceTravelCollision(trelGravity *gravMem, const float *lowBarys, int lowType, int lowFace, int lowChunk,
-                         ArrayList *terList, float *vert0, float *vert1, float *vert2, float *faceOnNorm,
-                         float radius) {
-  (void)vert0;  // the caller's corners are not read again once the unit is on the new face
-  (void)vert1;
-  (void)vert2;
-  float oldNorm[3] = {faceOnNorm[0], faceOnNorm[1], faceOnNorm[2]};
-  handleCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, radius);
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, faceOnNorm);
-  // Met while pressing into a hollow: the move turned onto the face met would lead straight back into the face
-  // left, so the unit is wedged between the two and goes on only along their crease.
-  float *mv = gravMem->curMoveVec;
-  float k = dotProd(mv, faceOnNorm, 3);
-  float onNew[3] = {mv[0] - faceOnNorm[0] * k, mv[1] - faceOnNorm[1] * k, mv[2] - faceOnNorm[2] * k};
-  if (lowType <= 3 && dotProd(onNew, oldNorm, 3) < -1e-4f && dotProd(oldNorm, faceOnNorm, 3) < gravCreaseRollCos) {
-    if (!gravFollowCrease(gravMem, oldNorm, faceOnNorm)) {
-      return;
-    }
-  }
-  if (lowType >= 4 && lowType <= 6) {
-    cornerHandle(gravMem, terList, radius);
-  } else {
-    faceHandle(gravMem, terList, radius);
-  }
-}
-
-void faceTravelNoCollision(trelGravity *gravMem, ArrayList *terList, float radius, float *moveBarys, float scalar,
-                           float *vert0, float *vert1, float *vert2, float *faceOnNorm) {
-  float *b = gravMem->barys;
-  b[0] += moveBarys[0] * scalar;
-  b[1] += moveBarys[1] * scalar;
-  if (b[0] == 0.0f && b[1] == 0.0f) {
-    gravMem->typeIndex = 4;
-  } else if (b[0] == 0.0f && b[1] == 1.0f) {
-    gravMem->typeIndex = 6;
-  } else if (b[0] == 1.0f) {
-    gravMem->typeIndex = 5;
-  }
-  if (gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
-    gravMem->ignoreFace = -1;
-    gravLift(gravMem, vert0, vert1, vert2, faceOnNorm, radius);
-    return;
-  }
-  if (gravMem->typeIndex >= 4 && gravMem->typeIndex <= 6) {
-    cornerHandle(gravMem, terList, radius);
-  } else {
-    edgeFromFace(gravMem, terList, radius, faceOnNorm);
-  }
-}
-
-void edgeFromFace(trelGravity *gravMem, ArrayList *terList, float radius, const float *oldNorm) {
-  int oldCoords[2] = {gravMem->chunkCoords[0], gravMem->chunkCoords[1]};
-  int oldFace = gravMem->faceIndex;
-  gravMem->ignoreFace = gravMem->faceIndex;
-  adjFace(gravMem, terList);
-  if (gravMem->typeIndex == -1) {
-    printf("edgeFromFace: adjFace() Broken\n");
-    gravMem->curMoveSpeed = 0.0f;
-  }
-  if (gravMem->faceIndex == oldFace && gravMem->chunkCoords[0] == oldCoords[0] &&
-      gravMem->chunkCoords[1] == oldCoords[1]) {
-    gravMem->ignoreFace = -1;  // stopped on the edge: the face kept is the one stood on, never passed by
-  }
-  int slot = gravSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
-  if (slot == -1) {
-    printf("BUG : ignoreChunk not found.\n");
-  } else {
-    gravMem->ignoreChunk = slot;
-  }
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  gravFace(gravMem, 0, gravMem->faceIndex, &f0, &f1, &f2, n);
-  if (n[1] < 0.0f) {
-    printf("Fall Off Face\n");
-    gravMem->typeIndex = 7;
-    // The flight starts at the edge, lifted off the face just left, in the frame of the chunk now in slot 0.
-    gravLift(gravMem, f0, f1, f2, oldNorm, radius);
-    airHandle(gravMem, terList, radius);
-    return;
-  }
-  if (gravCreaseAhead(gravMem, f0, f1, f2, n, oldNorm)) {
-    gravWedge(gravMem, terList, radius, f0, f1, f2, n, oldNorm);
-    return;
-  }
-  float ang = (float)acos((double)dotProd(oldNorm, n, 3));
-  if (!std::isnan(ang)) {
-    gravMem->curMoveSpeed -= ang * radius;
-  }
-  if (gravMem->curMoveSpeed < 0.0f) {
-    gravMem->curMoveSpeed = 0.0f;  // the roll used the speed up; it does not turn the unit round
-  }
-  gravLift(gravMem, f0, f1, f2, n, radius);
-  if (gravMem->curMoveSpeed > 0.0f) {
-    faceHandle(gravMem, terList, radius);
-  }
-}
-
-// Re-bases the corner list's slots after the unit moved by table[moved]: an entry out of reach gets slot -1.
-static void gravRebaseFaceList(ArrayList *faceList, int moved) {
-  for (ArrayList *blk = faceList; blk; blk = blk->next) {
-    int *eles = (int *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++) {
-      int old = eles[2 * j];
-      eles[2 * j] = gravSlotOf(trelGravChunkArrayCoords[old][0] - trelGravChunkArrayCoords[moved][0],
-                               trelGravChunkArrayCoords[old][1] - trelGravChunkArrayCoords[moved][1]);
-    }
-  }
-}
-
-static void gravCornerTrace(const float *f0, const float *f1, const float *f2, const float *v, const float *u,
-                            const float *n, const float *moveBarys, int face, int listLen, float dist) {
-  printf("cornerHandle()\n");
-  printf("best face: %d\n", face);
-  sayVect("f0", f0, 3);
-  sayVect("f1", f1, 3);
-  sayVect("f2", f2, 3);
-  sayVect("v", v, 3);
-  sayVect("u", u, 3);
-  sayVect("norm", n, 3);
-  sayVect("moveBarys", moveBarys, 2);
-  printf("faceList length: %d\n", listLen);
-  printf("bestScalar: %f\n", dist);
-}
-
-void cornerHandle(trelGravity *gravMem, ArrayList *terList, float radius) {
-  if (!gravPassAllowed(gravMem, terList)) {
-    return;
-  }
-  ArrayList *faceList = initArrayList(10, 8, 10);
-  int bestIndex = -1;
-  float bestScalar = FLT_MAX;
-  float bestPosBarys[2] = {0.0f, 0.0f};
-  cornerFaces(gravMem, terList, faceList, &bestIndex, &bestScalar, bestPosBarys);
-  if (bestIndex == -1) {
-    if (gravCornerFanOpen(gravMem, faceList)) {
-      // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
-      printf("cornerHandle(): the ground beyond this corner is missing\n");
-      gravMem->curMoveSpeed = 0.0f;
-      gravMem->midMoveSpeed = 0.0f;
-    } else {
-      printf("\n");
-      printf("BUG : cornerHandle() no best index found\n");
-    }
-    freeArrayList(faceList);
-    return;
-  }
-  const int *ele = (const int *)arrayListDataPointer(faceList, bestIndex);
-  int slot = ele[0];
-  int face = ele[1];
-  if (slot != 0) {
-    gravMoveChunk(gravMem, slot, terList);
-    gravRebaseFaceList(faceList, slot);
-  }
-  gravMem->faceIndex = face;
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  float n[3] = {0.0f, 0.0f, 0.0f};
-  float v[3] = {0.0f, 0.0f, 0.0f};
-  float u[3] = {0.0f, 0.0f, 0.0f};
-  float moveBarys[2] = {0.0f, 0.0f};
-  // The move runs on the chosen face: projected like the face handler's, so the stretch reaches the far edge.
-  gravFaceMove(gravMem, face, &f0, &f1, &f2, n, v, u, moveBarys);
-  gravMem->barys[0] = bestPosBarys[0];
-  gravMem->barys[1] = bestPosBarys[1];
-  gravLift(gravMem, f0, f1, f2, n, radius);
-  gravCornerTrace(f0, f1, f2, v, u, n, moveBarys, face, arrayListGetLength(faceList), bestScalar);
-  float stretch = bestScalar;
-  int cut = 0;
-  if (stretch > gravMem->midMoveSpeed) {
-    stretch = gravMem->midMoveSpeed;
-    cut = 1;
-  }
-  float lowBarys[2] = {0.0f, 0.0f};
-  int lowType = 0;
-  int lowChunk = 0;
-  int lowFace = -1;
-  adjTerSearchIgnoreList(gravMem, lowBarys, &lowType, &lowChunk, &lowFace, &stretch, faceList);
-  gravMem->midMoveSpeed -= stretch;
-  if (lowFace != -1) {
-    faceTravelCollision(gravMem, lowBarys, lowType, lowFace, lowChunk, terList, f0, f1, f2, n, radius);
-  } else {
-    int opposite = 3;
-    if (bestPosBarys[0] == 1.0f) {
-      opposite = 2;
-    } else if (bestPosBarys[1] == 1.0f) {
-      opposite = 1;
-    }
-    gravMem->typeIndex = cut ? 0 : opposite;
-    faceTravelNoCollision(gravMem, terList, radius, moveBarys, stretch, f0, f1, f2, n);
-  }
-  freeArrayList(faceList);
 }
