@@ -192,6 +192,7 @@ void myInit(void) {
   trelGravSetTerEdge(terrainEdge);
   trelTerEditSetTerScale(terrainScale);
   trelStructSetTerScale(terrainScale);
+  trelGravFootprints = trelStructFootprints;  // placed structures block the walker
 
   initSceneLists();
   initTers();

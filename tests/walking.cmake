@@ -6,6 +6,8 @@ viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain ra
 viz_test(walking_footprint_test SOURCES walking_footprint_test.cpp MODULES base terrain rayface gravity)
 # The unit driven through the held keys, the control, the move and streaming, as the main loop drives it.
 if(TARGET mod_shell)
+  viz_test(walking_blocked_test SOURCES walking_blocked_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
+           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
   viz_test(walking_player_test SOURCES walking_player_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}
            MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
 endif()

@@ -156,5 +156,17 @@ int gravFootprintSweep(const gravFootprint *f, const float p[2], const float d[2
                        float n[2]);
 // How far a circle of radius r at p reaches into the footprint (0 when it does not), and the way out of it.
 float gravFootprintPush(const gravFootprint *f, const float p[2], float r, float out[2]);
+// The footprints of one tic's move, owned by trelGravityBlock.cpp: asked of the source once at the start of the
+// move (reach: how far the move may take the unit), then read in the frame of whatever chunk the unit is in.
+void gravFootprintsAsk(const trelGravity *unit, float reach);
+// The first footprint the unit's sphere meets moving from centre from by t * d (x and z) for t up to maxT, the
+// time and the outward normal; a footprint the sphere already touches blocks a move into it at once (t = 0).
+// 0 for none, and always while gravFootprintsIgnored is set (the move out of one, which may cross another).
+int gravFootprintsAhead(const trelGravity *unit, const float *from, const float d[2], float maxT, float *t,
+                        float n[2]);
+extern int gravFootprintsIgnored;
+// The shortest way (direction out, length returned) from the unit's centre to a place where its sphere reaches
+// into no footprint, gap clear of them: 0 when it reaches into none.
+float gravFootprintsWayOut(const trelGravity *unit, float gap, float out[2]);
 
 #endif

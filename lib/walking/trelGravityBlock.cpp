@@ -4,6 +4,7 @@
 #include "trelGravity.h"
 
 gravFootprintSource trelGravFootprints = nullptr;
+int gravFootprintsIgnored = 0;
 
 namespace {
 
@@ -113,4 +114,106 @@ float gravFootprintPush(const gravFootprint *f, const float p[2], float r, float
   }
   outOfBox(f, local, out);
   return depth;
+}
+
+// ---- the footprints of one tic's move ----
+
+namespace {
+
+// The footprints asked for at the start of the tic's move, in the frame of the chunk the unit was in then.
+// Owned by this module; refilled by every gravFootprintsAsk.
+const int footprintsMax = 256;
+gravFootprint footprints[footprintsMax];
+int numFootprints = 0;
+int footprintsChunk[2] = {0, 0};
+
+// The footprint i in the frame of the unit's chunk now (it may have crossed into another one since).
+gravFootprint footprintHere(const trelGravity *unit, int i) {
+  gravFootprint f = footprints[i];
+  int da = footprintsChunk[0] - unit->chunkCoords[0], db = footprintsChunk[1] - unit->chunkCoords[1];
+  if (da != 0 || db != 0) {
+    float ox = 0.0f, oz = 0.0f;
+    terToWorldNew(da, db, &ox, &oz, trelGravTerScale);
+    f.centre[0] += ox;
+    f.centre[1] += oz;
+  }
+  return f;
+}
+
+// The sphere reaches from below yLo into the footprint's column.
+int besideColumn(const trelGravity *unit, const gravFootprint &f) {
+  return unit->position[1] + trelGravRadius > f.yLo;
+}
+
+}  // namespace
+
+void gravFootprintsAsk(const trelGravity *unit, float reach) {
+  numFootprints = 0;
+  if (!trelGravFootprints) return;
+  footprintsChunk[0] = unit->chunkCoords[0];
+  footprintsChunk[1] = unit->chunkCoords[1];
+  numFootprints = trelGravFootprints(footprintsChunk, unit->position, reach, footprints, footprintsMax);
+  if (numFootprints < 0) numFootprints = 0;
+  if (numFootprints > footprintsMax) numFootprints = footprintsMax;
+}
+
+int gravFootprintsAhead(const trelGravity *unit, const float *from, const float d[2], float maxT, float *t,
+                        float n[2]) {
+  const float p[2] = {from[0], from[2]};
+  int met = 0;
+  float best = maxT;
+  if (gravFootprintsIgnored) return 0;
+  for (int i = 0; i < numFootprints; i++) {
+    gravFootprint f = footprintHere(unit, i);
+    if (from[1] + trelGravRadius <= f.yLo) continue;
+    float out[2] = {0.0f, 0.0f}, ti = 0.0f, ni[2] = {0.0f, 0.0f};
+    if (gravFootprintPush(&f, p, trelGravRadius, out) > 0.0f) {
+      // Already against it: a move into it goes nowhere, a move away from it is free of it.
+      if (out[0] * d[0] + out[1] * d[1] < 0.0f) {
+        ti = 0.0f;
+        ni[0] = out[0];
+        ni[1] = out[1];
+      } else {
+        continue;
+      }
+    } else if (!gravFootprintSweep(&f, p, d, trelGravRadius, best, &ti, ni)) {
+      continue;
+    }
+    if (!met || ti < best) {
+      best = ti;
+      n[0] = ni[0];
+      n[1] = ni[1];
+      met = 1;
+    }
+  }
+  if (met) *t = best;
+  return met;
+}
+
+float gravFootprintsWayOut(const trelGravity *unit, float gap, float out[2]) {
+  const float from[2] = {unit->position[0], unit->position[2]};
+  float p[2] = {from[0], from[1]};
+  // Out of each footprint the point is in, in turn, until it is in none: between two close ones this settles
+  // where both are just clear, as far as such a place is near.
+  for (int round = 0; round < 32; round++) {
+    int moved = 0;
+    for (int i = 0; i < numFootprints; i++) {
+      gravFootprint f = footprintHere(unit, i);
+      if (!besideColumn(unit, f)) continue;
+      float o[2] = {0.0f, 0.0f};
+      float depth = gravFootprintPush(&f, p, trelGravRadius, o);
+      if (depth > 0.0f) {
+        p[0] += o[0] * (depth + gap);
+        p[1] += o[1] * (depth + gap);
+        moved = 1;
+      }
+    }
+    if (!moved) break;
+  }
+  float d[2] = {p[0] - from[0], p[1] - from[1]};
+  float len = sqrtf(d[0] * d[0] + d[1] * d[1]);
+  if (!(len > 0.0f)) return 0.0f;
+  out[0] = d[0] / len;
+  out[1] = d[1] / len;
+  return len;
 }
