@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 ./setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target vizezuz
-exec build/vizezuz
+exec build/vizezuz "$@"  # ./run.sh --world isle: the options of the command line (paths from the repository root)

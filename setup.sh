@@ -8,6 +8,7 @@ PACKAGES=(
   zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick python3
+  assimp-utils
 )
 
 missing=()

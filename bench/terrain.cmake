@@ -3,3 +3,9 @@ add_executable(bench_terrain ${CMAKE_CURRENT_SOURCE_DIR}/terrain_stream_bench.cp
   $<TARGET_OBJECTS:mod_base> $<TARGET_OBJECTS:mod_terrain> $<TARGET_OBJECTS:mod_gravity>
   $<TARGET_OBJECTS:mod_rayface>)
 target_link_libraries(bench_terrain PRIVATE benchmark::benchmark m)
+# The terrain as one OBJ: 1,000 chunk files, and the 91 loaded chunks.
+add_executable(bench_terrain_export ${CMAKE_CURRENT_SOURCE_DIR}/terrain_export_bench.cpp
+  $<TARGET_OBJECTS:mod_base> $<TARGET_OBJECTS:mod_terrain> $<TARGET_OBJECTS:mod_gravity>
+  $<TARGET_OBJECTS:mod_rayface>)
+target_compile_definitions(bench_terrain_export PRIVATE VIZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(bench_terrain_export PRIVATE benchmark::benchmark m)

@@ -11,6 +11,7 @@
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "trelGL.h"
+#include "trel/trelRes.h"
 
 GLuint modelProgramID = 0;
 GLint modelMatrixID = -1;
@@ -96,9 +97,10 @@ void initUniformLocations(void) {
   SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
 }
 
-// Loads one image; a failure is reported for the terrain atlas only, with SOIL's result of this very load.
-static GLuint loadTexture(const char *path, int reportFailure) {
-  GLuint tex = SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
+// Loads one image (a "res/..." name, found in the resource folder); a failure is reported for the terrain atlas only, with SOIL's result of this very load.
+static GLuint loadTexture(const char *name, int reportFailure) {
+  char path[4096];
+  GLuint tex = SOIL_load_OGL_texture(trelResPath(path, sizeof(path), name), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
   if (tex == 0 && reportFailure) {
     printf("SOIL loading error: '%s'\n", SOIL_last_result());
   }
@@ -106,7 +108,7 @@ static GLuint loadTexture(const char *path, int reportFailure) {
 }
 
 void initTextures(void) {
-  tex0 = loadTexture("res/Terrain/atlas4.png", 1);
+  tex0 = loadTexture(terAtlasResName, 1);
   Tree1Tex = loadTexture("res/model/Tree1UV.png", 0);
   girlTex = loadTexture("res/model/Girl1.png", 0);
   PSS1Tex = loadTexture("res/model/PSS1.png", 0);

@@ -3,12 +3,15 @@
 
 #include <GL/glew.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "commandLine.h"
 #include "initGL.h"
 #include "input.h"
+#include "logNotice.h"
 #include "loopClock.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -45,9 +48,23 @@ static int glFeaturesMissing = 0;
 // then exits non-zero instead of reporting success.
 static int startFailed = 0;
 
+// A fault that ends start-up: in the trace as it stands, and on standard error (which --quiet leaves open).
+static void startFault(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void startFault(const char *format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  fputs(text, stdout);
+  size_t n = strlen(text);
+  if (n > 0 && text[n - 1] == '\n') text[n - 1] = '\0';
+  logNoticeFault("%s", text);
+}
+
 // A failed start-up step: prints its message with SDL's error text.
 static int initFailed(const char *message) {
-  printf(message, SDL_GetError());
+  startFault(message, SDL_GetError());
   startFailed = 1;
   return 0;
 }
@@ -68,7 +85,7 @@ static int windowIsVisible(void) {
   }
   const char *display = SDL_getenv("DISPLAY");
   const char *error = SDL_GetError();
-  printf("No display to show the window on: SDL fell back to its '%s' video driver (SDL Error: %s; DISPLAY=%s)\n",
+  startFault("No display to show the window on: SDL fell back to its '%s' video driver (SDL Error: %s; DISPLAY=%s)\n",
          driver, (error != nullptr && *error != '\0') ? error : "none", display != nullptr ? display : "(unset)");
   startFailed = 1;
   return 0;
@@ -115,7 +132,7 @@ static int makeGLContext(void) {
     missing = missingGLFeature();
   }
   if (missing != nullptr) {
-    printf("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
+    startFault("The OpenGL context (version %s) lacks %s.\n", glVersionText(), missing);
     glFeaturesMissing = 1;
     return 0;
   }
@@ -144,8 +161,8 @@ int init(void) {
   if (!windowIsVisible()) {
     return 0;
   }
-  // The panels are laid out for 600 x 400 and up.
-  SDL_SetWindowMinimumSize(gWindow, regDims[0], regDims[1]);
+  // The panels are laid out for 600 x 400 and up (regDims may be larger: --window).
+  SDL_SetWindowMinimumSize(gWindow, cmdWindowMinW, cmdWindowMinH);
   if (fullScreen == 1) {
     SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
   } else {
@@ -314,8 +331,11 @@ void closing(void) {
 
 #ifndef VIZ_NO_MAIN
 int main(int argc, char *args[]) {
-  (void)argc;
-  (void)args;
+  cmdOptions options;
+  int action = cmdRun;
+  int status = cmdStart(argc, args, &options, &action);
+  if (status >= 0) return status;
+  if (action == cmdExport) return cmdExportWorld(&options);
   if (fullScreen == 1) {
     screenDims[0] = fullDims[0];
     screenDims[1] = fullDims[1];

@@ -17,8 +17,6 @@ int renderWorldDrawn = 0;
 int renderWorldCulled = 0;
 int renderWorldBuilt = 0;
 
-// Sample triangle inside the atlas's top-left cell (v = 1 is the image's top).
-static const float terUVexamp[6] = {0.02f, 0.98f, 0.31f, 0.98f, 0.15f, 0.68f};
 // Normalised (2, 4, 3): the light the faces are shaded by.
 static const float terToLight[3] = {0.3713907f, 0.7427814f, 0.5570860f};
 
@@ -80,10 +78,6 @@ static float faceShade(const float *p0, const float *p1, const float *p2) {
   return 0.45f + 0.55f * (lit > 0.0f ? lit : 0.0f);
 }
 
-// One tile per face, the one most of its corners carry (corner 0's when all differ): coordinates
-// interpolated between two cells would smear the atlas cells between them across the face.
-static int faceTile(int t0, int t1, int t2) { return ((((t1 == t2) ? t1 : t0) % 9) + 9) % 9; }
-
 // Fills copy's buffer from the chunk's records. A face that names a vertex outside the list or a retired
 // vertex is left out.
 static void buildCopy(terDrawCopy *copy, trelTerrain *ter) {
@@ -103,7 +97,7 @@ static void buildCopy(terDrawCopy *copy, trelTerrain *ter) {
       if (bad) continue;
       const vertTex *c[3] = {&verts[vi[0]], &verts[vi[1]], &verts[vi[2]]};
       float shade = faceShade(c[0]->loc, c[1]->loc, c[2]->loc);
-      float tile = (float)faceTile(c[0]->texi, c[1]->texi, c[2]->texi);
+      float tile = (float)terFaceTile(c[0]->texi, c[1]->texi, c[2]->texi);
       for (int k = 0; k < 3; k++) {
         terDrawVert *v = &out[n++];
         memcpy(v->loc, c[k]->loc, sizeof v->loc);
@@ -181,7 +175,7 @@ static int boxOutsideView(const float *mvp, const float *lo, const float *hi) {
 // Program, tile uniforms, atlas and attribute arrays for a run of chunk draws.
 static void beginChunkDraws(void) {
   glUseProgram(terProgramID);
-  glUniform2fv(SSBOUvID, 3, terUVexamp);
+  glUniform2fv(SSBOUvID, 3, terTileSampleUV);  // the shader moves it to each face's tile (terTileUV)
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex0);
   glUniform1i(SSBOTexID, 0);

@@ -3,7 +3,8 @@
 #define VIZ_SETTINGS_H
 
 // Settings: set once here, changed only by the commands that toggle them (pause menu, keys).
-// Owned by the shell for the whole run; nothing reads them from a file, the environment or the command line.
+// Owned by the shell for the whole run; nothing reads them from a file or the environment; the command line
+// (commandLine.cpp) sets regDims (--window) and fullScreen (--fullscreen) before start-up.
 extern int ticksPerSecond;
 extern int fullScreen;
 extern int fullDims[2];

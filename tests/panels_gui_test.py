@@ -90,7 +90,7 @@ class Layout:
         self.form = fit([520, 40, 240, 320], above)
         self.inv = fit([280, 40, 240, 320], above)
         self.status = (W - 200, max(2, min(10, min(self.form[1], self.inv[1]) - GH - 4)))
-        # The pause menu: stated, widened about its centre for "FullScreen", taller for four buttons.
+        # The pause menu: stated, widened about its centre for "FullScreen", taller for five buttons.
         px, py = int(f32(f32(0.4) * W)), int(f32(f32(0.2) * H))
         pw, ph = int(f32(f32(0.2) * W)), int(f32(f32(0.4) * H))
         quit_y = int(f32(f32(f32(0.2) + f32(0.4)) * H) - 40)
@@ -98,12 +98,12 @@ class Layout:
         if pw - 20 < need:
             px += int((pw - need - 20) / 2)  # C's division, toward zero
             pw = need + 20
-        if ph < 170:
-            ph = 170
+        if ph < 210:
+            ph = 210
             quit_y = py + ph - 40
         self.pause = fit([px, py, pw, ph], [0, 0, W, H])
         dx, dy = self.pause[0] - px, self.pause[1] - py
-        self.buttons = [[px + dx + 10, y + dy, pw - 20, 30] for y in [py + 10 + 40 * i for i in range(3)] + [quit_y]]
+        self.buttons = [[px + dx + 10, y + dy, pw - 20, 30] for y in [py + 10 + 40 * i for i in range(4)] + [quit_y]]
 
     def centre(self, r, dy=None):
         return r[0] + r[2] // 2, r[1] + (r[3] // 2 if dy is None else dy)
@@ -380,12 +380,12 @@ class Window600(PanelCase):
         bx, by, bw, bh = L.buttons[1]
         self.click_after_move(w, bx, by, "buttonIndex: 1")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not
-        qx, qy = L.centre(L.buttons[3])
+        qx, qy = L.centre(L.buttons[4])
         w.move(590, 395)
         w.press(1, qx, qy)  # the window goes away on the press itself
         self.assertEqual(w.wait(60 * SLOW), 0)
         w._x("xdotool", "mouseup", "1", check=False)
-        self.assertIn("buttonIndex: 3", w.trace())
+        self.assertIn("buttonIndex: 4", w.trace())
 
 
 class FullScreen1280x800(PanelCase):

@@ -252,13 +252,15 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
   pauseLayout(1280, 800, uiGlyph32[0], &big);
   expectRect(big.panel, 512, 160, 256, 320);
   expectRect(big.button[0], 522, 170, 236, 30);
-  expectRect(big.button[3], 522, 440, 236, 30);
-  // At 600 x 400 it widens about its centre and grows downwards: Quit keeps its gap below FullScreen.
+  expectRect(big.button[3], 522, 290, 236, 30);
+  expectRect(big.button[4], 522, 440, 236, 30);
+  // At 600 x 400 it widens about its centre and grows downwards: Quit keeps its gap below Export.
   pauseLayoutRects small;
   pauseLayout(600, 400, uiGlyph32[0], &small);
-  expectRect(small.panel, 206, 80, 188, 170);
+  expectRect(small.panel, 206, 80, 188, 210);
   expectRect(small.button[2], 216, 170, 168, 30);
   expectRect(small.button[3], 216, 210, 168, 30);
+  expectRect(small.button[4], 216, 250, 168, 30);
 }
 
 TEST_F(PanelsUi, ClickTables) {

@@ -31,3 +31,20 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
     viz_gui_props(render_gui.${t} 10)
   endforeach()
 endif()
+
+# The command line: options, the world and resource folders it sets (GL-free).
+viz_test(program_command_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_command_test.cpp
+         ${CMAKE_SOURCE_DIR}/libEnv/commandLine.cpp MODULES base terrain gravity rayface)
+# The real program's command line without a window: statuses, messages, the OBJ export (read back by assimp).
+if(TARGET vizezuz AND VIZ_PYTHON3)
+  foreach(t CommandLineTest ExportTest)
+    add_test(NAME program_command_run.${t}
+             COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/program_command_run_test.py $<TARGET_FILE:vizezuz> ${t})
+    set_tests_properties(program_command_run.${t} PROPERTIES TIMEOUT ${VIZ_UNIT_TIMEOUT})
+  endforeach()
+  # cmake --install into a temporary prefix; the installed program started elsewhere under Xvfb.
+  add_test(NAME program_install_gui.InstallTest
+           COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/program_install_gui_test.py $<TARGET_FILE:vizezuz>
+                   ${CMAKE_BINARY_DIR})
+  viz_gui_props(program_install_gui.InstallTest 10)
+endif()

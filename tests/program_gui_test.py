@@ -201,6 +201,10 @@ def run_bare(env, timeout):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# What start-up says before it starts SDL: where the resources and the world are.
+START_LINES = r"^Resources: res/ in the working folder\nWorld: world/ \(autosaves in world-recovery/\)\n"
+
+
 def unused_display():
     """A display number no X server uses: no socket and no lock file."""
     for n in range(300, 1000):
@@ -214,7 +218,7 @@ class NoVideoTest(unittest.TestCase):
         env = dict(os.environ, SDL_VIDEODRIVER="no-such-driver")
         r, made = run_bare(env, timeout=span(EXIT_WAIT))
         self.assertEqual(r.returncode, 1, "a start that failed is not a success:\n" + r.stderr[-3000:])
-        self.assertRegex(r.stdout, r"^SDL could not initialize! SDL Error: .+\nFailed to initialize!\n$")
+        self.assertRegex(r.stdout, START_LINES + r"SDL could not initialize! SDL Error: .+\nFailed to initialize!\n$")
         self.assertEqual(made, ["res"])
 
 
@@ -236,7 +240,7 @@ class NoDisplayTest(unittest.TestCase):
                 took = time.monotonic() - began
                 self.assertEqual(r.returncode, 1, "%s:\n%s\n%s" % (what, r.stdout[-2000:], r.stderr[-2000:]))
                 want = env.get("DISPLAY", shown)
-                self.assertRegex(r.stdout, r"^No display to show the window on: SDL fell back to its "
+                self.assertRegex(r.stdout, START_LINES + r"No display to show the window on: SDL fell back to its "
                                            r"'(offscreen|dummy)' video driver \(SDL Error: .*; DISPLAY=%s\)\n"
                                            r"Failed to initialize!\n$" % re.escape(want))
                 self.assertNotIn("gLoop()", r.stdout)

@@ -157,9 +157,9 @@ class Run:
 
     def pause_quit(self):
         self.w.key("Escape")
-        self.w.move(300, 215)  # the pause menu's Quit at 600 x 400
+        self.w.move(300, 265)  # the pause menu's Quit at 600 x 400
         self.sync()
-        self.w.click(300, 215)
+        self.w.click(300, 265)
 
 
 class QuitPromptTest(unittest.TestCase):

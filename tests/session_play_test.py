@@ -266,13 +266,13 @@ class PlaySession(unittest.TestCase):
         s.w.key("Escape")
         menu = self.shot(s, "pause_menu")
         self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(245, 85), TAN)), "the pause menu shows")
-        s.w.move(300, 215)  # inside the Quit button
+        s.w.move(300, 265)  # inside the Quit button
         s.settle(drawn=False)
         start = s.mark()
         s.w.press(1)  # the window goes away on the press itself
         status = s.w.wait()
         s.w._x("xdotool", "mouseup", "1", check=False)
-        self.assertIn("buttonIndex: 3", s.since(start), "the press lands on the Quit button")
+        self.assertIn("buttonIndex: 4", s.since(start), "the press lands on the Quit button")
         self.assertEqual(status, 0, "quitting through the pause menu ends with status 0:\n" + s.w.errors()[-4000:])
 
     # -- the session --------------------------------------------------------------------------------

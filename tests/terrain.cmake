@@ -11,3 +11,13 @@ if(TARGET vizezuz AND TERRAIN_PYTHON3)
            COMMAND ${TERRAIN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/world_gui_test.py $<TARGET_FILE:vizezuz>)
   viz_gui_props(world_gui.StoredWorldTest 30)
 endif()
+# The terrain as one OBJ, read back by the project's OBJ reader (scene) and by assimp.
+viz_test(terrain_export_test SOURCES terrain_export_test.cpp MODULES base terrain gravity rayface scene)
+# Worlds chosen with --world: two side by side, and the pause menu's Export (Xvfb).
+if(TARGET vizezuz AND TERRAIN_PYTHON3)
+  foreach(t TwoWorldsTest ExportButtonTest)
+    add_test(NAME world_folders_gui.${t}
+             COMMAND ${TERRAIN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/world_folders_gui_test.py $<TARGET_FILE:vizezuz> ${t})
+    viz_gui_props(world_folders_gui.${t} 15)
+  endforeach()
+endif()

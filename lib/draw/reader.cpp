@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "trel/trelRes.h"
+
 char *textFileRead(const char *fn) {
   if (fn == nullptr) {
     return nullptr;
   }
-  FILE *fp = fopen(fn, "rt");
+  char path[4096];
+  FILE *fp = fopen(trelResPath(path, sizeof(path), fn), "rt");
   if (fp == nullptr) {
     return nullptr;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "reader.h"
+#include "trel/trelRes.h"
 
 // Prints the info log of a shader (isProgram 0) or a program (isProgram 1), if it has one.
 static void sayGLLog(GLuint obj, int isProgram) {
@@ -30,7 +31,9 @@ static void sayGLLog(GLuint obj, int isProgram) {
 }
 
 // Compiles one stage; 1 when it compiled. A null text (missing or empty file) is not handed to the GL.
-static int compileStage(GLuint shader, const char *path, const char *text) {
+static int compileStage(GLuint shader, const char *name, const char *text) {
+  char path[4096];
+  trelResPath(path, sizeof(path), name);  // the file textFileRead read, named as the player finds it
   printf("Compiling shader : %s\n", path);
   if (text == nullptr) {
     printf("loadShaders: cannot read shader source '%s' (missing or empty file)\n", path);

@@ -77,6 +77,7 @@ extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
 
 // Models (the OBJ subset: v, vt, and faces of three or more "a", "a/b", "a/b/c" or "a//c" corners, fanned into
 // triangles; negative indexes count back). An empty, binary or face-less file is refused with a message.
+// A "res/..." file name is read from the resource folder (trelRes.h).
 trelModel *trelInitModel(void);
 int trelReadModel(const char *filename, trelModel *model);
 trelModel *trelMakeModel(const char *filename, unsigned int tex);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "trel/trelRes.h"
+
 // No module state: every read works on its own reader record and scratch arrays.
 
 #define OBJ_TOKEN_CHARS 127
@@ -293,7 +295,8 @@ static void objEmpty(trelModel *model) {
 // The whole file, or null with the reason printed. An empty file and a binary one are refused here, so a
 // model never vanishes from the scene without a word.
 static char *objLoadFile(const char *filename, size_t *len) {
-  FILE *f = filename ? fopen(filename, "rb") : nullptr;
+  char path[4096];
+  FILE *f = filename ? fopen(trelResPath(path, sizeof(path), filename), "rb") : nullptr;
   if (!f) {
     printf("trelReadModel: cannot open '%s'; the model is left empty\n", filename ? filename : "(null)");
     return nullptr;

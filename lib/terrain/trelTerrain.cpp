@@ -133,6 +133,17 @@ void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
   *wy = (float)((double)scale * (terSin60 * (2 * ty)) + *wy);
 }
 
+// Tile k lives in atlas cell (k mod 3, k div 3) counted from the image's top-left; cells are a third wide.
+const char *const terAtlasResName = "res/Terrain/atlas4.png";
+const float terTileSampleUV[6] = {0.02f, 0.98f, 0.31f, 0.98f, 0.15f, 0.68f};
+
+int terFaceTile(int t0, int t1, int t2) { return ((((t1 == t2) ? t1 : t0) % 9) + 9) % 9; }
+
+void terTileUV(int tile, int corner, float uv[2]) {
+  uv[0] = terTileSampleUV[2 * corner] + (float)(tile % 3) / 3.0f;
+  uv[1] = terTileSampleUV[2 * corner + 1] - (float)(tile / 3) / 3.0f;
+}
+
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale) {
   int sx = (wx < 0) ? -1 : 1;
   float dx = scale / 2;

@@ -54,6 +54,15 @@ void terToWorld(int tx, int ty, float *wx, float *wy, float scale);
 void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale);
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale);
 
+// Atlas tiles (trelTerrain.cpp): a face is drawn with one tile, the one most of its corners carry (corner 0's
+// when all differ), 0 to 8: coordinates interpolated between two cells would smear the cells between them.
+// Corner k of a face takes the k-th point of the sample triangle inside the top-left cell (u, v pairs, v = 1
+// the image's top), moved to the tile's cell: terTileUV. The drawing and the OBJ export use the same rule.
+extern const char *const terAtlasResName;  // "res/Terrain/atlas4.png": the atlas of the nine tiles
+extern const float terTileSampleUV[6];
+int terFaceTile(int t0, int t1, int t2);
+void terTileUV(int tile, int corner, float uv[2]);
+
 // Accessors: pointers into the chunk's lists; indices must be valid.
 void terFaceVerts(trelTerrain *ter, int faceIndex, float **p0, float **p1, float **p2);
 int *terFaceVertIs(trelTerrain *ter, int faceIndex);
@@ -98,7 +107,8 @@ ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, in
 // Owned by this module; set before start-up reads the world, fixed for the run after that.
 const char *terWorldDir(void);
 const char *terRecoverDir(void);
-// dir with or without a trailing "/"; 0 (nothing changed) when it is empty, the root or too long.
+// dir with or without a trailing "/"; 0 (nothing changed) when it is empty, the root, too long, or ends in
+// "." or ".." (whose recovery folder would not be beside it; the command line hands over absolute paths).
 int terSetWorldDir(const char *dir);
 
 // Chunk files (trelTerrainFile.cpp, trelTerrainSave.cpp). relFolder and directory end in "/".
@@ -114,5 +124,11 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius);
 // One chunk, opened by its name: 1 added; 0 no file; -1 a file that cannot be opened or trusted.
 int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]);
+// A folder entry's name as a chunk file's: 1 with (a, b) when a save could have written it; -1 for digits
+// and '-' of odd length (named by the scan); 0 for anything else ("structures", "0001", "a.png").
+int terChunkName(const char *name, int *a, int *b);
+// Chunk (a, b) read from its file in directory into a new chunk the caller frees (freeTerrain), with the
+// same checks as the loaders; null with found 0 (no file) or -1 (refused or unopenable, the file named).
+trelTerrain *terReadChunk(const char *directory, int a, int b, int *found);
 
 #endif

@@ -65,6 +65,10 @@ int terSetWorldDir(const char *dir) {
   size_t n = dir != nullptr ? strlen(dir) : 0;
   while (n > 0 && dir[n - 1] == '/') n--;  // "w//" is "w"; the root has no folder beside it
   if (n == 0 || n + 2 > sizeof(worldDir)) return 0;
+  // "." and ".." name a folder by where one stands in it: "./-recovery" would be inside the world.
+  size_t last = n;
+  while (last > 0 && dir[last - 1] != '/') last--;
+  if ((n - last == 1 && dir[last] == '.') || (n - last == 2 && dir[last] == '.' && dir[last + 1] == '.')) return 0;
   snprintf(worldDir, sizeof(worldDir), "%.*s/", (int)n, dir);
   snprintf(recoverDir, sizeof(recoverDir), "%.*s-recovery/", (int)n, dir);
   return 1;
@@ -382,4 +386,24 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
   terrainFileName(path, sizeof(path), directory, middleCoord[0], middleCoord[1]);
   int found = loadChunkAt(terList, path, middleCoord[0], middleCoord[1]);
   return found == terFileUnopenable ? -1 : found;
+}
+
+int terChunkName(const char *name, int *a, int *b) {
+  if (!nameIsCandidate(name)) return 0;
+  int len = (int)strlen(name);
+  if (len % 2 != 0) return -1;
+  return parseChunkName(name, len, a, b) && isCanonicalName(name, *a, *b) ? 1 : 0;
+}
+
+trelTerrain *terReadChunk(const char *directory, int a, int b, int *found) {
+  char path[TER_PATH_MAX] = {0};
+  terrainFileName(path, sizeof(path), directory, a, b);
+  FILE *file = nullptr;
+  int opened = openChunkFile(path, &file);
+  *found = opened == terFileMissing ? 0 : -1;
+  if (opened != terFileOpened) return nullptr;
+  trelTerrain *ter = readChunkFile(file, path, a, b);
+  fclose(file);
+  if (ter != nullptr) *found = 1;
+  return ter;
 }

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logNotice.h"
+#include "trel/trelRes.h"
+
 trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 
 // A font problem at start-up leaves nothing to draw text with, so the process ends; with a failure status,
@@ -13,6 +16,7 @@ trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
 static void trelAtlasFail(const char *message, const char *detail, int ftError) {
   printf("%s\n", message);
   printf("trelFT2Atlas: %s (FreeType error %d)\n", detail, ftError);
+  logNoticeFault("%s: %s (FreeType error %d)", message, detail, ftError);  // standard error too (--quiet)
   fflush(stdout);
   exit(1);
 }
@@ -21,10 +25,12 @@ int trelAtlasInitFT2(const char *dir) {
   trelFT2AtlasData = (trelFT2AtlasStruct *)calloc(1, sizeof(trelFT2AtlasStruct));
   FT_Error err = FT_Init_FreeType(&trelFT2AtlasData->ftLib);
   if (err) trelAtlasFail("Free Type Init Error.", "the FreeType library could not start", err);
-  err = FT_New_Face(trelFT2AtlasData->ftLib, dir, 0, &trelFT2AtlasData->ftFace);
+  char path[4096];
+  trelResPath(path, sizeof(path), dir);
+  err = FT_New_Face(trelFT2AtlasData->ftLib, path, 0, &trelFT2AtlasData->ftFace);
   if (err) {
-    char detail[512] = {0};
-    snprintf(detail, sizeof(detail), "cannot open the font file '%s'", dir);
+    char detail[4200] = {0};
+    snprintf(detail, sizeof(detail), "cannot open the font file '%s'", path);
     trelAtlasFail("FontError", detail, err);
   }
   return 1;

@@ -25,7 +25,7 @@ struct trelAtlasInfo {
 // FreeType state: allocated by trelAtlasInitFT2 at start-up, kept until the process ends. Null before.
 extern trelFT2AtlasStruct *trelFT2AtlasData;
 
-// Opens the font file dir as face 0. Returns 1; any FreeType failure prints its message and ends the process.
+// Opens the font file dir (a "res/..." name is found in the resource folder, trelRes.h) as face 0. Returns 1; any FreeType failure prints its message and ends the process.
 int trelAtlasInitFT2(const char *dir);
 
 // New atlasW x atlasW coverage bitmap (rows top to bottom) of the codes start..last, both included;

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "initGL.h"
+#include "logNotice.h"
+#include "terExport.h"
+#include "trel/trelRes.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "settings.h"
@@ -195,6 +198,22 @@ static void pauseLoadWorld(void) {
   terUndoClear();  // the history describes the chunks just replaced
 }
 
+// The pause menu's Export: the loaded chunks as they stand (unsaved edits too) beside the world folder.
+static void pauseExportTerrain(void) {
+  char atlas[4096];
+  trelResPath(atlas, sizeof(atlas), terAtlasResName);
+  char objPath[4096];
+  char why[4400];
+  terExportStats stats = {0, 0, 0, 0};
+  if (terExportList(teras, terWorldDir(), atlas, terrainScale, objPath, sizeof(objPath), &stats, why, sizeof(why))) {
+    printf("Export: %d chunks, %lld triangles written to %s\n", stats.chunks, stats.faces, objPath);
+    logNoticeInfo("Exported %d chunks to %s", stats.chunks, objPath);
+  } else {
+    printf("Export failed: %s\n", why);
+    logNoticeFault("Cannot export the terrain: %s", why);
+  }
+}
+
 void clickUi(int x, int y) {
   if (uiPromptClick(x, y, myFonts[ubu16].atlasInfo[0])) {  // a prompt up takes every press
     mouseClickEle = 0;
@@ -205,12 +224,14 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  if (hit.button == 0) {
+  const char *label = hit.button >= 0 ? pauseLabels[hit.button] : "";
+  if (strcmp(label, "Save") == 0) {
     terRecoverSaveWorld(teras);
     trelStructSave(terWorldDir());
     printf("Save: finished\n");  // every file of this save is in place (or reported)
   }
-  if (hit.button == 1) pauseLoadWorld();
-  if (hit.button == 2) switchFullScreen();
-  if (hit.button == 3) uiQuitRequest();
+  if (strcmp(label, "Load") == 0) pauseLoadWorld();
+  if (strcmp(label, "FullScreen") == 0) switchFullScreen();
+  if (strcmp(label, "Export") == 0) pauseExportTerrain();
+  if (strcmp(label, "Quit") == 0) uiQuitRequest();
 }

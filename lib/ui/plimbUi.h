@@ -111,10 +111,10 @@ void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 // helpRight.
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
-// The pause menu as drawn and clicked: the panel and its four buttons (Save, Load, FullScreen, Quit).
-// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), three buttons from its top and Quit from its bottom; wider
+// The pause menu as drawn and clicked: the panel and its buttons (Save, Load, FullScreen, Export, Quit).
+// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), the buttons from its top and the last (Quit) from its bottom; wider
 // when a label would not fit its button, taller when the buttons would touch, and kept inside the window.
-enum { pauseButtons = 4 };
+enum { pauseButtons = 5 };  // the labels' table (pauseLabels) decides what each press does
 extern const char *pauseLabels[pauseButtons];
 struct pauseLayoutRects {
   int panel[4];

@@ -105,7 +105,7 @@ void initUI(void) {
   uiLayout();
 }
 
-const char *pauseLabels[pauseButtons] = {"Save", "Load", "FullScreen", "Quit"};
+const char *pauseLabels[pauseButtons] = {"Save", "Load", "FullScreen", "Export", "Quit"};
 
 enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4 };
 
@@ -129,7 +129,7 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   }
   int tall = pauseGap + pauseButtons * pauseRow;
   if (ph < tall) {
-    // Taller downwards, so Quit keeps its gap below FullScreen.
+    // Taller downwards, so Quit keeps its gap below the button above it.
     ph = tall;
     quitY = py + ph - pauseGap - pauseButtonH;
   }
@@ -137,7 +137,7 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   plimbFitRect(want, window, out->panel);
   int dx = out->panel[0] - px, dy = out->panel[1] - py;
   for (int i = 0; i < pauseButtons; i++) {
-    int y = i < 3 ? py + pauseGap + pauseRow * i : quitY;
+    int y = i < pauseButtons - 1 ? py + pauseGap + pauseRow * i : quitY;
     setRect(out->button[i], px + pauseGap + dx, y + dy, pw - 2 * pauseGap, pauseButtonH);
   }
 }

@@ -19,7 +19,7 @@ and ImageMagick (import, convert).
     # leaving the block kills what is left (program, Xvfb) and removes the temporary folder
 
 VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=None, keep=False,
-       wait_window=True, first_display=None)
+       wait_window=True, first_display=None, args=None)
     program   path of the executable (made absolute).
     res       the res/ folder to offer the program; default: res/ of the repository holding this file.
               res=False offers none (to test missing resources).
@@ -32,6 +32,7 @@ VizWin(program, res=None, workdir=None, env=None, screen="1280x1024x24", window_
     keep      keep the temporary folder (its path is w.workdir) for inspection.
     wait_window  False: start() returns once the program runs, without waiting for its window (for a
               program expected to stop during start-up; then use wait()). No retry then.
+    args      the program's command-line arguments (a list), e.g. ["--world", "w2", "--window", "800x600"].
     first_display  for the harness's own test: the first start runs the program on this display instead
               of its Xvfb (a display that is not there), so the retry path runs.
 Sanitizer builds (found with ldd) run with Mesa's software driver preloaded behind the sanitizer runtime,
@@ -384,9 +385,10 @@ class _NoDisplay(Exception):
 
 class VizWin:
     def __init__(self, program, res=None, workdir=None, env=None, screen="1280x1024x24", window_timeout=None,
-                 keep=False, wait_window=True, first_display=None):
+                 keep=False, wait_window=True, first_display=None, args=None):
         self.wait_window = wait_window
         self.program = os.path.abspath(program)
+        self.args = list(args or [])
         self.res = os.path.join(REPO, "res") if res is None else res
         self.workdir = workdir
         self.own_workdir = workdir is None
@@ -471,7 +473,7 @@ class VizWin:
         self._out = open(self.trace_path, "wb")
         self._err = open(self.err_path, "wb")
         self.started_at = time.monotonic()
-        self.proc = subprocess.Popen(["stdbuf", "-oL", "-eL", self.program], cwd=self.workdir, env=env,
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "-eL", self.program] + self.args, cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
                                      preexec_fn=_die_with_parent(signal.SIGKILL))
 
