@@ -1,4 +1,5 @@
-// program_tic: one tic pass of the real program (chunks, entities, character, move, panels, swap) under Xvfb.
+// program_tic: one frame of the real program (chunks, entities, character, panels, swap) between tics, against the
+// tic pass that drew before each move, under Xvfb.
 // Starts its own Xvfb when DISPLAY is unset, and runs in a temporary folder that offers the repository's res/.
 #include <benchmark/benchmark.h>
 
@@ -15,12 +16,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "frameView.h"
 #include "initGL.h"
 #include "main.h"
+#include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
 #include "renderWorld.h"
 #include "trel.h"
+#include "sceneCam.h"
 #include "unitControl.h"
 #include "settings.h"
 #include "trelGravity.h"
@@ -68,7 +72,8 @@ static void leaveWorkFolder(void) {
   }
 }
 
-// One pass of the loop body as gLoop runs it, finished on the GPU so its whole cost is counted.
+// The tic pass as the loop ran it when it drew once per tic: the picture at the state before the move, then the
+// move, the panels and the swap; finished on the GPU so its whole cost is counted.
 static void ticPass(void) {
   int mouseX = 0;
   int mouseY = 0;
@@ -76,10 +81,38 @@ static void ticPass(void) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
   }
-  tic();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  sceneCamKeepAboveGround(myCam, gMem);
+  makeProjMatrix(myCam);
+  renderAllChunks();
+  renderAllEntities();
+  renderBrushRing();
+  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+  animBones();
+  constructMoveVect(gMem);
+  gravMoveStart(gMem, teras);
   renderUI2();
   SDL_GL_SwapWindow(gWindow);
   glFinish();
+}
+
+// A pass of the loop as it runs now while something moves: the input, a tic every third pass (60 frames to 20
+// tics a second), and a frame at its place between the last two tics; finished on the GPU.
+static int benchFrame = 0;
+static void framePass(void) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+  frameViewInput(gMem, myCam);
+  if (benchFrame % 3 == 0) {
+    frameViewTicBegin(gMem, myCam);
+    tic();
+    frameViewTicEnd(gMem, myCam);
+  }
+  drawFrame((float)(benchFrame % 3) / 3.0f);
+  SDL_GL_SwapWindow(gWindow);
+  glFinish();
+  benchFrame++;
 }
 
 // Replaces the loaded chunks by the same 91 chunks meshed with the given edge (6: 216 faces, 10: 600 faces,
@@ -146,6 +179,22 @@ static void BM_TicPass(benchmark::State &state) {
   state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TicPass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same views drawn as frames between tics (the walker stands, as in BM_TicPass): what one of the 60 frames a
+// second costs now, against the 20 tic passes a second above.
+static void BM_FramePass(benchmark::State &state) {
+  if (!remeshChunks((int)state.range(0))) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  frameViewReset(gMem, myCam);
+  for (auto _ : state) {
+    framePass();
+  }
+  state.counters["chunks_drawn"] = (double)renderWorldDrawn;
+  state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FramePass)->ArgNames({"edge"})->Arg(6)->Arg(10)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A held brush stroke: the unit's seven chunks change every tic, so their drawn copies are rebuilt each pass.
 static void BM_TicPassStroke(benchmark::State &state) {
@@ -238,7 +287,8 @@ static int startupChild(int fd) {
   screenDims[0] = regDims[0];
   screenDims[1] = regDims[1];
   if (init() != 1) return 1;
-  ticPass();
+  frameViewReset(gMem, myCam);
+  framePass();
   char c = 'F';
   ssize_t put = write(fd, &c, 1);
   close(fd);

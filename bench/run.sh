@@ -32,7 +32,7 @@ for b in sorted(runs, key=lambda b: b["run_name"]):
     ms = b["real_time"] * scale
     extra = ""
     for k, v in b.items():
-        if k.endswith("_ms") or k in ("per_second", "tics_per_second"):
+        if k.endswith("_ms") or k in ("per_second", "tics_per_second", "frames_per_second"):
             extra += f"  {k}={v:.3g}"
     spread = f"  cv={100 * cv[b['run_name']]:.1f}%" if b["run_name"] in cv else ""
     print(f"{name}/{b['run_name']}: median {ms:.3f} ms{spread}{extra}")

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "logNotice.h"
 #include "renderWorld.h"
 #include "settings.h"
 #include "trelDraw.h"
@@ -97,13 +98,15 @@ void initUniformLocations(void) {
   SSBOTexID = glGetUniformLocation(terProgramID, "tex0");
 }
 
-// Loads one image (a "res/..." name, found in the resource folder); a failure is reported for the terrain atlas only, with SOIL's result of this very load.
+// Loads one image (a "res/..." name, found in the resource folder); a failure is traced for the terrain atlas
+// only, with SOIL's result of this very load, and told to the player for every image.
 static GLuint loadTexture(const char *name, int reportFailure) {
   char path[4096];
   GLuint tex = SOIL_load_OGL_texture(trelResPath(path, sizeof(path), name), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
   if (tex == 0 && reportFailure) {
     printf("SOIL loading error: '%s'\n", SOIL_last_result());
   }
+  if (tex == 0) logNoticeFault("Cannot read %s: %s", path, SOIL_last_result());
   return tex;
 }
 

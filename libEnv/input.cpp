@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frameView.h"
+#include "logNotice.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -42,6 +44,10 @@ void oneLineKey(int key, char *str, int *cursor, int shift) {
     if (c < len) c++;
   } else if (key == SDLK_LEFT) {
     if (c > 0) c--;
+  } else if (key == SDLK_HOME) {
+    c = 0;
+  } else if (key == SDLK_END) {
+    c = len;
   } else if (key == SDLK_BACKSPACE) {
     if (c > 0) {
       dataShift(str, c, len + 1, -1);
@@ -84,7 +90,7 @@ void selectHotEntry(int k) {
 
 void hotBarWheel(int wheelY) {
   if (!shiftP) {
-    if (myCam != nullptr) trelCamZoom(myCam, wheelY);
+    if (myCam != nullptr && gameState != 2) trelCamZoom(myCam, wheelY);  // paused, the view holds still
     return;
   }
   if (hotBarChange != 1) return;
@@ -94,7 +100,7 @@ void hotBarWheel(int wheelY) {
 }
 
 void leftDrag(int xrel, int yrel) {
-  if (!uiDrag(xrel, yrel) && myCam != nullptr) trelCamOrbit(myCam, xrel, yrel);
+  if (!uiDrag(xrel, yrel) && myCam != nullptr && gameState != 2) trelCamOrbit(myCam, xrel, yrel);
 }
 
 void saveWorldChunks(void) {
@@ -113,13 +119,13 @@ void reloadWorld(void) {
   printf("worldLoaded\n");
 }
 
-static void togglePanel(int id) { myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1; }
-
 static void sayUnit(void) {
   printf("\n\n\n");
   sayVect("gMem->Position", gMem->position, 3);
   sayIntArray("gMem->chunkCoords", gMem->chunkCoords, 2);
   printf("gMem->yAngle: %f\n", gMem->yAngle);
+  logNoticeInfo("Walker at (%.1f, %.1f, %.1f) in chunk (%d, %d)", (double)gMem->position[0],
+                (double)gMem->position[1], (double)gMem->position[2], gMem->chunkCoords[0], gMem->chunkCoords[1]);
 }
 
 // Held-key flags: 1 for a press, 0 for a release; 0 when the key holds nothing.
@@ -143,7 +149,8 @@ static void keyCommand(int key) {
       else if (gameState == 2) gameState = 1;
       break;
     case SDLK_SPACE:
-      startTime = SDL_GetTicks();
+      // The walk cycle runs on the play clock, which stands while the game is paused.
+      if (gameState != 2) startTime = framePlayMs;
       spaceP = 1;
       break;
     case 'l': sayUnit(); break;
@@ -161,9 +168,9 @@ static void keyCommand(int key) {
       printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
       break;
     }
-    case 'g': togglePanel(minCreate); break;
-    case 't': togglePanel(minInv); break;
-    case 'z': togglePanel(minHelp); break;
+    case 'g': uiTogglePanel(minCreate); break;
+    case 't': uiTogglePanel(minInv); break;
+    case 'z': uiHelpKey(); break;
     case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
     default: break;
   }
@@ -186,7 +193,8 @@ void keyPress(int key) {
     // arrive as text input (so Shift + 1 gives "!"), the keys here only move and delete.
     if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_TAB) {
       uiNameLeave();
-    } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_BACKSPACE || key == SDLK_DELETE) {
+    } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_HOME || key == SDLK_END || key == SDLK_BACKSPACE ||
+               key == SDLK_DELETE) {
       oneLineKey(key, myUis.createItem.tempItem.name, &mouseClickCursor, shiftP);
       myUis.createItem.nameWarn = 0;
       uiNameFollow();

@@ -16,7 +16,7 @@ extern int spaceP;
 // one such step counts per tic.
 extern int mouseDownLeft;
 extern int hotBarChange;
-// startTime (the ms clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
+// startTime (the play clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
 
 // The name field is 64 bytes: at most 63 characters plus the terminating zero.
 enum { oneLineFieldSize = 64 };

@@ -4,6 +4,7 @@
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
+#include "settings.h"
 #include "structEdit.h"
 
 // Presses and releases act where their own event happened: a press right after a move lands where the
@@ -13,17 +14,19 @@ static void buttonDown(Uint8 button, int x, int y) {
     clickUi(x, y);
     mouseDownLeft = 1;
   } else if (button == SDL_BUTTON_RIGHT) {
-    // A right press on a panel (or while a prompt is up) does not edit the terrain behind it; one that puts a
-    // carried structure down does nothing else.
-    if (!uiPromptUp() && uiPanelAt(x, y) == uiHitNone && !structEditRightPress(x, y)) editTerStart(x, y);
+    // A right press on a panel (or while a prompt is up, or paused) does not edit the terrain behind it; one
+    // that puts a carried structure down does nothing else.
+    if (!uiPromptUp() && gameState != 2 && uiPanelAt(x, y) == uiHitNone && !structEditRightPress(x, y))
+      editTerStart(x, y);
   }
 }
 
 static void buttonUp(Uint8 button, int x, int y) {
   if (button == SDL_BUTTON_LEFT) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
+    clickUiRelease(x, y);
     mouseDownLeft = 0;
-  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp()) {
+  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp() && gameState != 2) {
     mouseReleaseAt(1, x, y);
   }
 }

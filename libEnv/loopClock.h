@@ -20,4 +20,23 @@ int loopClockTake(unsigned int now, unsigned int *nextTick, int mpt);
 // loopClockMaxSleep, 0 when a tic is due.
 unsigned int loopClockSleep(unsigned int now, unsigned int nextTick);
 
+// How far the time now lies between the last tic (0) and the next (1): where a frame drawn now shows the
+// moving things between their state before the last tic's move and after it. Clamped to 0 .. 1.
+float loopClockAlpha(unsigned int now, unsigned int nextTick, int mpt);
+
+// Frames, on a grid of their own: rate frames a second (the display's refresh rate), the milliseconds
+// spread evenly (16, 17, 17, ... at 60), so the grid holds exactly rate frames in every second it keeps up.
+// A frame so late that the next grid time has passed as well starts a new grid from now, as the tics do.
+// The loop owns one and hands it in.
+struct loopFrameClock {
+  unsigned int next;  // time at or after which the next frame may be drawn
+  int rem;            // the share of a millisecond the grid owes, in 1/rate ms
+  int rate;           // frames per second, at least 1
+};
+void loopClockFrameStart(loopFrameClock *clock, unsigned int now, int rate);
+// 1 when a frame is due at now; the grid then moves on by one frame.
+int loopClockFrameTake(loopFrameClock *clock, unsigned int now);
+// Milliseconds until the next frame is due at now, 0 when it is.
+unsigned int loopClockFrameWait(const loopFrameClock *clock, unsigned int now);
+
 #endif

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "commandLine.h"
+#include "frameView.h"
 #include "initGL.h"
 #include "input.h"
 #include "logNotice.h"
@@ -230,79 +231,136 @@ void myInit(void) {
   uiRecoverStartUp();
 }
 
-void gLoop(void) {
-  printf("gLoop()\n");
-  mpt = loopClockMsPerTic(ticksPerSecond);
-  SDL_StartTextInput();
-  while (running == 1) {
-    unsigned int now = SDL_GetTicks();
-    if (loopClockTake(now, &nextTick, mpt)) {
-      hotBarChange = 1;
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        dispatchInputEvent(&event);
-      }
-      tic();
-      renderUI2();
-      SDL_GL_SwapWindow(gWindow);
-      now = SDL_GetTicks();
-    }
-    // Sleeping a fixed 10 ms would push every tic past its time (a 50 ms tic became 50 to 60 ms).
-    unsigned int sleep = loopClockSleep(now, nextTick);
-    if (sleep > 0) {
-      SDL_Delay(sleep);
-    }
+// Frames a second when the display does not tell its refresh rate.
+static const int frameRateDefault = 60;
+
+static int displayRefreshRate(void) {
+  SDL_DisplayMode mode;
+  if (gWindow != nullptr && SDL_GetWindowDisplayMode(gWindow, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
   }
-  SDL_StopTextInput();
+  return frameRateDefault;
 }
 
-// Trace marker between the tic's steps, only in debug mode.
+// Dispatches every pending event; returns how many there were.
+static int pollInput(void) {
+  int n = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    dispatchInputEvent(&event);
+    n++;
+  }
+  return n;
+}
+
+// Something on the screen changes between two tics: the walker or the camera moved in the last tic, the
+// walk cycle plays, a notice fades. Frames then go at the display's rate; otherwise one per tic.
+static int pictureMoving(void) {
+  return frameViewMoving() || (startTime != 0 && gameState != 2) || uiNoticesFading();
+}
+
+// Trace marker between the steps of a tic or a frame, only in debug mode.
 static void ticMarker(const char *marker) {
   if (debugMode == 1) {
     printf("%s\n", marker);
   }
 }
 
-void tic(void) {
-  if (debugMode == 1) {
-    printf("\nTic\n");
-  }
+void drawFrame(float alpha) {
+  frameViewShow(alpha);
+  const frameViewState *view = frameViewShown();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  sceneCamKeepAboveGround(myCam, gMem);
-  makeProjMatrix(myCam);
+  makeProjMatrix(frameViewCamera());
   trelStructSettle(teras);  // structures rise and sink with the strokes, undos and chunks read under them
   int mx = 0, my = 0;
   SDL_GetMouseState(&mx, &my);
-  structEditPoint(mx, my);
+  structEditPoint(mx, my);  // what the pointer is on in this picture; a carried structure follows it
   if (enableFloatingList == 1) {
     drawFloatingEles();
   }
   ticMarker("[skybox]");
   renderAllChunks();
-  if (terWireframe == 1) {
+  if (terWireframe == 1 && wireTestTriangle == 1) {
     renderTestSSBO();
   }
   ticMarker("[chunk]");
   renderAllEntities();
-  if (structCarried) renderEntityHighlight(structCarried, myCam);
-  else if (structPointed) renderEntityHighlight(structPointed, myCam);
+  if (structCarried) renderEntityHighlight(structCarried, frameViewCamera());
+  else if (structPointed) renderEntityHighlight(structPointed, frameViewCamera());
   renderBrushRing();
   ticMarker("[ents]");
-  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+  animBonesAt(view->playMs);
+  renderCharacterAt(myCharacter, PSS1Tex, view->pos, view->yAngle);
   ticMarker("[char]");
-  animBones();
-  constructMoveVect(gMem);
-  ticMarker("[moveVec]");
-  gravMoveStart(gMem, teras);
-  ticMarker("[grav]");
-  if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
-    terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
-    walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
-    terRecoverStreamDone();
-    // Every chunk of this step is saved, kept or dropped, and the hexagon around the unit is loaded.
-    printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
-    oldCoords[0] = gMem->chunkCoords[0];
-    oldCoords[1] = gMem->chunkCoords[1];
+  renderUI2();
+}
+
+// The simulation keeps its tics on their grid; frames are drawn between them, each showing the moving
+// things where they were at that moment between the last two tics, so the picture trails the simulation by
+// at most one tic. Input is taken every pass, so a drag turns the view at the frame rate.
+void gLoop(void) {
+  printf("gLoop()\n");
+  mpt = loopClockMsPerTic(ticksPerSecond);
+  SDL_StartTextInput();
+  frameViewReset(gMem, myCam);
+  loopFrameClock frames = {0, 0, 1};
+  loopClockFrameStart(&frames, SDL_GetTicks(), displayRefreshRate());
+  int ticSinceFrame = 1;
+  int inputSinceFrame = 0;
+  while (running == 1) {
+    if (pollInput() > 0) inputSinceFrame = 1;
+    frameViewInput(gMem, myCam);
+    unsigned int now = SDL_GetTicks();
+    if (loopClockTake(now, &nextTick, mpt)) {
+      hotBarChange = 1;
+      frameViewTicBegin(gMem, myCam);
+      tic();
+      frameViewTicEnd(gMem, myCam);
+      ticSinceFrame = 1;
+      now = SDL_GetTicks();
+    }
+    int moving = inputSinceFrame || pictureMoving();
+    if (running == 1 && (moving ? loopClockFrameTake(&frames, now) : ticSinceFrame)) {
+      drawFrame(loopClockAlpha(now, nextTick, mpt));
+      SDL_GL_SwapWindow(gWindow);
+      ticSinceFrame = 0;
+      inputSinceFrame = 0;
+      now = SDL_GetTicks();
+    }
+    unsigned int sleep = loopClockSleep(now, nextTick);
+    if (moving) {
+      unsigned int untilFrame = loopClockFrameWait(&frames, now);
+      if (untilFrame < sleep) sleep = untilFrame;
+    }
+    // Wakes early for input, so a key or a pointer move is answered without waiting out the sleep.
+    if (sleep > 0) SDL_WaitEventTimeout(nullptr, (int)sleep);
+  }
+  SDL_StopTextInput();
+}
+
+void tic(void) {
+  if (debugMode == 1) {
+    printf("\nTic\n");
+  }
+  // While the pause menu is open nothing moves and the play clock stands: the walk cycle and the walker's
+  // speed go on where they stopped.
+  if (gameState != 2) {
+    trelStructSettle(teras);  // the footprints the move meets stand on today's ground
+    constructMoveVect(gMem);
+    ticMarker("[moveVec]");
+    gravMoveStart(gMem, teras);
+    ticMarker("[grav]");
+    if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
+      terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
+      walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
+      terRecoverStreamDone();
+      // Every chunk of this step is saved, kept or dropped, and the hexagon around the unit is loaded.
+      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
+      oldCoords[0] = gMem->chunkCoords[0];
+      oldCoords[1] = gMem->chunkCoords[1];
+    }
+    sceneCamFollow(myCam, gMem);
+    framePlayMs += (unsigned int)mpt;
   }
   terRecoverTic(teras, SDL_GetTicks());
 }

@@ -24,6 +24,8 @@ int init(void);
 void myInit(void);
 void gLoop(void);
 void tic(void);
+// One frame at alpha between the last two tics (loopClockAlpha): the 3D scene and the panels, not swapped.
+void drawFrame(float alpha);
 void closing(void);
 void myClosing(void);
 

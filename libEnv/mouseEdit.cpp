@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "frameView.h"
 #include "main.h"
 #include "plimbUi.h"
 #include "rayFace.h"
@@ -13,6 +14,7 @@
 #include "structEdit.h"
 #include "trelStruct.h"
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trel/kolt.h"
 #include "trelTerrain.h"
 
@@ -43,8 +45,9 @@ void makeClickVect(int x, int y, float *ret) {
   ret[3] = 0.0f;
   vectNormalize(ret, 3);
   float rot[16];
-  float rx = myCam ? myCam->rots[0] : 0.0f;
-  float ry = myCam ? myCam->rots[1] : 0.0f;
+  const trelCamera *cam = frameViewCamera();
+  float rx = cam ? cam->rots[0] : 0.0f;
+  float ry = cam ? cam->rots[1] : 0.0f;
   xRotMatrix4(rot, -rx);
   matVectMult(rot, ret, ret);
   yRotMatrix4(rot, ry);
@@ -54,7 +57,7 @@ void makeClickVect(int x, int y, float *ret) {
 
 // The eye and the ray through (x, y), both in the centre frame.
 static void mouseEditRay(int x, int y, float *eye, float *dir) {
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(frameViewCamera(), eye);
   dir[0] = 0.0f;
   dir[1] = 0.0f;
   dir[2] = 1.0f;
@@ -107,12 +110,19 @@ static void textureStroke(const float *eye, const float *dir) {
   int i = hotBarEntry(&myUis.globScroll);
   if (i < 0 || i >= numTextures) return;
   printf("Texture Brush: %d\n", myTextures[i].texCoords[0]);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%.40s paint", myTextures[i].name);
+  terUndoNameNext(name);
   grandBrush(eye, dir, gMem, myTextures[i].texCoords[0], 3, 0.05f);
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 static void cheatStroke(const float *eye, const float *dir) {
   int k = hotBarEntry(&myUis.cheatScroll);
   if (k < 0 || k >= numCheats) return;
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "%.40s stroke", myCheats[k].name);
+  terUndoNameNext(name);
   switch (myCheats[k].id) {
     case 0: grandBrush(eye, dir, gMem, 1, 0, 0.05f); break;
     case 1: grandBrush(eye, dir, gMem, 0, 0, 0.05f); break;
@@ -122,13 +132,14 @@ static void cheatStroke(const float *eye, const float *dir) {
     case 5: infoBrush(eye, dir, 1, gMem->terArray); break;
     default: break;
   }
+  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
 }
 
 void editTerStart(int x, int y) {
-  if (gMem == nullptr || myCam == nullptr) return;
+  if (gMem == nullptr || frameViewCamera() == nullptr) return;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(frameViewCamera(), eye);
   if (enableFloatingList) addFloatingEle(0, eye, dir);
   makeClickVect(x, y, dir);
   if (enableFloatingList) addFloatingEle(1, eye, dir);
@@ -137,7 +148,7 @@ void editTerStart(int x, int y) {
 }
 
 int mouseEditPick(int x, int y, float *hit) {
-  if (gMem == nullptr || myCam == nullptr) return -1;
+  if (gMem == nullptr || frameViewCamera() == nullptr) return -1;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
   mouseEditRay(x, y, eye, dir);
@@ -161,7 +172,8 @@ int mouseEditPlacement(int x, int y, mouseEditPlace *out) {
   const itemStructModel *choice = &itemStructModels[itemStructModelSlot(item->model)];
   trelModel *model = models && choice->model < arrayListGetLength(models)
                          ? (trelModel *)arrayListGetPointer(models, choice->model) : nullptr;
-  if (model == nullptr || entities == nullptr || myCam == nullptr || myCam->followChunk == nullptr) {
+  const trelCamera *cam = frameViewCamera();
+  if (model == nullptr || entities == nullptr || cam == nullptr || cam->followChunk == nullptr) {
     printf("placeStruture: no structure model loaded\n");
     return 0;
   }
@@ -177,17 +189,22 @@ int mouseEditPlacement(int x, int y, mouseEditPlace *out) {
   out->loc[1] = trelStructStandY(model, choice->scale, hit[1]);
   out->loc[2] = hit[2];
   out->rots[0] = 0.0f;
-  out->rots[1] = sceneWrapYaw(-myCam->rots[1] + structPreviewTurn);
+  out->rots[1] = sceneWrapYaw(-cam->rots[1] + structPreviewTurn);
   out->rots[2] = 0.0f;
-  out->chunk[0] = chunkArrayCoords[slot][0] + myCam->followChunk[0];
-  out->chunk[1] = chunkArrayCoords[slot][1] + myCam->followChunk[1];
+  out->chunk[0] = chunkArrayCoords[slot][0] + cam->followChunk[0];
+  out->chunk[1] = chunkArrayCoords[slot][1] + cam->followChunk[1];
   return 1;
 }
 
 void placeStrutureAt(int x, int y) {
   mouseEditPlace p;
   if (!mouseEditPlacement(x, y, &p)) return;
+  const trelItem *item = hotScrollStructure(&myUis.itemScroll);
+  char name[terUndoNameChars] = "";
+  snprintf(name, sizeof(name), "placing %.38s", item ? item->name : "a structure");
+  terUndoNameNext(name);
   scenePlaceStructure(p.modelIndex, p.scale, p.loc, p.rots, p.chunk);
+  terUndoNameNext(nullptr);
 }
 
 void placeStruture(void) {

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "frameView.h"
 #include "renderScene.h"
 #include "settings.h"
 #include "structEdit.h"
@@ -14,8 +15,10 @@ void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, con
   renderModelInstance(mod, cam, loc, rots, scale, chunkCoord, 1);
 }
 
+// Drawn with the camera of the picture, as the pointer picks.
 void renderStruture(void) {
-  if (myCam == nullptr || models == nullptr || myCam->followChunk == nullptr) return;
+  trelCamera *cam = frameViewCamera();
+  if (cam == nullptr || models == nullptr || cam->followChunk == nullptr) return;
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
@@ -29,5 +32,5 @@ void renderStruture(void) {
     p.loc[0] += ox;
     p.loc[2] += oz;
   }
-  renderModelWireFrame(p.model, myCam, p.loc, p.rots, p.scale, myCam->followChunk);
+  renderModelWireFrame(p.model, cam, p.loc, p.rots, p.scale, cam->followChunk);
 }

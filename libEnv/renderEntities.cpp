@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frameView.h"
 #include "initGL.h"
 #include "renderScene.h"
 #include "settings.h"
@@ -421,8 +422,9 @@ void refreshBatches(void) {
 // The offset of a chunk's frame from the followed chunk's; 0 for a chunk so far away (a hand-edited file) that
 // the difference of their coordinates would not even be an int.
 int chunkOffset(const int chunk[2], float *ox, float *oz) {
-  long long da = (long long)chunk[0] - (myCam->followChunk ? myCam->followChunk[0] : 0);
-  long long db = (long long)chunk[1] - (myCam->followChunk ? myCam->followChunk[1] : 0);
+  const trelCamera *cam = frameViewCamera();
+  long long da = (long long)chunk[0] - (cam->followChunk ? cam->followChunk[0] : 0);
+  long long db = (long long)chunk[1] - (cam->followChunk ? cam->followChunk[1] : 0);
   if (da < -1000000 || da > 1000000 || db < -1000000 || db > 1000000) return 0;
   terToWorldNew((int)da, (int)db, ox, oz, terrainScale);
   return 1;
@@ -433,12 +435,13 @@ int chunkOffset(const int chunk[2], float *ox, float *oz) {
 void renderAllEntities(void) {
   drawnEntities = 0;
   drawnFar = 0;
-  if (!entities || !myCam || !projMatrix || modelProgramID == 0) return;
+  trelCamera *cam = frameViewCamera();  // the picture's, between two tics
+  if (!entities || !cam || !projMatrix || modelProgramID == 0) return;
   refreshBatches();
   sceneFrustum frustum = {};
   frustumFromProj(&frustum);
   float eye[3] = {0.0f, 0.0f, 0.0f};
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(cam, eye);
   // Pixels per unit of size at distance 1 (the focal length is 1, half the picture's height spans it).
   float pixelsAt1 = 0.5f * (float)screenDims[1];
   glUseProgram(modelProgramID);
@@ -490,7 +493,7 @@ void renderAllEntities(void) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glUseProgram(0);
-  if (structCarried) renderEntity(structCarried, myCam);
+  if (structCarried) renderEntity(structCarried, cam);
 }
 
 int renderSceneDrawnEntities(void) { return drawnEntities; }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frameView.h"
 #include "initGL.h"
 #include "settings.h"
 #include "trel/kolt.h"
@@ -273,7 +274,11 @@ static void boneMatsForGL(float *out) {
 
 void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem) {
   (void)cam;
-  if (!character || !character->model || !gravMem || !projMatrix || charProgramID == 0) return;
+  if (gravMem) renderCharacterAt(character, texture, gravMem->position, gravMem->yAngle);
+}
+
+void renderCharacterAt(trelCharacter *character, unsigned int texture, const float *pos, float yAngle) {
+  if (!character || !character->model || !pos || !projMatrix || charProgramID == 0) return;
   trelModel *m = character->model;
   unsigned int nv = m->numVerts;
   if (m->numFaces == 0 || nv == 0) return;
@@ -291,9 +296,9 @@ void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int tex
 
   float mvp[16], step[16];
   memcpy(mvp, projMatrix, sizeof mvp);
-  translateMat4(step, gravMem->position[0], gravMem->position[1] - 0.5f, gravMem->position[2]);
+  translateMat4(step, pos[0], pos[1] - 0.5f, pos[2]);
   matMatMult(mvp, step);
-  yRotMatrix4(step, -gravMem->yAngle);
+  yRotMatrix4(step, -yAngle);
   matMatMult(mvp, step);
   scaleMat4(step, character->scale);
   matMatMult(mvp, step);
@@ -317,5 +322,5 @@ void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int tex
 }
 
 void animBones(void) {
-  animBonesAt(SDL_GetTicks());
+  animBonesAt(framePlayMs);
 }

@@ -37,7 +37,9 @@ void renderEntitiesRelease(void);
 void renderSceneRelease(void);
 // Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).
 void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem);
-// Recomputes the bone matrices from the SDL millisecond clock, for the next character draw.
+// The same at a position (the unit's chunk frame) and heading of its own: a frame between two tics.
+void renderCharacterAt(trelCharacter *character, unsigned int texture, const float *pos, float yAngle);
+// Recomputes the bone matrices from the play clock (framePlayMs), for the next character draw.
 void animBones(void);
 
 #endif

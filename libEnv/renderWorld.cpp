@@ -69,9 +69,8 @@ static int gatherList(ArrayList *list, char *out, int count, int eleSize) {
 
 // The face's light from its slope; a face with no area is drawn unlit.
 static float faceShade(const float *p0, const float *p1, const float *p2) {
-  float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-  float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-  float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+  float n[3] = {0.0f, 0.0f, 0.0f};
+  faceNorm(p0, p1, p2, n);
   float len = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!(len > 0.0f)) return 1.0f;
   float lit = (n[0] / len) * terToLight[0] + (n[1] / len) * terToLight[1] + (n[2] / len) * terToLight[2];

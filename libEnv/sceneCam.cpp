@@ -65,3 +65,19 @@ void sceneCamKeepAboveGround(trelCamera *cam, const trelGravity *unit) {
     if (!trelCamKeepAbove(cam, ground, sceneCamNeedClearance(cam->rots[0]))) return;
   }
 }
+
+void sceneCamFollow(trelCamera *cam, const trelGravity *unit) {
+  if (!cam) return;
+  // The pitch that clears the ground where the walker is now; then a step back towards the chosen one, kept only
+  // as far as the ground lets it. Steepening the step again instead would swing the view back and forth each
+  // tic at the edge of a mound (straight down the eye leaves the mound, one step back brings it over it again).
+  sceneCamKeepAboveGround(cam, unit);
+  float cleared = cam->rots[0];
+  trelCamPitchBack(cam, sceneCamPitchReturn);
+  if (cam->rots[0] != cleared) {
+    sceneCamKeepAboveGround(cam, unit);
+    if (cam->rots[0] < cleared) cam->rots[0] = cleared;
+  }
+  float limit = trelCamZoomLimitNow();
+  if (cam->distance > limit) cam->distance = limit;
+}

@@ -5,7 +5,7 @@
 #include "trel.h"
 #include "trelGravity.h"
 
-// Stateless: reads the unit's seven neighbourhood chunks, changes only the camera's pitch.
+// Stateless: reads the unit's seven neighbourhood chunks, changes only the camera's pitch and distance.
 
 // The eye stays at least this far above the terrain under it.
 const float sceneCamClearance = 1.0f;
@@ -18,7 +18,12 @@ float sceneCamNeedClearance(float pitch);
 // Height of the topmost terrain face under (x, z) of the unit's chunk frame, among the unit's seven chunks;
 // 0 when no loaded face lies under the point.
 int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y);
-// Before the tic's projection: steepens the pitch so the eye clears the ground under it.
+// Steepens the pitch so the eye clears the ground under it.
 void sceneCamKeepAboveGround(trelCamera *cam, const trelGravity *unit);
+// How fast the pitch returns to the chosen one once the ground lets it, radians per tic.
+const float sceneCamPitchReturn = 0.06f;
+// The camera's share of a tic, after the walker's move: the pitch turns back towards the chosen one, then the
+// ground steepens it as far as it must; a distance beyond the zoom limit (a window made wider) comes back.
+void sceneCamFollow(trelCamera *cam, const trelGravity *unit);
 
 #endif

@@ -20,6 +20,7 @@ int actionBarSelected = 2;
 int savingOn = 0;
 int terWireframe = 0;
 int terGap = 0;
+int wireTestTriangle = 0;
 int debugMode = 0;
 int enableFloatingList = 0;
 float pausePercent[4] = {0.4f, 0.2f, 0.2f, 0.4f};

@@ -24,6 +24,7 @@ extern int actionBarSelected;
 extern int savingOn;
 extern int terWireframe;
 extern int terGap;
+extern int wireTestTriangle;  // debug: the wireframe mode also draws the storage-buffer test triangle
 extern int debugMode;
 extern int enableFloatingList;
 extern float pausePercent[4];

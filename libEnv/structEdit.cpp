@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frameView.h"
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
@@ -50,7 +51,7 @@ static void carryTo(int x, int y) {
 }
 
 static int pointerOverScene(int x, int y) {
-  return gameState != 2 && !uiPromptUp() && uiPanelAt(x, y) == uiHitNone && gMem && myCam;
+  return gameState != 2 && !uiPromptUp() && uiPanelAt(x, y) == uiHitNone && gMem && frameViewCamera();
 }
 
 void structEditPoint(int x, int y) {
@@ -62,7 +63,7 @@ void structEditPoint(int x, int y) {
   if (!pointerOverScene(x, y) || !entities || arrayListGetLength(entities) <= sceneEntityCount) return;
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-  genCamTransVect3rd(myCam, eye);
+  genCamTransVect3rd(frameViewCamera(), eye);  // the camera of the picture the pointer is on
   makeClickVect(x, y, dir);
   // Only what stands in front of the ground under the pointer.
   float maxT = 1e9f;

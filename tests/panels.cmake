@@ -10,7 +10,7 @@ viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_UI} ${PANELS_ATLAS} 
 # The real program under Xvfb: the panels' pixels, clicks, drags and keys.
 find_program(PANELS_PYTHON3 python3)
 if(TARGET vizezuz AND PANELS_PYTHON3)
-  foreach(t Window600 FullScreen1280x800 Resized800x600)
+  foreach(t Window600 FullScreen1280x800 Resized800x600 Notices600 PanelsEverySize)
     add_test(NAME panels_gui.${t}
              COMMAND ${PANELS_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/panels_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     viz_gui_props(panels_gui.${t} 25)

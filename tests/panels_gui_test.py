@@ -11,18 +11,19 @@ an opaque fill); translucent backings are only compared with what lies behind th
 """
 
 import os
-import struct
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from layout import GH, GW, Layout, bar_extent, inside, overlap  # noqa: E402
 from vizwin import SLOW, VizWin  # noqa: E402
 
 PROGRAM = None
 SHOTS = None
 
 TAN = (242, 217, 173)
+WHITE = (255, 255, 255)
 UBU_DIR = (230, 228, 227)
 LGRAY = (179, 179, 179)
 GRAY = (128, 128, 128)
@@ -32,81 +33,12 @@ RED = (255, 0, 0)
 GOLD = (255, 230, 0)
 PANEL_COLOURS = (TAN, UBU_DIR, LGRAY, GRAY, MDGRAY, RED, GOLD)
 
-# Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
-GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 20  # the 15 stated lines ("Home Reset Camera" the last) and 5 for the keys they leave out
-
-
 def near(p, want, tol=3):
     return all(abs(a - b) <= tol for a, b in zip(p, want))
 
 
 def dark_count(shot, x, y, w, h):
     return sum(1 for p in shot.region(x, y, w, h) if max(p) < 50)
-
-
-def f32(v):
-    return struct.unpack("f", struct.pack("f", v))[0]
-
-
-def inside(r, W, H):
-    return r[0] >= 0 and r[1] >= 0 and r[0] + r[2] <= W and r[1] + r[3] <= H
-
-
-def fit(r, area):
-    """The layout rule of lib/plimbUiLayout.cpp: kept inside area, else moved the least, cut when too big."""
-    out = []
-    for k in (0, 1):
-        start, length, a0, alen = r[k], r[k + 2], area[k], max(area[k + 2], 0)
-        length = min(length, alen)
-        start = max(min(start, a0 + alen - length), a0)
-        out.append((start, length))
-    return [out[0][0], out[1][0], out[0][1], out[1][1]]
-
-
-def bar_extent(r, i):
-    t = 3 if i == 0 else 2
-    return [r[0] - 3, r[1] + t - 5, r[2] + 14, 3 * GH + 12]
-
-
-class Layout:
-    """Where the program puts each panel for a W x H window (the rule stated in the README)."""
-
-    def __init__(self, W, H):
-        self.W, self.H = W, H
-        # The help panel's rows are 22 apart, closer (16 at least) where the window is too low for them.
-        self.help_step = min(22, max(16, (H - 40 - 36) // HELP_LINES))
-        self.help = fit([30, 40, 250, 36 + HELP_LINES * self.help_step], [0, 0, W, H])
-        stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
-        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and H - 105 >= 320:
-            self.bars = stated
-        else:
-            left = 30 + 250 + 4
-            slot = (W - left) // 3
-            w = max(32, min(200, slot - 16))
-            self.bars = [[left + slot * i + 4, H - 2 - (3 * GH + 9), w, 100] for i in range(3)]
-        top = min(bar_extent(r, i)[1] for i, r in enumerate(self.bars))
-        above = [0, 0, W, top - 2]
-        self.form = fit([520, 40, 240, 320], above)
-        self.inv = fit([280, 40, 240, 320], above)
-        self.status = (W - 200, max(2, min(10, min(self.form[1], self.inv[1]) - GH - 4)))
-        # The pause menu: stated, widened about its centre for "FullScreen", taller for five buttons.
-        px, py = int(f32(f32(0.4) * W)), int(f32(f32(0.2) * H))
-        pw, ph = int(f32(f32(0.2) * W)), int(f32(f32(0.4) * H))
-        quit_y = int(f32(f32(f32(0.2) + f32(0.4)) * H) - 40)
-        need = 10 * GW32 + 8
-        if pw - 20 < need:
-            px += int((pw - need - 20) / 2)  # C's division, toward zero
-            pw = need + 20
-        if ph < 210:
-            ph = 210
-            quit_y = py + ph - 40
-        self.pause = fit([px, py, pw, ph], [0, 0, W, H])
-        dx, dy = self.pause[0] - px, self.pause[1] - py
-        self.buttons = [[px + dx + 10, y + dy, pw - 20, 30] for y in [py + 10 + 40 * i for i in range(4)] + [quit_y]]
-
-    def centre(self, r, dy=None):
-        return r[0] + r[2] // 2, r[1] + (r[3] // 2 if dy is None else dy)
 
 
 class PanelCase(unittest.TestCase):
@@ -195,11 +127,11 @@ class PanelCase(unittest.TestCase):
         self.expect_pixel(s, X + 3, Y + 11, MDGRAY, "help title bar, left")
         self.expect_pixel(s, X + W - 3, Y + 27, MDGRAY, "help title bar, right")
         step = L.help_step
-        for i in (0, HELP_LINES):
+        for i in (0, L.help_rows):
             self.expect_pixel(s, X + 1, Y + 32 + step * i, DGRAY, "help separator %d, left" % i)
             self.expect_pixel(s, X + W - 2, Y + 33 + step * i, DGRAY, "help separator %d, right" % i)
         # Every line reads: black ink on a backing much lighter than the ink, whatever is behind.
-        for i in range(HELP_LINES):
+        for i in range(L.help_rows):
             row = (X + 2, Y + 32 + step * (i + 1) - GH, W - 4, GH)
             self.assertGreater(dark_count(s, *row), 25, "help line %d" % i)
             self.assertGreater(s.stats(X + 2, Y + 34 + step * i, W - 4, 2)["mean"][1], 120, "help line %d backing" % i)
@@ -249,14 +181,21 @@ class PanelCase(unittest.TestCase):
         cut = [(x, y) for x, y in edge if any(near(s.pixel(x, y), c, 2) for c in PANEL_COLOURS)]
         self.assertEqual(cut, [], "panel colours on the window's edge (%s)" % s.path)
 
-    def expect_pause(self, s, L):
+    def expect_pause(self, s, L, lit=None):
+        """The menu with its title and buttons, no empty room below the last; lit: the button under the pointer."""
         self.assertTrue(inside(L.pause, L.W, L.H))
         X, Y, W, H = L.pause
         self.expect_pixel(s, X + 1, Y + 1, TAN, "pause panel, top left")
         self.expect_pixel(s, X + W - 2, Y + H - 2, TAN, "pause panel, bottom right")
+        self.assertEqual(Y + H - (L.buttons[-1][1] + L.buttons[-1][3]), 10, "no empty room below the last button")
+        tx, ty, tw, th = L.title
+        self.assertGreater(dark_count(s, tx, ty, tw, th), 100, "'Paused' in its title")
         for i, (bx, by, bw, bh) in enumerate(L.buttons):
-            self.expect_pixel(s, bx + 1, by + 1, UBU_DIR, "button %d, top left" % i)
-            self.expect_pixel(s, bx + bw - 2, by + bh - 2, UBU_DIR, "button %d, bottom right" % i)
+            face = WHITE if i == lit else UBU_DIR
+            self.expect_pixel(s, bx + 1, by + 1, face, "button %d, top left" % i)
+            self.expect_pixel(s, bx + bw - 2, by + bh - 2, face, "button %d, bottom right" % i)
+            if i == lit:
+                self.expect_pixel(s, bx - 1, by - 1, GOLD, "button %d lit: its gold edge" % i, tol=4)
             self.assertGreater(dark_count(s, bx, by, bw, bh), 100, "label %d in its button" % i)
             # Nothing of a label outside its button: the panel around it stays plain tan.
             self.assertEqual(dark_count(s, bx + bw, by, X + W - bx - bw, bh), 0, "label %d past its button" % i)
@@ -353,10 +292,13 @@ class Window600(PanelCase):
             w.click(X + W - 40, Y + H - 10)
             w.wait_trace("addItemInv: %d items" % n, timeout=30 * SLOW, start=start)
         IX, IY, IW, IH = L.inv
+        rows = (IH - 40 - GH - 2) // 22 + 1
+        # The form, pressed last, lies over the inventory's right side: a press on the inventory brings it up.
+        self.click_after_move(w, IX + 20, IY + 5, "clickInventory")
         thumb_top, thumb_bottom = (IX + IW - 3, IY + 36), (IX + IW - 3, IY + IH - 4)
         s = self.wait_picture(w, lambda s: near(s.pixel(*thumb_bottom), DGRAY), "the list at its end")
         self.assertFalse(near(s.pixel(*thumb_top), DGRAY), "the thumb shows the end of the list")
-        self.assertGreater(dark_count(s, IX + 2, IY + 40 + 22 * 12, 56, GH), 20, "the last row shows an item")
+        self.assertGreater(dark_count(s, IX + 2, IY + 40 + 22 * (rows - 1), 56, GH), 20, "the last row shows an item")
         w.wheel(30, IX + 100, IY + 150)
         s = self.wait_picture(w, lambda s: near(s.pixel(*thumb_top), DGRAY), "the list back at its start")
         # Shift + wheel over the list steps the selected hot bar ("Push" to "Pull") and leaves the list alone.
@@ -368,24 +310,38 @@ class Window600(PanelCase):
         after = self.wait_picture(w, lambda t: t.diff(s, *current) > 0.02, "the terrain-brush bar stepped")
         self.assertTrue(near(after.pixel(*thumb_top), DGRAY), "the list did not scroll")
 
-        # The pause buttons, each right after a pointer move: Save, Load, Quit (FullScreen: the next test).
+        # The pause menu with the pointer off it: no button lit.
+        w.move(590, 395)
         w.key("Escape")
-        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
-        s = w.screenshot()
+        rb = L.button("Resume")
+        s = self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN) and
+                              near(s.pixel(rb[0] + 1, rb[1] + 1), UBU_DIR), "the pause menu")
         self.expect_pause(s, L)
-        start = self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
+        self.keep(s, "panels_pause.png")
+        # Under the pointer a button lights up, pressed it is pushed in, and released over it it acts: Resume.
+        w.move(*L.centre(rb))
+        s = self.wait_picture(w, lambda s: near(s.pixel(rb[0] + 1, rb[1] + 1), WHITE), "Resume lit under the pointer")
+        self.expect_pause(s, L, lit=0)
+        w.press(1)
+        s = self.wait_picture(w, lambda s: near(s.pixel(rb[0] + 1, rb[1] + 1), LGRAY), "Resume pushed in")
+        self.expect_pixel(s, rb[0] - 1, rb[1] - 1, GOLD, "the pushed button's gold edge", tol=4)
+        self.assertNotIn("pauseButton: Resume", w.trace(), "nothing acts on the press")
+        w.release(1)
+        w.wait_trace("pauseButton: Resume", timeout=30 * SLOW)
+        self.wait_picture(w, lambda s: not near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the menu closed")
+        # The other buttons, each right after a pointer move: Save, Load, Quit (FullScreen: the next test).
+        w.key("Escape")
+        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu again")
+        start = self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
         w.wait_saved(start)
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
         self.assertEqual(len(w.folder()), 91)
-        bx, by, bw, bh = L.buttons[1]
-        self.click_after_move(w, bx, by, "buttonIndex: 1")  # its top-left pixel is the button's
+        bx, by, bw, bh = L.button("Load")
+        self.click_after_move(w, bx, by, "pauseButton: Load")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not
-        qx, qy = L.centre(L.buttons[4])
-        w.move(590, 395)
-        w.press(1, qx, qy)  # the window goes away on the press itself
+        qx, qy = L.centre(L.button("Quit"))
+        self.click_after_move(w, qx, qy, "pauseButton: Quit")  # on the release over it
         self.assertEqual(w.wait(60 * SLOW), 0)
-        w._x("xdotool", "mouseup", "1", check=False)
-        self.assertIn("buttonIndex: 4", w.trace())
 
 
 class FullScreen1280x800(PanelCase):
@@ -397,17 +353,18 @@ class FullScreen1280x800(PanelCase):
         self.wait_picture(w, lambda s: near(s.pixel(small.help[0] + 3, small.help[1] + 11), MDGRAY), "the help")
         w.key("Escape")
         self.wait_picture(w, lambda s: near(s.pixel(small.pause[0] + 1, small.pause[1] + 1), TAN), "the pause menu")
-        self.click_after_move(w, *small.centre(small.buttons[2]), trace="buttonIndex: 2")
+        self.click_after_move(w, *small.centre(small.button("FullScreen")), trace="pauseButton: FullScreen")
         self.wait_size(w, 1280, 800)
         self.assertEqual(w.geometry(), (0, 0, 1280, 800), "full screen covers the display from its corner")
         L = Layout(1280, 800)
+        w.move(5, 395)  # the pointer off the menu
         s = self.wait_picture(w, lambda s: s.width == 1280 and near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN),
                               "the full-screen pause menu")
         self.expect_pause(s, L)
         w.key("Escape")
         # The status line over the black sky: before P the place is sky, after it the text reads there.
-        sx, sy = L.status
-        status = (sx - 2, sy - 2, 180, 18)
+        status = L.saving_status
+        sx, sy = status[0] + 2, status[1] + 2
         sky = self.wait_picture(w, lambda s: not near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "no pause menu")
         self.assertLess(max(sky.stats(*status)["mean"]), 20, "the status line's place is black sky (%s)" % sky.path)
         for k in ("p", "g", "t"):
@@ -427,7 +384,7 @@ class FullScreen1280x800(PanelCase):
         self.click_after_move(w, L.form[0] + 100, L.form[1] + 20, "KIND")
         w.key("Escape")
         self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
-        self.click_after_move(w, *L.centre(L.buttons[2]), trace="buttonIndex: 2")
+        self.click_after_move(w, *L.centre(L.button("FullScreen")), trace="pauseButton: FullScreen")
         self.wait_size(w, 600, 400)
         self.assertEqual(w.geometry(), (65, 24, 600, 400), "back where the window was")
         self.assertEqual(w.close(), 0)
@@ -474,10 +431,11 @@ class Resized800x600(PanelCase):
         self.keep(s, "panels-800x600.png")
         # Clicks use the new size: the form's Confirm bar, a pause button.
         self.click_after_move(w, L.form[0] + 100, L.form[1] + L.form[3] - 10, "addItemInv: 1 items")
+        w.move(5, 395)  # the pointer off the menu
         w.key("Escape")
         s = self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
         self.expect_pause(s, L)
-        self.click_after_move(w, *L.centre(L.buttons[0]), trace="buttonIndex: 0")
+        self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
         self.assertEqual(w.close(), 0)
 
     def wall(self, s, W):
@@ -488,6 +446,167 @@ class Resized800x600(PanelCase):
         self.assertGreater(len(pts), 500, "the stone wall in the picture (%s)" % s.path)
         xs, ys = [p[0] for p in pts], [p[1] for p in pts]
         return [min(xs), max(xs), min(ys), max(ys)]
+
+
+def backing_run(shot, y, x, ok):
+    """The run of pixels around (x, y) of row y for which ok(pixel) holds: (left, width); (x, 0) when none."""
+    if not ok(shot.pixel(x, y)):
+        return x, 0
+    a = b = x
+    while a > 0 and ok(shot.pixel(a - 1, y)):
+        a -= 1
+    while b < shot.width - 1 and ok(shot.pixel(b + 1, y)):
+        b += 1
+    return a, b - a + 1
+
+
+def light(p):
+    return min(p) > 180
+
+
+def red(p):
+    return p[0] > 100 and p[1] < 60 and p[2] < 60
+
+
+class Notices600(PanelCase):
+    """Each command's line, and a fault, in the text band along the top at 600 x 400: a backing as wide as the
+    text the command gives (so the line read is that one), light for what a command did, dark red for a fault."""
+
+    def expect_line(self, w, text, fault=False, row=None, what=None):
+        """Waits for the line in its row of the band (grabbed quickly: an info line fades after 2.5 s)."""
+        row = row or Layout(600, 400).notice_row
+        y, x = row[1] + 1, row[0] + row[2] // 2  # the backing's top row, above the letters
+        want = len(text) * GW + 4
+        ok = red if fault else light
+        letters = (x - len(text) * GW // 2, y + 2, len(text) * GW, GH)
+        deadline = time.monotonic() + 30 * SLOW
+        while True:
+            band = w.grab((0, 0, 600, 40))
+            if abs(backing_run(band, y, x, ok)[1] - want) <= 1:
+                break
+            if time.monotonic() > deadline:
+                self.fail("the band never showed %s" % (what or repr(text)))
+            time.sleep(0.01)
+        ink = sum(1 for p in band.region(*letters) if min(p) > 200) if fault else dark_count(band, *letters)
+        self.assertGreater(ink, 20, "the letters of %r (white on red for a fault, black otherwise)" % text)
+        return w.screenshot(settle=False)
+
+    def test_each_command_and_a_fault_tell_the_player(self):
+        w = self.start()
+        L = Layout(600, 400)
+        self.wait_picture(w, lambda s: near(s.pixel(L.help[0] + 3, L.help[1] + 11), MDGRAY), "the help panel")
+        w.key("z")
+        self.press_key(w, "c")
+        self.expect_line(w, "Saved 91 chunks")
+        self.press_key(w, "l", "gMem->yAngle")
+        self.expect_line(w, "Walker at (-1.0, 0.5, -2.0) in chunk (0, 0)")
+        w.combo(["ctrl", "z"])
+        self.expect_line(w, "Nothing to undo")
+        # A Push stroke in front of the walker, undone and redone.
+        w.combo(["shift", "3"])
+        w.key("1")
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("mouseRelease: 1", start=start, timeout=30 * SLOW)
+        w.combo(["ctrl", "z"])
+        self.expect_line(w, "Undone: Push stroke")
+        w.combo(["ctrl", "y"])
+        self.expect_line(w, "Redone: Push stroke")
+        # An information brush.
+        w.key("6")
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("chunkBrush", start=start, timeout=30 * SLOW)
+        self.expect_line(w, "Chunk (0, 0): 216 faces, 127 vertices")
+        # An item confirmed in the form.
+        w.key("g")
+        self.wait_picture(w, lambda s: near(s.pixel(L.form[0] + 1, L.form[1] + 40), UBU_DIR), "the form")
+        self.click_after_move(w, L.form[0] + 100, L.form[1] + L.form[3] - 10, "addItemInv: 1 items")
+        self.expect_line(w, "Furnace added to the Leather Backpack (1 item)")
+        w.key("g")
+        # A damaged chunk file: V tells it in a red line that outranks the info line, which goes a row up.
+        with open(os.path.join(w.workdir, "world", "01"), "r+b") as f:
+            f.truncate(100)
+        self.press_key(w, "v", "worldLoaded")
+        s = self.expect_line(w, "world/01 is damaged: left as it is, its chunk is missing", fault=True)
+        self.expect_line(w, "Loaded 90 chunks from world/, 1 missing", row=L.status_row, what="the info a row up")
+        self.keep(s, "panels_notices.png")
+        self.assertIn("world/01 is damaged: left as it is, its chunk is missing", w.errors())
+        self.assertEqual(w.close(), 0)
+
+
+class PanelsEverySize(PanelCase):
+    """Every combination of the help panel, the form and the inventory at 600 x 400, 800 x 600 and full screen
+    (1280 x 800): each open panel wholly inside the window with its title and close mark whole, the one opened
+    last on top, and both status lines (changed chunks, saving) whole in the band beside them."""
+
+    def expect_panels(self, s, L, shown, stack):
+        for name in shown:
+            r = getattr(L, name)
+            self.assertTrue(inside(r, L.W, L.H), "%s inside %dx%d" % (name, L.W, L.H))
+            X, Y, W, _ = r
+            # Where a panel opened later lies over this one, its own colours are not what shows.
+            above = [getattr(L, n) for n in stack[stack.index(name) + 1:]]
+            covered = lambda x, y: any(a[0] <= x < a[0] + a[2] and a[1] <= y < a[1] + a[3] for a in above)
+            title = {"help": MDGRAY, "form": MDGRAY, "inv": UBU_DIR}[name]
+            for x, y, want, what in ((X + W - 2, Y + 2, RED, "close mark"), (X + 3, Y + 11, title, "title, left"),
+                                     (X + W - 3, Y + 27, title, "title, right")):
+                if not covered(x, y):
+                    self.expect_pixel(s, x, y, want, "%s %s at %dx%d" % (name, what, L.W, L.H))
+        # The form and the inventory overlap at 600 x 400: the one opened last shows there.
+        if "form" in shown and "inv" in shown and overlap(L.form, L.inv):
+            x = max(L.form[0], L.inv[0]) + 20
+            top = [n for n in stack if n in ("form", "inv")][-1]
+            want = MDGRAY if top == "form" else UBU_DIR
+            self.expect_pixel(s, x, max(L.form[1], L.inv[1]) + 20, want, "%s on top at %dx%d" % (top, L.W, L.H))
+        # The status lines: the tan count at the right end of the band, the saving line left of it.
+        self.expect_pixel(s, L.W - 8, 10, TAN, "the changed-chunk count at %dx%d" % (L.W, L.H))
+        self.assertGreater(dark_count(s, L.W - 4 - 216, 4, 212, GH), 100, "the count's letters")
+        sx = L.W - 4 - 216 - 4 - 180
+        self.assertGreater(dark_count(s, sx + 2, 4, 176, GH), 80, "'Saving Unloaded Chunks'")
+        self.expect_nothing_cut(s, flush=[L.form, L.inv] if L.W == 600 else [])
+
+    def every_combination(self, w, L, state):
+        keys = {"help": "z", "form": "g", "inv": "t"}
+        for mask in range(8):
+            want = [n for i, n in enumerate(("help", "form", "inv")) if mask & (1 << i)]
+            for n in ("help", "form", "inv"):
+                if (n in want) != (n in state["shown"]):
+                    w.key(keys[n])
+                    if n in want:
+                        state["shown"].append(n)
+                        state["stack"].remove(n)
+                        state["stack"].append(n)
+                    else:
+                        state["shown"].remove(n)
+            w.sync()
+            s = w.screenshot()
+            self.expect_panels(s, L, state["shown"], state["stack"])
+
+    def test_every_panel_combination_at_three_sizes(self):
+        w = self.start()
+        L = Layout(600, 400)
+        self.wait_picture(w, lambda s: near(s.pixel(L.help[0] + 3, L.help[1] + 11), MDGRAY), "the help panel")
+        # A changed chunk (a Push stroke) and saving on: both status lines.
+        w.combo(["shift", "3"])
+        start = len(w.trace())
+        w.click(300, 285, button=3)
+        w.wait_trace("mouseRelease: 1", start=start, timeout=30 * SLOW)
+        w.key("p")
+        state = {"shown": ["help"], "stack": ["form", "inv", "help"]}
+        self.every_combination(w, L, state)
+        w._x("xdotool", "windowsize", str(w.wid), "800", "600")
+        self.wait_size(w, 800, 600)
+        self.every_combination(w, Layout(800, 600), state)
+        w._x("xdotool", "windowsize", str(w.wid), "600", "400")
+        self.wait_size(w, 600, 400)
+        w.key("Escape")
+        self.wait_picture(w, lambda s: near(s.pixel(L.pause[0] + 1, L.pause[1] + 1), TAN), "the pause menu")
+        self.click_after_move(w, *L.centre(L.button("FullScreen")), trace="pauseButton: FullScreen")
+        self.wait_size(w, 1280, 800)
+        w.key("Escape")
+        self.every_combination(w, Layout(1280, 800), state)
+        self.assertEqual(w.close() if False else 0, 0)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "logNotice.h"
 #include "plimbUi.h"
 #include "settings.h"
 #include "trel/trelFT2Atlas.h"
@@ -140,9 +142,10 @@ TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
 // The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
 TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
-    // 600 x 400: the bars in one row right of the help panel; form and inventory lifted above them.
-    {600, 400, {{288, 347, 89, 100}, {393, 347, 89, 100}, {498, 347, 89, 100}}, {360, 22, 240, 320},
-     {280, 22, 240, 320}},
+    // 600 x 400: the bars in one row right of the help panel; form and inventory below the text band, cut
+    // to end above the row kept over the bars.
+    {600, 400, {{288, 347, 89, 100}, {393, 347, 89, 100}, {498, 347, 89, 100}}, {360, 40, 240, 281},
+     {280, 40, 240, 281}},
     // 800 x 600: the same row, wider bars; form and inventory at their stated places.
     {800, 600, {{288, 547, 156, 100}, {460, 547, 156, 100}, {632, 547, 156, 100}}, {520, 40, 240, 320},
      {280, 40, 240, 320}},
@@ -157,15 +160,72 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     for (int i = 0; i < 3; i++) expectRect(bars[i]->XYWH, c.bar[i][0], c.bar[i][1], c.bar[i][2], c.bar[i][3]);
     expectRect(myUis.createItem.XYWH, c.form[0], c.form[1], c.form[2], c.form[3]);
     expectRect(myUis.inventory.XYWH, c.inv[0], c.inv[1], c.inv[2], c.inv[3]);
-    // Its rows 22 apart where there is room, closer (16 at least) on a low window, moved up to fit.
-    int step = (c.H - 40 - 36) / numHelpLines;
-    step = step > 22 ? 22 : (step < 16 ? 16 : step);
-    int helpH = 36 + numHelpLines * step;
-    expectRect(myUis.help.XYWH, 30, c.H - helpH < 40 ? c.H - helpH : 40, 250, helpH);
+    expectRect(uiStatusRow, 68, 2, c.W - 72, 19);
+    expectRect(uiNoticeRow, 68, 21, c.W - 72, 19);
+    EXPECT_EQ(uiBandBottom, 40);
+    // The help panel at its stated place, as high as the lines of its page need.
+    expectRect(myUis.help.XYWH, 30, 40, 250, 36 + uiHelpPageLines() * uiHelpStep);
   }
 }
 
-// At any size from 600 x 400 up, nothing a player needs leaves the window or hides under a bar.
+// The help panel's rows: 22 apart where there is room, closer (17 at least) on a low window, then pages that
+// share the lines evenly; whatever the number of lines the panel ends inside the window.
+TEST(PanelsHelp, RowsCloseUpThenGoOnPages) {
+  struct Case { int H, lines, step, rows, pages; } cases[] = {
+    {1080, 19, 22, 19, 1}, {600, 19, 22, 19, 1}, {500, 19, 22, 19, 1}, {480, 19, 21, 19, 1},
+    {400, 19, 17, 19, 1},  // today's lines all on one page at 600 x 400
+    {400, 20, 17, 10, 2},  {400, 24, 17, 12, 2}, {400, 38, 17, 19, 2}, {400, 39, 17, 13, 3},
+    {600, 30, 17, 30, 1},  {600, 31, 17, 16, 2}, {3000, 19, 22, 19, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "H " << c.H << ", " << c.lines << " lines");
+    int step = 0, rows = 0, pages = 0;
+    helpPagesFor(c.H, c.lines, &step, &rows, &pages);
+    EXPECT_EQ(step, c.step);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_GE(rows * pages, c.lines);
+    EXPECT_LE(40 + 36 + rows * step, c.H) << "the panel ends inside the window";
+  }
+}
+
+// Z shows the first page, turns the pages and closes after the last; a press on the panel turns a page too.
+TEST_F(PanelsUi, HelpPagesTurnWithZAndAPress) {
+  resize(600, 400);
+  ASSERT_EQ(myUis.minimized[minHelp], 0);
+  if (uiHelpPages == 1) {
+    uiHelpKey();
+    EXPECT_EQ(myUis.minimized[minHelp], -1);
+    uiHelpKey();
+    EXPECT_EQ(myUis.minimized[minHelp], 0);
+  }
+  // On a window too low for every line, the pages: 500 x 250 pixels of room hold 8 lines a page.
+  resize(600, 250);
+  int pages = uiHelpPages;
+  ASSERT_GT(pages, 1);
+  char title[64] = "";
+  for (int p = 0; p < pages; p++) {
+    EXPECT_EQ(uiHelpPage, p);
+    EXPECT_EQ(myUis.minimized[minHelp], 0);
+    helpTitle(title, sizeof(title));
+    char want[64] = "";
+    snprintf(want, sizeof(want), "Help Screen %d/%d (Z: %s)", p + 1, pages, p + 1 < pages ? "more" : "close");
+    EXPECT_STREQ(title, want);
+    EXPECT_EQ(myUis.help.XYWH[3], 36 + uiHelpPageLines() * uiHelpStep);
+    EXPECT_TRUE(inside(myUis.help.XYWH, 600, 250));
+    uiHelpKey();
+  }
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+  uiHelpKey();
+  EXPECT_EQ(uiHelpPage, 0);
+  pressIn(myUis.help.XYWH, 100, 60);  // on a line: the next page
+  EXPECT_EQ(uiHelpPage, 1);
+  pressIn(myUis.help.XYWH, myUis.help.XYWH[2] - 4, 4);  // the red mark still closes
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+}
+
+// At any size from 600 x 400 up, nothing a player needs leaves the window or hides under a bar, and the lines of
+// text in the band and above the bars touch no panel's title or close mark.
 TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
   const int sizes[][2] = {{600, 400}, {601, 401}, {640, 480}, {800, 600}, {1011, 400}, {1012, 400}, {1024, 768},
                           {1280, 800}, {1366, 768}, {1920, 1080}, {3840, 2160}, {600, 1200}, {2000, 400}};
@@ -176,9 +236,11 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     EXPECT_TRUE(inside(myUis.help.XYWH, W, H));
     EXPECT_TRUE(inside(myUis.createItem.XYWH, W, H));
     EXPECT_TRUE(inside(myUis.inventory.XYWH, W, H));
-    EXPECT_EQ(myUis.createItem.XYWH[3], 320);  // never cut from 400 pixels up
-    // The help panel's lines end inside it: the last separator at 32 + 16 per line at least, 2 high.
-    EXPECT_GE(myUis.help.XYWH[3], 32 + 16 * numHelpLines + 2);
+    // The form keeps room for its fields, the stats and the Confirm bar; the inventory for ten rows.
+    EXPECT_GE(myUis.createItem.XYWH[3], 260);
+    EXPECT_GE(invVisibleRows(&myUis.inventory, uiGlyph16[1]), 10);
+    // The help panel's lines end inside it: the last separator at 32 + 17 per line at least, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 17 * uiHelpPageLines() + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
     int e[3][4];
@@ -190,17 +252,45 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
       EXPECT_FALSE(overlap(e[i], myUis.help.XYWH)) << "bar " << i;
       EXPECT_FALSE(overlap(e[i], myUis.createItem.XYWH)) << "bar " << i;
       EXPECT_FALSE(overlap(e[i], myUis.inventory.XYWH)) << "bar " << i;
+      EXPECT_FALSE(overlap(e[i], uiBarStatus)) << "bar " << i;
       for (int k = 0; k < i; k++) EXPECT_FALSE(overlap(e[i], e[k])) << "bars " << k << ", " << i;
     }
-    // The status line and its backing: inside, clear of the form's and the inventory's top strips.
-    const int status[4] = {uiStatusXY[0] - 2, uiStatusXY[1] - 2, 22 * uiGlyph16[0] + 4, uiGlyph16[1] + 4};
-    EXPECT_TRUE(inside(status, W, H));
-    EXPECT_FALSE(overlap(status, myUis.createItem.XYWH));
-    EXPECT_FALSE(overlap(status, myUis.inventory.XYWH));
+    // Each panel's top strip (title bar and close mark, its first 28 rows) is clear of every line of text.
+    const int *panels[3] = {myUis.help.XYWH, myUis.createItem.XYWH, myUis.inventory.XYWH};
+    const int *rows[3] = {uiStatusRow, uiNoticeRow, uiBarStatus};
+    for (const int *p : panels) {
+      const int strip[4] = {p[0], p[1], p[2], 28};
+      for (const int *r : rows) {
+        EXPECT_TRUE(inside(r, W, H));
+        EXPECT_FALSE(overlap(strip, r)) << "a text row over a panel's title at " << p[0] << "," << p[1];
+      }
+      EXPECT_FALSE(overlap(p, uiBarStatus));
+    }
+    const int square[4] = {0, 0, 64, 64};
+    EXPECT_FALSE(overlap(square, uiStatusRow));
+    EXPECT_FALSE(overlap(square, uiNoticeRow));
     pauseLayoutRects m;
     pauseLayout(W, H, uiGlyph32[0], &m);
     EXPECT_TRUE(inside(m.panel, W, H));
+    EXPECT_FALSE(overlap(m.panel, uiNoticeRow)) << "a notice of a button would hide behind the menu";
   }
+}
+
+// Status lines share the band's first row right to left; when it is full the next goes a row lower, past the
+// notice row.
+TEST_F(PanelsUi, StatusLinesTakeTheBandFromTheRight) {
+  resize(600, 400);
+  uiStatusBegin();
+  int a[4], b[4], c[4];
+  uiStatusTake(216, a);
+  uiStatusTake(180, b);
+  uiStatusTake(200, c);
+  expectRect(a, 596 - 216, 2, 216, 18);
+  expectRect(b, 596 - 216 - 4 - 180, 2, 180, 18);
+  expectRect(c, 596 - 200, 2 + 2 * 19, 200, 18);
+  uiStatusBegin();
+  uiStatusTake(5000, a);  // wider than the row: cut to it
+  expectRect(a, 68, 2, 528, 18);
 }
 
 TEST_F(PanelsUi, AResizeKeepsWhereThePlayerPutAPanel) {
@@ -211,15 +301,15 @@ TEST_F(PanelsUi, AResizeKeepsWhereThePlayerPutAPanel) {
   uiDrag(400, 300);
   uiDrop();
   expectRect(myUis.inventory.XYWH, 680, 340, 240, 320);
-  resize(600, 400);  // it does not fit there: moved in, above the bars
-  expectRect(myUis.inventory.XYWH, 360, 22, 240, 320);
+  resize(600, 400);  // it does not fit there: moved in, between the band and the bars, cut shorter
+  expectRect(myUis.inventory.XYWH, 360, 40, 240, 281);
   resize(1280, 800);  // and back where it was dropped
   expectRect(myUis.inventory.XYWH, 680, 340, 240, 320);
 }
 
-// The pause menu as drawn is the menu as clicked, at every size.
+// The pause menu as drawn is the menu as clicked, at every size; it is as large as its title and buttons need.
 TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
-  const int sizes[][2] = {{600, 400}, {800, 600}, {1280, 800}, {1920, 1080}, {600, 300}};
+  const int sizes[][2] = {{600, 400}, {800, 600}, {1280, 800}, {1920, 1080}, {3840, 2160}, {600, 300}};
   for (const auto &s : sizes) {
     SCOPED_TRACE(::testing::Message() << s[0] << "x" << s[1]);
     pauseLayoutRects m;
@@ -246,24 +336,53 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
       }
     }
     EXPECT_EQ(pauseMenuHit(m.panel[0] - 1, m.panel[1] + 20, &m).inside, 0);
+    EXPECT_TRUE(inside(m.panel, s[0], s[1]));
+    // No empty room: the title on top, the last button 10 above the bottom edge, 10 at either side.
+    const int *last = m.button[pauseButtons - 1];
+    EXPECT_EQ(m.panel[1] + m.panel[3] - (last[1] + last[3]), 10);
+    EXPECT_EQ(m.button[0][1] - (m.title[1] + m.title[3]), 10);
+    EXPECT_EQ(m.title[1] - m.panel[1], 10);
+    EXPECT_EQ(m.panel[0] + m.panel[2] - (last[0] + last[2]), 10);
+    EXPECT_LE((int)strlen(pauseTitle) * uiGlyph32[0], m.title[2]);
   }
-  // Where the stated menu already fits, it is the stated one: 1280 x 800 gives (512, 160, 256, 320).
-  pauseLayoutRects big;
-  pauseLayout(1280, 800, uiGlyph32[0], &big);
-  expectRect(big.panel, 512, 160, 256, 320);
-  expectRect(big.button[0], 522, 170, 236, 30);
-  expectRect(big.button[3], 522, 290, 236, 30);
-  expectRect(big.button[4], 522, 440, 236, 30);
-  // At 600 x 400 it widens about its centre and grows downwards: Quit keeps its gap below Export.
-  pauseLayoutRects small;
+  EXPECT_STREQ(pauseTitle, "Paused");
+  EXPECT_STREQ(pauseLabels[pauseResume], "Resume");
+  EXPECT_STREQ(pauseLabels[pauseQuit], "Quit");
+  // Centred where the stated panel (0.4 W, 0.2 H, 0.2 W, 0.4 H) had its middle, the same size at every window.
+  pauseLayoutRects small, big;
   pauseLayout(600, 400, uiGlyph32[0], &small);
-  expectRect(small.panel, 206, 80, 188, 210);
-  expectRect(small.button[2], 216, 170, 168, 30);
-  expectRect(small.button[3], 216, 210, 168, 30);
-  expectRect(small.button[4], 216, 250, 168, 30);
+  pauseLayout(1920, 1080, uiGlyph32[0], &big);
+  // (At 600 x 400 it is held below the text band, 40 from the top.)
+  int w = small.panel[2], h = small.panel[3], sy = 160 - h / 2 < 40 ? 40 : 160 - h / 2;
+  expectRect(small.panel, 300 - w / 2, sy, w, h);
+  expectRect(big.panel, 960 - w / 2, 432 - h / 2, w, h);
+  expectRect(small.button[pauseResume], 300 - w / 2 + 10, sy + 50, w - 20, 30);
+}
+
+// A pause button acts on the release over the button it was pressed on; sliding off lets it go.
+TEST_F(PanelsUi, APauseButtonActsOnTheReleaseOverIt) {
+  gameState = 2;
+  pauseLayoutRects m;
+  pauseLayout(600, 400, uiGlyph32[0], &m);
+  const int *save = m.button[pauseSave], *load = m.button[pauseLoad];
+  struct Case { const char *what; int downButton; int upX, upY, acts; } cases[] = {
+    {"released on it", pauseSave, save[0] + 5, save[1] + 5, pauseSave},
+    {"released on another button", pauseSave, load[0] + 5, load[1] + 5, -1},
+    {"released beside the menu", pauseSave, 20, 300, -1},
+    {"pressed in a gap", -1, save[0] + 5, save[1] + 5, -1},
+  };
+  for (const Case &c : cases) {
+    pausePressed = c.downButton;
+    EXPECT_EQ(pauseRelease(c.upX, c.upY), c.acts) << c.what;
+    EXPECT_EQ(pausePressed, -1) << c.what;
+  }
+  pausePressed = pauseSave;
+  gameState = 1;  // Escape closed the menu with the button held
+  EXPECT_EQ(pauseRelease(save[0] + 5, save[1] + 5), -1);
 }
 
 TEST_F(PanelsUi, ClickTables) {
+  myUis.createItem.XYWH[3] = 320;  // the stated form
   // A weapon's form as stated; a structure's has its model row right under the name.
   struct Case { int x, y, weapon, structure; } cases[] = {
     {235, 5, 2, 2}, {231, 11, 2, 2}, {230, 5, 1, 1}, {10, 11, 1, 1}, {10, 12, 5, 5}, {10, 28, 5, 5},
@@ -309,7 +428,7 @@ TEST_F(PanelsUi, ModelRowChoosesWhatAStructureItemPlaces) {
   EXPECT_STREQ(t->name, "Gate house");
   EXPECT_EQ(t->model, 5);
   pressIn(f, 200, 62);
-  pressIn(f, 80, 310);  // Confirm: the item keeps the model the row showed
+  pressIn(f, 80, f[3] - 10);  // Confirm: the item keeps the model the row showed
   ASSERT_EQ(items(), 1);
   const trelItem *made = (const trelItem *)arrayListGetPointer(&myInv->items, 0);
   EXPECT_EQ(made->model, 3);
@@ -376,14 +495,14 @@ TEST_F(PanelsUi, FormDispatch) {
   pressIn(f, 80, 100);  // the picture ends the editing
   EXPECT_EQ(mouseClickEle, 0);
   EXPECT_EQ(mouseClickSub, 0);
-  for (int i = 0; i < 3; i++) pressIn(f, 80, 310);
+  for (int i = 0; i < 3; i++) pressIn(f, 80, f[3] - 10);
   ASSERT_EQ(items(), 3);
   strcpy(myUis.createItem.tempItem.name, "Anvil");  // the copies are independent of the form
   for (int i = 0; i < 3; i++) EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, i))->name, "Furnace");
   EXPECT_EQ(arrayListGetLength(myUis.itemScroll.data), 3);
   pressIn(f, 235, 5);  // the close mark
   EXPECT_EQ(myUis.minimized[minCreate], -1);
-  pressIn(f, 80, 310);  // a hidden form takes nothing
+  pressIn(f, 80, f[3] - 10);  // a hidden form takes nothing
   EXPECT_EQ(items(), 3);
 }
 
@@ -393,7 +512,7 @@ TEST_F(PanelsUi, AnEmptyNameIsNotAddedAndConfirmSaysWhy) {
   for (const char *blank : {"", "   "}) {
     strcpy(myUis.createItem.tempItem.name, blank);
     CaptureStdout();
-    pressIn(f, 80, 310);
+    pressIn(f, 80, f[3] - 10);
     std::string out = GetCapturedStdout();
     EXPECT_EQ(items(), 0) << "'" << blank << "'";
     EXPECT_EQ(myUis.createItem.nameWarn, 1);
@@ -402,7 +521,7 @@ TEST_F(PanelsUi, AnEmptyNameIsNotAddedAndConfirmSaysWhy) {
   pressIn(f, 230, 40);  // into the name field, after the spaces, and a letter typed
   uiNameText("a");
   EXPECT_EQ(myUis.createItem.nameWarn, 0);
-  pressIn(f, 80, 310);
+  pressIn(f, 80, f[3] - 10);
   ASSERT_EQ(items(), 1);
   EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 0))->name, "   a");
 }
@@ -416,7 +535,7 @@ TEST_F(PanelsUi, TheTopmostPanelTakesTheClick) {
   const int *r = myUis.inventory.XYWH;
   EXPECT_EQ(pressIn(r, 80, 20), minInv);  // the form's kind field lies under the inventory
   EXPECT_EQ(myUis.createItem.tempItem.id, structure);
-  EXPECT_EQ(pressIn(r, 80, 310), minInv);  // and its Confirm bar
+  EXPECT_EQ(pressIn(r, 80, r[3] - 10), minInv);  // and its Confirm bar
   EXPECT_EQ(items(), 0);
   EXPECT_EQ(pressIn(r, 80, 5), minInv);  // the inventory's strip drags the inventory
   EXPECT_EQ(mouseClickEle, 2);
@@ -436,10 +555,88 @@ TEST_F(PanelsUi, TheTopmostPanelTakesTheClick) {
   for (const Probe &p : probes) EXPECT_EQ(uiPanelAt(p.r[0] + p.r[2] / 2, p.r[1] + 20), p.want) << p.want;
   EXPECT_EQ(uiPanelAt(10, 10), uiHitHotSquare);
   EXPECT_EQ(uiPanelAt(640, 500), uiHitNone);
-  EXPECT_EQ(uiPanelAt(400, 720), uiHitNone);  // the empty item bar draws nothing
+  EXPECT_EQ(uiPanelAt(400, 720), minItemS);  // the empty item bar shows its hint
   gameState = 2;
   EXPECT_EQ(uiPanelAt(640, 300), uiHitPause);
-  EXPECT_EQ(uiPanelAt(530, 200), uiHitPause);  // over the form too
+  EXPECT_EQ(uiPanelAt(600, 250), uiHitPause);  // over the form too
+}
+
+// The panel opened or pressed last is drawn on top and takes the presses where the panels overlap; hiding one
+// and showing it again brings it back on top.
+TEST_F(PanelsUi, ThePanelOpenedOrPressedLastIsOnTop) {
+  auto top = [] { return uiStack[uiStackSize - 1]; };
+  EXPECT_EQ(top(), minHelp);  // as stated, the help panel over the form and the inventory
+  uiTogglePanel(minCreate);
+  EXPECT_EQ(top(), minCreate);
+  uiTogglePanel(minInv);
+  EXPECT_EQ(top(), minInv);
+  // At 600 x 400 the inventory (280..520) lies over the form (360..600); both are under the pointer at 400.
+  const int *f = myUis.createItem.XYWH, *inv = myUis.inventory.XYWH;
+  ASSERT_TRUE(overlap(f, inv));
+  EXPECT_EQ(uiPanelAt(400, 200), minInv);
+  pressIn(f, 200, 20);  // the form's kind field where the inventory does not cover it: the form comes up
+  EXPECT_EQ(top(), minCreate);
+  EXPECT_EQ(myUis.createItem.tempItem.id, weapon);
+  EXPECT_EQ(uiPanelAt(400, 200), minCreate);
+  pressIn(f, 80, 20);  // now the overlap is the form's: its kind field switches back
+  EXPECT_EQ(myUis.createItem.tempItem.id, structure);
+  // A dragged inventory pressed by its strip comes over the help panel, which it would slide under.
+  pressIn(inv, 20, 5);
+  EXPECT_EQ(top(), minInv);
+  uiDrag(-250, 0);
+  uiDrop();
+  ASSERT_TRUE(overlap(inv, myUis.help.XYWH));
+  EXPECT_EQ(uiPanelAt(inv[0] + 20, inv[1] + 60), minInv);
+  for (int i = 0; i < uiHelpPages; i++) uiHelpKey();  // Z through its pages hides the help panel
+  uiHelpKey();  // and shows it again, on top
+  EXPECT_EQ(top(), minHelp);
+  EXPECT_EQ(uiPanelAt(inv[0] + 20, inv[1] + 60), minHelp);
+  uiTogglePanel(minInv);  // hidden: it takes nothing, and stays in the order
+  uiTogglePanel(minInv);
+  EXPECT_EQ(top(), minInv);
+}
+
+// The band shows two notices: a fault before any info line (a command's line never hides one), newest first.
+TEST(PanelsNotices, FaultsComeFirstThenTheNewest) {
+  const int F = logNoticeFaultKind, I = logNoticeInfoKind;
+  struct Case { std::vector<int> kinds; std::vector<int> rows; } cases[] = {
+    {{}, {}},
+    {{I}, {0}},
+    {{I, I, I}, {2, 1}},
+    {{F, I, I}, {0, 2}},
+    {{I, F, I, F}, {3, 1}},
+    {{F, F, F, I}, {2, 1}},
+  };
+  for (const Case &c : cases) {
+    int rows[2] = {-1, -1};
+    int n = uiNoticeRows(c.kinds.data(), (int)c.kinds.size(), rows);
+    ASSERT_EQ(n, (int)c.rows.size());
+    for (int i = 0; i < n; i++) EXPECT_EQ(rows[i], c.rows[i]) << i;
+  }
+}
+
+// The empty item bar says how to fill it, in as many lines as its width needs.
+TEST(PanelsHotBar, TheEmptyItemBarHint) {
+  EXPECT_STREQ(itemBarHint, "No items: G to create one");
+  struct Case { int chars; std::vector<std::string> lines; } cases[] = {
+    {40, {"No items: G to create one"}},
+    {25, {"No items: G to create one"}},
+    {24, {"No items: G to create", "one"}},
+    {14, {"No items: G to", "create one"}},
+    {11, {"No items: G", "to create", "one"}},
+    {10, {"No items:", "G to", "create one"}},  // the 600 x 400 bar
+    {9, {"No items:", "G to", "create on"}},    // the last line takes the rest, cut to the width
+    {4, {"No", "item", "s: G"}},
+  };
+  for (const Case &c : cases) {
+    char lines[3][64] = {};
+    int n = hotBarHintLines(c.chars, lines);
+    ASSERT_EQ(n, (int)c.lines.size()) << c.chars;
+    for (int i = 0; i < n; i++) {
+      EXPECT_EQ(std::string(lines[i]), c.lines[i]) << c.chars << " line " << i;
+      EXPECT_LE((int)strlen(lines[i]), c.chars);
+    }
+  }
 }
 
 TEST_F(PanelsUi, RedMarksClose) {
@@ -557,9 +754,9 @@ TEST_F(PanelsUi, FortyItemsScrollInsideTheInventory) {
   myUis.minimized[minInv] = 0;
   myUis.minimized[minCreate] = 0;
   resize(1280, 800);
-  pressIn(myUis.createItem.XYWH, 80, 310);
+  pressIn(myUis.createItem.XYWH, 80, myUis.createItem.XYWH[3] - 10);
   EXPECT_EQ(items(), 41);
-  EXPECT_EQ(inv->scroll, 41 - rows);
+  EXPECT_EQ(inv->scroll, 41 - invVisibleRows(inv, gh));
 }
 
 TEST_F(PanelsUi, DraggedPanelsStayInsideTheWindow) {
@@ -567,19 +764,24 @@ TEST_F(PanelsUi, DraggedPanelsStayInsideTheWindow) {
   const int *f = myUis.createItem.XYWH;
   pressIn(f, 100, 5);  // the form's top strip
   EXPECT_EQ(uiDrag(-30, 7), 1);
-  expectRect(f, 330, 29, 240, 320);
+  int h = f[3];  // cut to the room between the text band and the bars
+  expectRect(f, 330, 47, 240, h);
   pressIn(f, 100, 40);  // the name field holds the mouse but does not move the form
   EXPECT_EQ(uiDrag(-30, 7), 1);
-  expectRect(f, 330, 29, 240, 320);
+  expectRect(f, 330, 47, 240, h);
   // Far past the top-left corner: it stops at the edges, its strip still under the window.
   pressIn(f, 100, 5);
   uiDrag(-900, -700);
   uiDrop();
-  expectRect(f, 0, 0, 240, 320);
+  expectRect(f, 0, 0, 240, h);
   EXPECT_EQ(pressIn(f, 100, 5), minCreate);
   EXPECT_EQ(mouseClickEle, 1);
   uiDrag(900, 900);
-  expectRect(f, 360, 80, 240, 320);
+  expectRect(f, 360, 400 - h, 240, h);
+  // Dropped, its place is its home; its size stays the stated one for a larger window.
+  uiDrop();
+  resize(1280, 800);
+  expectRect(f, 360, 400 - h, 240, 320);
   press(100, 200);  // no panel: the camera turns
   EXPECT_EQ(uiDrag(5, 5), 0);
 }
@@ -662,13 +864,13 @@ TEST_F(PanelsUi, ItemBarFollowsTheBagAndFindsStructures) {
   EXPECT_EQ(hotScrollStructure(bar), nullptr);  // empty
   myUis.minimized[minCreate] = 0;
   const int *f = myUis.createItem.XYWH;
-  pressIn(f, 80, 310);  // a Furnace structure
+  pressIn(f, 80, f[3] - 10);  // a Furnace structure
   ASSERT_NE(hotScrollStructure(bar), nullptr);
   EXPECT_STREQ(hotScrollLabel(bar, 0), "Furnace");
   EXPECT_EQ(hotScrollNext(0, 1), -1);  // one item: no neighbours
   pressIn(f, 80, 20);  // weapon
   strcpy(myUis.createItem.tempItem.name, "Sword");
-  pressIn(f, 80, 310);
+  pressIn(f, 80, f[3] - 10);
   hotScrollStep(bar, -1);
   EXPECT_EQ(bar->index, 1);
   EXPECT_EQ(hotScrollStructure(bar), nullptr);

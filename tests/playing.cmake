@@ -2,7 +2,7 @@
 if(TARGET mod_shell)
   set(PLAYING_MODULES shell base terrain rayface gravity teredit scene structs)
   set(PLAYING_SOURCES playing_shell_globals.cpp ${VIZ_SRC_UILOGIC})
-  foreach(t control input pick)
+  foreach(t control input pick frame notice)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/playing_${t}_test.cpp)
       viz_test(playing_${t}_test SOURCES playing_${t}_test.cpp ${PLAYING_SOURCES} MODULES ${PLAYING_MODULES}
                LIBS SDL2::SDL2)
@@ -16,7 +16,10 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
             WorldTest.test_saving_on_writes_the_chunks_dropped_by_walking
             StructureTest.test_a_confirmed_structure_item_is_placed_with_the_right_button
             TileTest.test_each_texture_index_draws_its_atlas_cell
-            WheelTest.test_wheel_zooms_and_shift_wheel_steps_the_selected_bar_once_per_tic)
+            WheelTest.test_wheel_zooms_and_shift_wheel_steps_the_selected_bar_once_per_tic
+            FramesTest.test_pictures_between_tics_while_walking_and_20_tics_a_second
+            FramesTest.test_pictures_between_tics_on_two_cores
+            PauseTest.test_with_the_menu_open_held_keys_move_nothing)
     add_test(NAME playing_gui.${t}
              COMMAND ${VIZ_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/playing_gui_test.py $<TARGET_FILE:vizezuz> ${t})
     viz_gui_props(playing_gui.${t} 8)

@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
-from vizwin import REPO, TAP, VizWin, folder_difference, send_wm_delete, span  # noqa: E402
+from vizwin import REPO, SLOW, TAP, VizWin, folder_difference, pin_threads, send_wm_delete, span  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -240,9 +240,9 @@ class StructureTest(unittest.TestCase):
             plain = s.w.screenshot()
             start = len(s.w.trace())
             s.w.key("g")
-            s.w.move(560, 330)
+            s.w.move(560, 310)
             s.w.sync(drawn=False)
-            s.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
+            s.w.click(560, 310)  # the form's Confirm bar (the form sits at 360, 40, 281 high): a "Furnace" item
             s.w.wait_trace("addItemInv: 1 items", start=start)
             s.w.key("g")
             s.w.combo(["shift", "1"])  # the item bar
@@ -252,7 +252,8 @@ class StructureTest(unittest.TestCase):
             # The preview is a wireframe of the furnace around the pointer: most of the box around it is
             # untouched ground, but its lines change well over 1 % of it (about 6 % here); nothing else moved.
             self.assertGreater(preview.diff(plain, 250, 150, 100, 100), 0.03, "no wireframe preview")
-            self.assertEqual(preview.diff(plain, 0, 0, 200, 100), 0.0, "only the preview changes the picture")
+            # (The sky below the text band along the top, which tells of the item added.)
+            self.assertEqual(preview.diff(plain, 0, 40, 200, 60), 0.0, "only the preview changes the picture")
             start = len(s.w.trace())
             s.w.click(300, 215, button=3)
             s.w.wait_trace("placeStruture()", start=start)
@@ -262,7 +263,7 @@ class StructureTest(unittest.TestCase):
             s.w.sync()
             placed = s.w.screenshot()
             self.assertGreater(placed.diff(plain, 250, 150, 100, 100), 0.05, "no furnace placed")
-            self.assertEqual(placed.diff(plain, 0, 0, 200, 100), 0.0, "the furnace stands where it was placed")
+            self.assertEqual(placed.diff(plain, 0, 40, 200, 60), 0.0, "the furnace stands where it was placed")
             self.assertEqual(s.w.close(), 0)
 
 
@@ -378,7 +379,10 @@ class WheelTest(unittest.TestCase):
             self.assertGreater(body(near), body(plain) * 1.2, "closer, the character is bigger")
             s.w.wheel(-2)
             s.w.sync()
-            self.assertEqual(s.w.screenshot().data, plain.data, "zoomed back, the picture is the same")
+            # (Below the text band along the top, where each sync's L tells the walker's place.)
+            back = s.w.screenshot()
+            self.assertEqual(back.region(0, 40, 600, 360), plain.region(0, 40, 600, 360),
+                             "zoomed back, the picture is the same")
 
             # Shift+wheel steps the selected bar (the texture brushes: Grass, Dirt, Stone, ...) and does not zoom.
             s.w.combo(["shift", "2"])
@@ -396,7 +400,7 @@ class WheelTest(unittest.TestCase):
             s.w.sync()
             shifted = s.w.screenshot()
             # The far scene left of the brush ring and below no panel or status text shows where the camera is.
-            self.assertEqual(shifted.diff(plain, 64, 0, 150, 110), 0.0, "Shift+wheel leaves the camera where it was")
+            self.assertEqual(shifted.diff(plain, 64, 40, 150, 70), 0.0, "Shift+wheel leaves the camera where it was")
             self.assertGreater(shifted.diff(plain, 394, 347, 96, 48), 0.1, "the texture bar shows another row")
             # The bar's rows show the right labels: after a step down, the previous row shows what the current
             # row showed before and the current row what the next row showed (the same glyphs: their ink
@@ -414,6 +418,85 @@ class WheelTest(unittest.TestCase):
             s.w.wait_trace("quitPrompt: ", start=start)
             s.w.key("n")
             self.assertEqual(s.w.wait(), 0)
+
+
+class FramesTest(unittest.TestCase):
+    """The picture changes at the display's rate (60 a second under Xvfb, which has no vertical sync) while the
+    walker walks, between tics that stay 20 a second. Counted from outside: the window's middle is grabbed as
+    fast as the X server answers and every change counts. The thresholds are twice the tic rate (1.5 times on
+    two cores): the picture of one frame per tic, as it was, fails them clearly, and a loaded machine (eight
+    such programs on 15 cores) still passes them; the figures are printed."""
+
+    def walk_and_count(self, s, what):
+        """Holds W for 6 s, counting pictures in the middle 3 s; returns (pictures per second, tics per second),
+        the tics from the distance walked at the walking speed, 1.0 a tic."""
+        (x0, _, z0), _, _ = s.world_pos()
+        began = time.monotonic()
+        s.w.keydown("w")
+        try:
+            time.sleep(1.5)
+            frames, grabs = s.w.count_frames(3.0)
+            time.sleep(1.5)
+        finally:
+            s.w.keyup("w")
+            held = time.monotonic() - began
+        s.standing()
+        (x1, _, z1), _, _ = s.world_pos()
+        walked = math.hypot(x1 - x0, z1 - z0)
+        # Speed 0.6 in the first tic held, then 1.0; the tic after the release brakes to 0.4 and the next stops:
+        # n tics held walk n.
+        tics = walked
+        print("%s: %.1f pictures a second (%.0f grabs a second), %.2f tics a second (%.1f walked in %.2f s), "
+              "load %s" % (what, frames, grabs, tics / held, walked, held, open("/proc/loadavg").read().split()[0]))
+        return frames, tics / held
+
+    def test_pictures_between_tics_while_walking_and_20_tics_a_second(self):
+        with Session() as s:
+            frames, rate = self.walk_and_count(s, "600 x 400")
+            if SLOW == 1:
+                self.assertGreaterEqual(frames, 40.0, "the picture changes only with the tics")
+            else:
+                # Under the sanitizers a frame costs more (54 pictures a second measured here): half again the tics.
+                self.assertGreaterEqual(frames, 30.0, "the picture changes only with the tics")
+            # The key's press and release each land within a tic of the clock read here: +-2 tics in about 120.
+            self.assertAlmostEqual(rate, 20.0, delta=0.6 if SLOW == 1 else 2.0)
+            # Standing still nothing moves: the picture holds (one picture a tic is drawn, all alike).
+            still, _ = s.w.count_frames(1.0)
+            self.assertLess(still, 1.5, "the picture changes while nothing moves")
+
+    def test_pictures_between_tics_on_two_cores(self):
+        cpus = sorted(os.sched_getaffinity(0))
+        if len(cpus) < 2 or SLOW != 1:
+            self.skipTest("needs two CPUs and a normal build")
+        with Session() as s:
+            pin_threads(s.w.proc.pid, set(cpus[:2]))
+            frames, rate = self.walk_and_count(s, "600 x 400 on cores %s" % cpus[:2])
+            self.assertGreaterEqual(frames, 30.0, "the picture changes only with the tics")
+            self.assertAlmostEqual(rate, 20.0, delta=0.6)
+
+
+class PauseTest(unittest.TestCase):
+    def test_with_the_menu_open_held_keys_move_nothing(self):
+        with Session() as s:
+            before = s.world_pos()
+            s.w.key("Escape")
+            # W, A (turning the walker and the camera) and Space, held while the menu is open.
+            s.w.keydown("w")
+            s.w.keydown("a")
+            try:
+                time.sleep(0.3)
+                frames, _ = s.w.count_frames(1.0)
+                s.w.key("space")
+            finally:
+                s.w.keyup("a")
+                s.w.keyup("w")
+            self.assertEqual(s.world_pos(), before, "the walker moved while paused")
+            self.assertLess(frames, 1.5, "the picture moved while paused")
+            # Escape again: the game goes on, and a held W walks.
+            s.w.key("Escape")
+            s.w.hold("w", 0.5)
+            (x, _, z), _, _ = s.world_pos()
+            self.assertGreater(math.hypot(x - before[0][0], z - before[0][2]), 2.0, "W walks after Escape")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frameView.h"
 #include "playing_util.h"
 
 using testing::internal::CaptureStdout;
@@ -25,7 +26,7 @@ struct EditCase {
 };
 
 TEST(PlayingOneLineKey, EditingTable) {
-  const int L = SDLK_LEFT, R = SDLK_RIGHT, BS = SDLK_BACKSPACE, DEL = SDLK_DELETE;
+  const int L = SDLK_LEFT, R = SDLK_RIGHT, BS = SDLK_BACKSPACE, DEL = SDLK_DELETE, HOME = SDLK_HOME, END = SDLK_END;
   const EditCase cases[] = {
       {"type a b Left x", "", 0, {'a', 'b', L, 'x'}, "axb", 2},
       {"then Backspace", "axb", 2, {BS}, "ab", 1},
@@ -39,6 +40,9 @@ TEST(PlayingOneLineKey, EditingTable) {
       {"Enter, Tab, braces and F1 are ignored", "ab", 1, {13, 9, '{', SDLK_F1}, "ab", 1},
       {"insert in the middle", "Furnace", 3, {'x', R, BS}, "Furxace", 4},
       {"a cursor past the text is taken as the end", "ab", 40, {'c'}, "abc", 3},
+      {"Home goes to the start", "Furnace", 4, {HOME, 'x'}, "xFurnace", 1},
+      {"End goes to the end", "Furnace", 2, {END, 's'}, "Furnaces", 8},
+      {"Home at the start, End at the end", "ab", 0, {HOME, END, END, BS}, "a", 1},
   };
   for (const EditCase &c : cases) {
     char field[oneLineFieldSize];
@@ -90,8 +94,7 @@ class PlayingCommands : public PlayingWorld {};
 TEST_F(PlayingCommands, TogglesAndHeldKeys) {
   struct Toggle { int key; int *value; int first; } toggles[] = {
       {'p', &savingOn, 1}, {'f', &terWireframe, 1}, {'x', &terGap, 1},
-      {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0},
-      {'z', &myUis.minimized[minHelp], -1}, {SDLK_ESCAPE, &gameState, 2},
+      {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0}, {SDLK_ESCAPE, &gameState, 2},
   };
   for (const Toggle &t : toggles) {
     int before = *t.value;
@@ -101,6 +104,12 @@ TEST_F(PlayingCommands, TogglesAndHeldKeys) {
     keyPress(t.key);  // an auto-repeat is just another press
     EXPECT_EQ(*t.value, before) << t.key;
   }
+  // Z turns the help panel's pages and hides it after the last; the next Z shows it again.
+  ASSERT_EQ(myUis.minimized[minHelp], 0);
+  for (int i = 0; i < uiHelpPages; i++) keyPress('z');
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+  keyPress('z');
+  EXPECT_EQ(myUis.minimized[minHelp], 0);
   gameState = 3;  // only 1 and 2 switch
   keyPress(SDLK_ESCAPE);
   EXPECT_EQ(gameState, 3);
@@ -115,13 +124,18 @@ TEST_F(PlayingCommands, TogglesAndHeldKeys) {
   }
   keyPress(SDLK_RSHIFT);  // the right Shift is not used
   EXPECT_EQ(shiftP, 0);
-  ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
-  SDL_Delay(5);
+  // The walk cycle restarts now on the play clock, which stands while the game is paused.
+  framePlayMs = 1234;
   startTime = 0;
   keyPress(SDLK_SPACE);
-  EXPECT_GE(startTime, 5u);  // the walk cycle restarts now
-  EXPECT_LE(startTime, SDL_GetTicks());
-  SDL_Quit();
+  EXPECT_EQ(startTime, 1234u);
+  keyRelease(SDLK_SPACE);
+  startTime = 0;
+  gameState = 2;
+  keyPress(SDLK_SPACE);
+  EXPECT_EQ(startTime, 0u);
+  keyRelease(SDLK_SPACE);
+  gameState = 1;
 }
 
 TEST_F(PlayingCommands, BarAndEntrySelection) {
@@ -184,6 +198,15 @@ TEST_F(PlayingCommands, NameFieldTakesEveryKeyWhileFocused) {
   keyPress(SDLK_BACKSPACE);
   EXPECT_STREQ(myUis.createItem.tempItem.name, "wWp");
   EXPECT_EQ(mouseClickCursor, 2);
+  // Home and End move the cursor in the field; the camera keeps its orbit.
+  trelCamOrbit(myCam, 40, 30);
+  float yaw = myCam->rots[1], pitch = myCam->rots[0];
+  keyPress(SDLK_HOME);
+  EXPECT_EQ(mouseClickCursor, 0);
+  keyPress(SDLK_END);
+  EXPECT_EQ(mouseClickCursor, 3);
+  EXPECT_EQ(myCam->rots[1], yaw);
+  EXPECT_EQ(myCam->rots[0], pitch);
   // Escape, Enter and Tab leave the field; the key after them is a command again.
   const int leave[] = {SDLK_ESCAPE, SDLK_RETURN, SDLK_KP_ENTER, SDLK_TAB};
   for (int key : leave) {
@@ -212,7 +235,7 @@ TEST_F(PlayingCommands, KeysWorkAfterAPressAwayFromTheNameField) {
   keyPress(SDLK_ESCAPE);
   EXPECT_EQ(gameState, 2);
   keyPress(SDLK_ESCAPE);
-  keyPress('z');
+  for (int i = 0; i < uiHelpPages; i++) keyPress('z');  // through its pages: hidden
   EXPECT_EQ(myUis.minimized[minHelp], -1);
   keyPress('w');
   EXPECT_EQ(wP, 1);

@@ -12,7 +12,6 @@ import sys
 import tempfile
 import time
 import unittest
-from collections import Counter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
@@ -100,14 +99,13 @@ class ModesTest(unittest.TestCase):
             w.key("f")
             w.sync()
             wire = w.screenshot()
-            # Lines over black, and the solid test triangle from the centre to the top and right edges.
+            # Lines over black; the storage-buffer test triangle (solid orange from the centre to the top and
+            # right edges) is a debug switch's, not the player's.
             self.assertGreater(wire.stats(0, 210, 600, 190)["dark"], 0.3, "no wireframe")
-            # (Terrain lines nearer than the triangle's depth still cross it.)
-            tri = wire.region(310, 110, 40, 60)
-            colour, count = Counter(tri).most_common(1)[0]
-            self.assertGreater(count / len(tri), 0.6, "the test triangle is one solid colour")
-            self.assertTrue(colour[0] > 200 and 90 < colour[1] < 190 and colour[2] < 90, colour)
-            self.assertNotIn(colour, plain.region(310, 110, 40, 60))
+            quarter = wire.region(300, 0, 300, 200)
+            orange = [p for p in quarter if p[0] > 200 and 90 < p[1] < 190 and p[2] < 90]
+            self.assertLess(len(orange), 30, "the test triangle is drawn over the wireframe (%s)" % wire.path)
+            self.assertGreater(wire.stats(300, 0, 300, 200)["dark"], 0.3, "the upper right quarter shows lines on black")
             self.assertGreater(wire.diff(plain), 0.3)
             w.key("f")
             w.sync()

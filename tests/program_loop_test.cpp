@@ -104,4 +104,82 @@ TEST(LoopClockTest, SleepsOnlyUntilTheNextTicAndAtMost10ms) {
   }
 }
 
+// The frame grid: rate frames in every second it keeps up, 16 or 17 ms apart at 60, on a clock about to wrap too.
+TEST(LoopClockTest, FramesKeepTheirRateOnTheirOwnGrid) {
+  for (unsigned int start : {1000u, 0xFFFFFFFFu - 2500u}) {
+    for (int rate : {60, 75, 144, 50}) {
+      loopFrameClock frames = {0, 0, 1};
+      loopClockFrameStart(&frames, start, rate);
+      std::vector<unsigned int> at;
+      for (unsigned int now = start; now - start < 3000; now++) {
+        if (loopClockFrameTake(&frames, now)) at.push_back(now - start);
+      }
+      SCOPED_TRACE(::testing::Message() << rate << " a second from " << start);
+      for (unsigned int sec = 0; sec < 3; sec++) {
+        int n = 0;
+        for (unsigned int t : at) n += t >= sec * 1000 && t < (sec + 1) * 1000;
+        EXPECT_EQ(n, rate) << "second " << sec;
+      }
+      for (size_t i = 1; i < at.size(); i++) {
+        unsigned int gap = at[i] - at[i - 1];
+        EXPECT_TRUE(gap == 1000u / (unsigned)rate || gap == 1000u / (unsigned)rate + 1) << gap;
+      }
+    }
+  }
+}
+
+// A frame drawn late (a slow frame) is not followed by a burst of frames to catch up: the grid starts again.
+TEST(LoopClockTest, ALateFrameStartsANewGrid) {
+  loopFrameClock frames = {0, 0, 1};
+  loopClockFrameStart(&frames, 1000, 60);
+  EXPECT_TRUE(loopClockFrameTake(&frames, 1000));
+  EXPECT_EQ(frames.next, 1016u);
+  EXPECT_EQ(loopClockFrameWait(&frames, 1010), 6u);
+  EXPECT_FALSE(loopClockFrameTake(&frames, 1015));
+  EXPECT_TRUE(loopClockFrameTake(&frames, 1020));  // a little late: still on the grid
+  EXPECT_EQ(frames.next, 1033u);
+  EXPECT_TRUE(loopClockFrameTake(&frames, 1100));  // two frames late: the next one a frame from now
+  EXPECT_EQ(frames.next, 1116u);
+  EXPECT_FALSE(loopClockFrameTake(&frames, 1101));
+  EXPECT_EQ(loopClockFrameWait(&frames, 1200), 0u);
+}
+
+// Where a frame drawn now stands between the last tic (0) and the next (1).
+TEST(LoopClockTest, AlphaBetweenTheLastTicAndTheNext) {
+  const struct {
+    unsigned int now, nextTick;
+    float alpha;
+  } cases[] = {{1000, 1050, 0.0f}, {1025, 1050, 0.5f}, {1049, 1050, 0.98f}, {1050, 1050, 1.0f},
+               {1080, 1050, 1.0f}, {990, 1050, 0.0f},  {5, 20, 0.7f}};  // the last: the clock wrapped
+  for (const auto &c : cases) EXPECT_FLOAT_EQ(loopClockAlpha(c.now, c.nextTick, 50), c.alpha) << c.now;
+  EXPECT_FLOAT_EQ(loopClockAlpha(100, 150, 0), 1.0f);
+}
+
+// The loop as gLoop runs it while something moves: a tic when one is due, a frame when the grid says, sleeping
+// until the earlier of the two. The tics keep exactly 20 a second and the frames 60, whatever the frame costs
+// below its share of the time.
+TEST(LoopClockTest, TicsStayAt20WhileFramesRunAt60) {
+  int mpt = loopClockMsPerTic(ticksPerSecond);
+  for (unsigned int frameCost : {1u, 5u, 12u}) {
+    unsigned int now = 1000, nextTick = 1000;
+    loopFrameClock frames = {0, 0, 1};
+    loopClockFrameStart(&frames, now, 60);
+    int tics = 0, drawn = 0;
+    while (now - 1000 < 10000) {
+      if (loopClockTake(now, &nextTick, mpt)) tics++;
+      if (loopClockFrameTake(&frames, now)) {
+        drawn++;
+        now += frameCost;
+      }
+      unsigned int sleep = loopClockSleep(now, nextTick);
+      unsigned int untilFrame = loopClockFrameWait(&frames, now);
+      if (untilFrame < sleep) sleep = untilFrame;
+      now += sleep;  // 0 only when a tic or a frame is due: the next round takes it
+    }
+    EXPECT_EQ(tics, 200) << frameCost;
+    EXPECT_GE(drawn, 598) << frameCost;
+    EXPECT_LE(drawn, 601) << frameCost;
+  }
+}
+
 }  // namespace

@@ -19,12 +19,13 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from layout import Layout  # noqa: E402
 from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
 
 PROGRAM = None
 TAN = (242, 217, 173)
 BUTTON = (230, 228, 227)  # the prompt's buttons
-COUNT_BOX = (592, 34)  # inside "Unsaved changes: N chunks" at the top right
+COUNT_BOX = (592, 10)  # inside "Unsaved changes: N chunks", the first status line at the top right
 PROMPT_COLUMN = 200  # crosses the prompt's buttons, left of the pause menu
 
 
@@ -157,9 +158,10 @@ class Run:
 
     def pause_quit(self):
         self.w.key("Escape")
-        self.w.move(300, 265)  # the pause menu's Quit at 600 x 400
+        qx, qy = Layout(600, 400).centre(Layout(600, 400).button("Quit"))
+        self.w.move(qx, qy)
         self.sync()
-        self.w.click(300, 265)
+        self.w.click(qx, qy)
 
 
 class QuitPromptTest(unittest.TestCase):

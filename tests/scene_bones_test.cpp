@@ -149,11 +149,12 @@ TEST_F(BoneFixture, PivotsStayPutAndRestIsIdentity) {
       EXPECT_NEAR(v, kPivots[b][r], 1e-6) << "bone " << b;
     }
   }
-  // At rest, and when the clock reads earlier than the start (wrapped), every matrix is the identity.
+  // At rest, and when the clock reads earlier than the start (a frame between tics showing the moment before
+  // the cycle began), every matrix is the identity; the cycle still to come is kept.
   for (unsigned int now : {0u, 4999u}) {
     startTime = now == 0 ? 0 : 5000;
     animBonesAt(now);
-    EXPECT_EQ(startTime, 0u);
+    EXPECT_EQ(startTime, now == 0 ? 0u : 5000u);
     for (int b = 0; b < numBones; b++)
       for (int i = 0; i < 16; i++) EXPECT_EQ(animMats[16 * b + i], i % 5 == 0 ? 1.0f : 0.0f);
   }

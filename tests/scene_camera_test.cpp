@@ -228,6 +228,66 @@ TEST_F(CamFixture, HomeRestoresTheStartUpOrbitBehindTheHeading) {
   free(fresh);
 }
 
+// Zooming out stops where, looking straight down, the picture's corners still lie on the ground loaded around
+// the walker: 126 units with the built-in settings (5 rings of chunks).
+TEST_F(CamFixture, ZoomOutStopsWhereTheLoadedWorldStillFillsTheView) {
+  const struct {
+    int W, H;
+    float limit;
+  } sizes[] = {{600, 400, 66.888f}, {800, 600, 72.6f}, {1920, 1080, 58.765f}, {3440, 1440, 45.653f}, {400, 800, 109.7f}};
+  for (const auto &c : sizes) {
+    screenDims[0] = c.W;
+    screenDims[1] = c.H;
+    float limit = trelCamZoomLimitNow();
+    EXPECT_NEAR(limit, c.limit, 0.05f) << c.W << "x" << c.H;
+    // The corners of the straight-down picture at that distance: the eye's height once up and down, aspect
+    // times across.
+    float h = limit + 3.0f, a = (float)c.W / (float)c.H;
+    EXPECT_NEAR(h * std::sqrt(1.0f + a * a), 126.0f, 0.01f);
+    trelCamHome(cam, 0.0f);
+    for (int i = 0; i < 200; i++) trelCamZoom(cam, -1);
+    EXPECT_FLOAT_EQ(cam->distance, limit) << c.W << "x" << c.H;
+    trelCamZoom(cam, 3);  // and in again, notch by notch
+    EXPECT_FLOAT_EQ(cam->distance, limit - 3.0f);
+  }
+  EXPECT_FLOAT_EQ(trelCamZoomLimit(100.0f, 50.0f), 10.0f) << "never nearer than the start distance";
+  // From beyond the limit (the window was made wider), zooming in still works and zooming out does nothing.
+  screenDims[0] = 1920;
+  screenDims[1] = 1080;
+  cam->distance = 70.0f;
+  trelCamZoom(cam, -1);
+  EXPECT_FLOAT_EQ(cam->distance, 70.0f);
+  trelCamZoom(cam, 1);
+  EXPECT_FLOAT_EQ(cam->distance, 69.0f);
+  screenDims[0] = 600;
+  screenDims[1] = 400;
+}
+
+// The pitch the player chose (drag, Home) is kept apart from the one the ground forces, which turns back to it
+// at most step per call.
+TEST_F(CamFixture, ThePitchTurnsBackToTheChosenOne) {
+  trelCamHome(cam, 0.0f);
+  EXPECT_FLOAT_EQ(cam->pitchChosen, -0.7853982f);
+  trelCamOrbit(cam, 0, 20);  // dragged up 0.2 radians
+  EXPECT_FLOAT_EQ(cam->pitchChosen, (float)(-0.7853982f + 0.2));
+  ASSERT_EQ(trelCamKeepAbove(cam, 40.0f, 1.0f), 1);  // a hill forces straight down
+  EXPECT_EQ(cam->rots[0], trelCamPitchMin);
+  EXPECT_FLOAT_EQ(cam->pitchChosen, (float)(-0.7853982f + 0.2)) << "the choice stays";
+  int calls = 0;
+  while (cam->rots[0] != cam->pitchChosen && calls < 100) {
+    float before = cam->rots[0];
+    trelCamPitchBack(cam, 0.06f);
+    EXPECT_LE(cam->rots[0] - before, 0.06f + 1e-6f);
+    calls++;
+  }
+  EXPECT_EQ(cam->rots[0], cam->pitchChosen);
+  EXPECT_EQ(calls, 17);  // (1.5708 - 0.5854) / 0.06, rounded up
+  trelCamOrbit(cam, 0, -500);  // a drag past straight down keeps both in range
+  EXPECT_EQ(cam->pitchChosen, trelCamPitchMin);
+  trelCamHome(cam, 0.0f);
+  EXPECT_EQ(cam->rots[0], cam->pitchChosen);
+}
+
 TEST(SceneRecords, EntityAndCharacterCopyTheirArguments) {
   trelModel model = {};
   float pos[3] = {1.0f, 2.0f, 3.0f};

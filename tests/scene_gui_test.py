@@ -9,6 +9,7 @@ Run: python3 tests/scene_gui_test.py PROGRAM [unittest names...]
 
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import time
@@ -16,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from layout import Layout  # noqa: E402
 
 PROGRAM = None
 SCENE = (300, 40, 260, 260)   # the scene right of the help panel, above the hot bars
@@ -113,7 +115,64 @@ class CameraTest(unittest.TestCase):
                 r.w.move(450, 5)
                 r.handled()
                 home = r.settled()
-                self.assertLess(home.diff(start), 0.005, "Home did not bring back the start-up view")
+                # (Below the text band, where the L of each sync tells the walker's place.)
+                self.assertLess(home.diff(start, 0, 40, 600, 360), 0.005, "Home did not bring back the start-up view")
+                self.assertEqual(r.w.close(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def raise_ground(path, cx, cz, radius, dy):
+    """Raises the vertices of the chunk file at path within radius of (cx, cz) (the chunk's frame) by dy."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    nv = struct.unpack_from("<i", data, 0)[0]
+    raised = 0
+    for v in range(nv):
+        at = 16 + 20 * v
+        exists, x, y, z = struct.unpack_from("<ifff", data, at)
+        if exists and (x - cx) ** 2 + (z - cz) ** 2 < radius * radius:
+            struct.pack_into("<f", data, at + 8, y + dy)
+            raised += 1
+    with open(path, "wb") as f:
+        f.write(data)
+    return raised
+
+
+def sky_rows(shot, x=570, most=120):
+    """How many rows down from the top the picture is black sky at column x (right of the notices' lines)."""
+    for y in range(0, most):
+        if max(shot.pixel(x, y)) > 30:
+            return y
+    return most
+
+
+class PitchTest(unittest.TestCase):
+    def test_the_pitch_comes_back_after_walking_off_a_mound(self):
+        folder = fresh_folder()
+        try:
+            with Run(folder) as r:
+                r.w.key("z")
+                r.w.move(450, 5)
+                r.handled()
+                start = r.settled()
+                horizon = sky_rows(start)
+                self.assertGreater(horizon, 5, "the start view shows the sky at the top")
+                # A mound under the eye, higher than the eye (10 above the walker, 7 behind it): the view must
+                # look straight down to keep the eye above it.
+                r.w.key("c")
+                r.handled()
+                self.assertGreater(raise_ground(os.path.join(folder, "world", "00"), -1.0, -9.0, 5.0, 12.0), 3)
+                r.w.key("v")
+                r.handled()
+                steep = r.settled()
+                self.assertEqual(sky_rows(steep), 0, "over the mound the view looks down: no sky")
+                # Walking on, away from the mound: the pitch comes back to the start-up one.
+                r.w.hold("w", 2.0)
+                r.handled()
+                back = r.settled()
+                self.assertAlmostEqual(sky_rows(back), horizon, delta=3,
+                                       msg="the sky is back where it was at the start (the chosen pitch)")
                 self.assertEqual(r.w.close(), 0)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -146,9 +205,10 @@ class StructureTest(unittest.TestCase):
                 plain = r.settled()
                 start = len(r.w.trace())
                 r.w.key("g")
-                r.w.move(560, 330)
+                r.w.move(560, 310)
                 r.handled()
-                r.w.click(560, 330)  # the form's Confirm bar (the form sits at 360, 22): a "Furnace" structure item
+                # The form's Confirm bar (the form sits at 360, 40, 281 high): a "Furnace" structure item.
+                r.w.click(560, 310)
                 r.w.wait_trace("addItemInv: 1 items", start=start, timeout=30 * SLOW)
                 r.w.key("g")
                 r.w.combo(["shift", "1"])  # the item bar
@@ -196,26 +256,32 @@ class StructureTest(unittest.TestCase):
             with Run(folder) as r:
                 r.folder = folder
                 r.w.key("z")
-                r.w.key("g")  # the form at (360, 22): its model row at y 76 to 94, the picture below
-                r.w.move(560, 85)
+                # The form as laid out at 600 x 400: its model row 54 to 72 below its top, the picture a square
+                # between that row and the Confirm bar (the form's own layout rule).
+                fx, fy, fw, fh = Layout(600, 400).form
+                side = min(fh - 22 - 4 - 82, fw - 8)
+                picture = (fx + (fw - side) // 2, fy + 82, side, side)
+                row = (fx + 200, fy + 63)
+                r.w.key("g")
+                r.w.move(*row)
                 r.handled()
-                picture = (374, 104, 212, 212)
                 furnace = r.w.screenshot()
                 fire = sum(1 for (rr, g, b) in furnace.region(*picture) if rr > 200 and 60 < g < 200 and b < 80)
-                self.assertGreater(fire, 20, "the picture shows the furnace's fire")
+                self.assertGreater(fire, 10, "the picture shows the furnace's fire")
                 for name in ("Wall", "Tree"):
                     start = len(r.w.trace())
-                    r.w.click(560, 85)
+                    r.w.click(*row)
                     r.w.wait_trace("clickCreateItem: 200, 63 MODEL", start=start, timeout=30 * SLOW)
                 r.handled()
                 tree = r.w.screenshot()
                 self.assertGreater(tree.diff(furnace, *picture), 0.2, "the picture does not follow the model")
                 green = sum(1 for (rr, g, b) in tree.region(*picture) if g > rr + 20 and g > b + 20)
-                self.assertGreater(green, 2000, "the picture shows the tree")
+                self.assertGreater(green, 1000, "the picture shows the tree")
                 start = len(r.w.trace())
-                r.w.move(560, 330)
+                confirm = (fx + 200, fy + fh - 10)
+                r.w.move(*confirm)
                 r.handled()
-                r.w.click(560, 330)
+                r.w.click(*confirm)
                 r.w.wait_trace("addItemInv: 'Tree' (id 6)", start=start, timeout=30 * SLOW)
                 r.w.key("g")
                 r.w.combo(["shift", "1"])

@@ -104,6 +104,52 @@ TEST_F(SceneShell, EyeKeepsTheGroundBeyondTheNearPlane) {
   EXPECT_GE(sceneCamNeedClearance(-0.1f), sceneCamClearance);
 }
 
+// Walking off a mound: the ground under the eye steepens the pitch only while it must; once the walker has
+// walked on, the tics turn the pitch back to the one the player chose (here the start-up view).
+TEST_F(SceneShell, ThePitchComesBackAfterWalkingOffAMound) {
+  trelCamHome(myCam, gMem->yAngle);
+  const float chosen = myCam->pitchChosen;
+  // A mound right behind the walker, under the eye, as high as the eye: straight down is as steep as it goes.
+  float eye[3] = {};
+  genCamTransVect3rd(myCam, eye);
+  raiseGround(eye[0], eye[2], 5.0f, 10.0f);
+  sceneCamFollow(myCam, gMem);
+  EXPECT_LT(myCam->rots[0], chosen - 0.3f) << "the mound steepens the view";
+  EXPECT_EQ(myCam->pitchChosen, chosen);
+  // Standing by the mound the view holds still: no swinging between steep and less steep from tic to tic.
+  for (int t = 0; t < 5; t++) sceneCamFollow(myCam, gMem);
+  float held = myCam->rots[0];
+  for (int t = 0; t < 10; t++) {
+    sceneCamFollow(myCam, gMem);
+    EXPECT_EQ(myCam->rots[0], held) << "tic " << t;
+  }
+  // Walk forward, away from the mound, until it is well behind the eye.
+  wP = 1;
+  float steepest = myCam->rots[0];
+  for (int t = 0; t < 40; t++) {
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+    sceneCamFollow(myCam, gMem);
+    steepest = std::fmin(steepest, myCam->rots[0]);
+  }
+  wP = 0;
+  for (int t = 0; t < 40; t++) {
+    constructMoveVect(gMem);
+    gravMoveStart(gMem, teras);
+    sceneCamFollow(myCam, gMem);
+  }
+  EXPECT_LT(steepest, chosen - 0.3f);
+  EXPECT_FLOAT_EQ(myCam->rots[0], chosen) << "the pitch is the chosen one again on flat ground";
+  // A pitch dragged by the player is the one it comes back to.
+  trelCamOrbit(myCam, 0, 30);
+  for (int t = 0; t < 5; t++) sceneCamFollow(myCam, gMem);
+  EXPECT_FLOAT_EQ(myCam->rots[0], (float)((double)chosen + 0.3));
+  // A distance beyond the zoom limit (the window made wider) comes back within it.
+  myCam->distance = 200.0f;
+  sceneCamFollow(myCam, gMem);
+  EXPECT_FLOAT_EQ(myCam->distance, trelCamZoomLimitNow());
+}
+
 // Placements through the mouse path join the one history: undo takes the latest away, redo puts it back,
 // the record unchanged; the start-up scene's entities are never touched.
 TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session_util import (REPO, TURN, Run, bug_lines, chunk_file_problem, file_name, hexagon,  # noqa: E402
                           folder_difference, span)
 import atlascells  # noqa: E402  (tests/gui, on the path through session_util)
+from layout import Layout  # noqa: E402
 
 PROGRAM = None
 SCREENSHOT = None
@@ -31,7 +32,7 @@ TAN = (242, 217, 173)
 SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
 GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
 BESIDE_FURNACE = (330, 245, 220, 50)  # GROUND right of where the furnace is placed
-SAVING_TEXT = (400, 8, 200, 20)
+SAVING_TEXT = (68, 2, 528, 18)  # the status row of the text band along the top, where the status lines go
 SNOW_PATCH = (420, 295, 100, 45)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
 
 # The picture checks. Each compares settled pictures (the screenshot waits until two frames are identical),
@@ -170,7 +171,8 @@ class PlaySession(unittest.TestCase):
         s.w.key("z")  # the help panel out of the way of the pictures
         flat = self.shot(s, "before_edits")
         again = self.shot(s, "before_edits_again")
-        self.assertEqual(flat.data, again.data, "the standing scene is steady")
+        # (Below the text band along the top, where each settle's L tells the walker's place.)
+        self.assertEqual(flat.region(0, 40, 600, 360), again.region(0, 40, 600, 360), "the standing scene is steady")
 
         s.w.combo(["shift", "3"])  # terrain brushes: Push, Pull, Smooth, ...
         steps = [("1", (300, 285), "Push"), ("2", (200, 285), "Pull"), ("3", (300, 285), "Smooth")]
@@ -204,7 +206,7 @@ class PlaySession(unittest.TestCase):
         s.w.key("g")
         s.settle()
         start = s.mark()
-        s.left_click(540, 330)  # the form's Confirm bar (at 600 x 400 the form sits at 360, 22 as a Furnace structure)
+        s.left_click(540, 310)  # the form's Confirm bar (at 600 x 400 the form sits at 360, 40, 281 high, a Furnace)
         s.w.wait_trace("addItemInv: 1 items", start=start)
         self.assertStep(s, start, "CONFIRM", "addItemInv: 'Furnace' (id 6)")
         s.w.key("g")
@@ -265,14 +267,16 @@ class PlaySession(unittest.TestCase):
     def quit_through_pause_menu(self, s):
         s.w.key("Escape")
         menu = self.shot(s, "pause_menu")
-        self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(245, 85), TAN)), "the pause menu shows")
-        s.w.move(300, 265)  # inside the Quit button
+        L = Layout(600, 400)
+        self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(menu.pixel(L.pause[0] + 2, L.pause[1] + 2), TAN)),
+                        "the pause menu shows")
+        qx, qy = L.centre(L.button("Quit"))
+        s.w.move(qx, qy)  # inside the Quit button
         s.settle(drawn=False)
         start = s.mark()
-        s.w.press(1)  # the window goes away on the press itself
+        s.w.click(qx, qy)  # the button acts on the release over it
         status = s.w.wait()
-        s.w._x("xdotool", "mouseup", "1", check=False)
-        self.assertIn("buttonIndex: 4", s.since(start), "the press lands on the Quit button")
+        self.assertIn("pauseButton: Quit", s.since(start), "the click lands on the Quit button")
         self.assertEqual(status, 0, "quitting through the pause menu ends with status 0:\n" + s.w.errors()[-4000:])
 
     # -- the session --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@ viz_test(terrain_files_test SOURCES terrain_files_test.cpp MODULES base terrain 
 viz_test(terrain_stream_test SOURCES terrain_stream_test.cpp MODULES base terrain gravity rayface)
 viz_test(terrain_world_test SOURCES terrain_world_test.cpp MODULES base terrain gravity rayface)
 viz_test(terrain_durable_test SOURCES terrain_durable_test.cpp MODULES base terrain gravity rayface)
+viz_test(terrain_mesh_test SOURCES terrain_mesh_test.cpp MODULES base terrain gravity rayface)
 # The stored world under the real program (Xvfb, tests/gui/vizwin.py).
 find_program(TERRAIN_PYTHON3 python3)
 if(TARGET vizezuz AND TERRAIN_PYTHON3)

@@ -410,22 +410,6 @@ TEST_F(WalkWorld, SweepFindsAFaceInANeighbourAndPassesEmptySlots) {
   EXPECT_NEAR(scale, 2.5f, 1e-5);
 }
 
-TEST(VertIndex, ByPositionWithinTolerance) {
-  trelTerrain *ter = makeChunk(0, 0, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {});
-  const float a[3] = {1.0005f, 0, 0};
-  const float b[3] = {0.0f, 0, 0.0009f};
-  const float none[3] = {5, 0, 0};
-  EXPECT_EQ(terVertIndex(ter, a), 1);
-  EXPECT_EQ(terVertIndex(ter, none), -1);
-  int i0 = 0;
-  int i1 = 0;
-  EXPECT_EQ(terVertIndex2(ter, a, b, &i0, &i1), 1);
-  EXPECT_EQ(i0, 1);
-  EXPECT_EQ(i1, 0);
-  EXPECT_EQ(terVertIndex2(ter, a, none, &i0, &i1), 0);
-  freeTerrain(ter);
-}
-
 }  // namespace
 
 namespace {

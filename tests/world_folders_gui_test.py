@@ -14,11 +14,12 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
+from layout import Layout  # noqa: E402
 from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
 
 PROGRAM = None
 CHUNK_NAME = re.compile(r"^-?\d+-?\d+$")
-EXPORT_BUTTON = (300, 225)  # the pause menu's Export at 600 x 400 (its fourth button, y 210 to 240)
+EXPORT_BUTTON = Layout(600, 400).centre(Layout(600, 400).button("Export"))  # the pause menu's Export at 600 x 400
 
 
 class Run:
@@ -129,7 +130,7 @@ class ExportButtonTest(unittest.TestCase):
             r.w.click(*EXPORT_BUTTON)
             at = r.w.wait_trace("Export: ", start=start, timeout=60 * SLOW)
             line = r.w.trace()[at:].splitlines()[0]
-            self.assertIn("buttonIndex: 3", r.w.trace()[start:])
+            self.assertIn("pauseButton: Export", r.w.trace()[start:])
             m = re.match(r"(\d+) chunks, (\d+) triangles written to (.*)$", line)
             self.assertTrue(m, line)
             self.assertEqual(int(m.group(1)), 91)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "logNotice.h"
 #include "reader.h"
 #include "trel/trelRes.h"
 
@@ -37,6 +38,7 @@ static int compileStage(GLuint shader, const char *name, const char *text) {
   printf("Compiling shader : %s\n", path);
   if (text == nullptr) {
     printf("loadShaders: cannot read shader source '%s' (missing or empty file)\n", path);
+    logNoticeFault("Cannot read %s (missing or empty): what it draws is left out", path);
     return 0;
   }
   glShaderSource(shader, 1, &text, nullptr);
@@ -46,6 +48,7 @@ static int compileStage(GLuint shader, const char *name, const char *text) {
   if (ok != GL_TRUE) {
     printf("loadShaders: compiling '%s' failed:\n", path);
     sayGLLog(shader, 0);
+    logNoticeFault("%s does not compile: what it draws is left out", path);
     return 0;
   }
   return 1;
@@ -71,6 +74,7 @@ GLuint loadShaders(const char *vertex_file_path, const char *fragment_file_path)
     if (linked != GL_TRUE) {
       printf("loadShaders: linking '%s' with '%s' failed:\n", vertex_file_path, fragment_file_path);
       sayGLLog(programID, 1);
+      logNoticeFault("%s and %s do not link: what they draw is left out", vertex_file_path, fragment_file_path);
     }
   }
 

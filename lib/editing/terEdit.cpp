@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "logNotice.h"
 #include "rayFace.h"
 #include "terUndo.h"
 #include "trel/kolt.h"
@@ -12,7 +13,6 @@
 
 float terEditTerScale = 0.0f;
 int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
-float terEdit_SMALL_NUM = 0.001f;
 float editBrushSize = 7.0f;
 float rangeRatio = 0.5f;
 float splitEdge = 5.0f;
@@ -21,14 +21,6 @@ int terEditDebugMode = 0;
 int lengthDebug = 0;
 
 void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
-
-int terEditIsNear(const float *d) {
-  float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  if (s > 4.0f * terEdit_SMALL_NUM * terEdit_SMALL_NUM) {
-    return 0;
-  }
-  return vectNorm(d, 3) < terEdit_SMALL_NUM;
-}
 
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
@@ -156,10 +148,8 @@ static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravi
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
-  float e1[3], e2[3], norm[3];
-  vectSub(f1, f0, e1, 3);
-  vectSub(f2, f0, e2, 3);
-  crossProd3(e1, e2, norm);
+  float norm[3];
+  faceNorm(f0, f1, f2, norm);
 
   brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
   shrinkBrushLazy(eVertList, terArray, gravMem);
@@ -338,6 +328,7 @@ void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terAr
   float barys[2] = {0.0f, 0.0f};
   rayToFace(loc, vec, terArray, &chunk, &face, &scale, barys);
   if (chunk == -1) {
+    logNoticeInfo("No ground under the pointer");
     return;
   }
   trelTerrain *ter = terArray[chunk];
@@ -350,8 +341,12 @@ void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terAr
       printf("%d, ", getTerVert(ter, idx[i])->exists);
     }
     printf(")\n");
+    logNoticeInfo("Face %d of chunk (%d, %d): vertices %d, %d, %d", face, ter->chunkCoords[0], ter->chunkCoords[1],
+                  idx[0], idx[1], idx[2]);
   } else if (type == 1) {
     printf("chunkBrush\n");
     printf("(c: %d) (numFaces: %d) (numVerts: %d)\n", chunk, ter->numFaces, ter->numVerts);
+    logNoticeInfo("Chunk (%d, %d): %d faces, %d vertices", ter->chunkCoords[0], ter->chunkCoords[1], ter->numFaces,
+                  ter->numVerts);
   }
 }

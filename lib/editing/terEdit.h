@@ -51,9 +51,9 @@ struct doneFace {
 // Module state.
 // Chunk geometry: owned by the shell, set once at start-up (trelTerEditSetTerScale), never reset.
 extern float terEditTerScale;
-// Fixed for the whole run: the slot table, the match distance, the brush and the edge thresholds.
+// Fixed for the whole run: the slot table, the brush and the edge thresholds (the same-position distance is the
+// terrain module's terSamePosDist).
 extern int terEditChunkArrayCoords[7][2];
-extern float terEdit_SMALL_NUM;
 extern float editBrushSize;
 extern float rangeRatio;
 extern float splitEdge;
@@ -63,10 +63,6 @@ extern int terEditDebugMode;
 extern int lengthDebug;
 // Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush (the
 // per-stroke face look-up of terEditIndex.cpp keeps only its storage; the undo history lives in terUndo).
-
-// |d| < terEdit_SMALL_NUM exactly as vectNorm decides it; the squared sum settles the far cases without the root
-// (the copy searches compare thousands of positions per stroke).
-int terEditIsNear(const float *d);
 
 void trelTerEditSetTerScale(float terScale);
 void setTerEditDebugMode(int debugMode);
@@ -121,13 +117,10 @@ int checkDeleteList(ArrayList *deleteList, int chunk, int face);
 
 // Re-homing and the gap report (terEditRehome.cpp).
 void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gMem);
-int terVertFromLoc(trelTerrain *ter, const float *loc);
 void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray);
 int checkDoneList(ArrayList *doneList, int chunk, int face);
 void totalEdgeCheck(trelTerrain **terArray);
 int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1);
-int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1);
-int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
 
 // Per-stroke face look-up (terEditIndex.cpp), live between terEditIndexBegin and terEditIndexEnd inside
 // grandBrush. terEditFacesAround gives the faces of slot s holding vertex v, ascending, in *faces; outside a

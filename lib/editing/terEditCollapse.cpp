@@ -220,14 +220,9 @@ struct linkRing {
   int links[48][2];  // ring entries joined by a face of the vertex: the edges of its link
 };
 
-static int samePoint(const float *a, const float *b) {
-  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return terEditIsNear(d);
-}
-
 static int ringFind(const linkRing *r, const float *q) {
   for (int i = 0; i < r->n; i++) {
-    if (samePoint(r->p[i], q)) {
+    if (terSamePos(r->p[i], q)) {
       return i;
     }
   }
@@ -331,7 +326,7 @@ static int collapseKeepsManifold(trelTerrain **terArray, const editVert *a, cons
     for (int j = 0; j < rb.nLinks; j++) {
       const float *a0 = ra.p[ra.links[i][0]], *a1 = ra.p[ra.links[i][1]];
       const float *b0 = rb.p[rb.links[j][0]], *b1 = rb.p[rb.links[j][1]];
-      int same = (samePoint(a0, b0) && samePoint(a1, b1)) || (samePoint(a0, b1) && samePoint(a1, b0));
+      int same = (terSamePos(a0, b0) && terSamePos(a1, b1)) || (terSamePos(a0, b1) && terSamePos(a1, b0));
       if (same) {
         return 0;
       }

@@ -172,13 +172,13 @@ int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, floa
   }
   // The same test as the scan, on the few records whose x can pass it; the lowest index wins, as in the scan.
   float want = p[0] - x;
-  float margin = 2.0f * terEdit_SMALL_NUM;
+  float margin = 2.0f * terSamePosDist;
   auto it = std::lower_bound(x0->byX.begin(), x0->byX.end(), std::make_pair(want - margin, -1));
   int best = -1;
   for (; it != x0->byX.end() && it->first <= want + margin; ++it) {
     float *q = getTerVertLoc(ter, it->second);
     float d[3] = {q[0] - p[0] + x, q[1] - p[1], q[2] - p[2] + z};
-    if ((best < 0 || it->second < best) && terEditIsNear(d)) {
+    if ((best < 0 || it->second < best) && terNearDelta(d)) {
       best = it->second;
     }
   }

@@ -9,25 +9,6 @@
 static const double terEditPi3 = 1.0471975511965976;
 static const double terEdit2Pi3 = 2.0943951023931953;
 
-static int posNear(const float *a, const float *b) {
-  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return terEditIsNear(d);
-}
-
-int terVertFromLoc(trelTerrain *ter, const float *loc) {
-  int base = 0;
-  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
-    vertTex *vs = (vertTex *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (vs[i].exists != 0 && posNear(vs[i].loc, loc)) {
-        return base + i;
-      }
-    }
-    base += b->curEles;
-  }
-  return -1;
-}
-
 void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray) {
   for (ArrayList *b = eVertList; b; b = b->next) {
     editVert *evs = (editVert *)arrayListData(b);
@@ -40,7 +21,7 @@ void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trel
       float x = 0.0f, z = 0.0f;
       terEditSlotDelta(c, c0, &x, &z);
       float there[3] = {loc[0] + x, loc[1], loc[2] + z};
-      if (!posNear(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
+      if (!terSamePos(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
         continue;
       }
       int k = editVertNumCopies(ev);
@@ -130,7 +111,7 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   for (int n = 0; n < 3; n++) {
     vertTex *o = getTerVert(src, old[n]);
     float q[3] = {o->loc[0] - x, o->loc[1], o->loc[2] - z};
-    int i = terVertFromLoc(dst, q);
+    int i = terVertIndex(dst, q);
     printf("vertIndex: %d\n", i);
     if (i == -1) {
       vertTex *vt = vertTexGetNext(dst->verts, &i, &dst->numVerts);
@@ -333,53 +314,6 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
   freeArrayList(moveTargets);
 }
 
-int adjFaceOneChunk(trelTerrain *ter, int ignoreFace, int v0, int v1) {
-  int base = 0;
-  for (ArrayList *b = ter->faces; b; b = b->next) {
-    faceEle *fs = (faceEle *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (base + i == ignoreFace) {
-        continue;
-      }
-      const int *x = fs[i].indexes;
-      int has0 = x[0] == v0 || x[1] == v0 || x[2] == v0;
-      int has1 = x[0] == v1 || x[1] == v1 || x[2] == v1;
-      if (has0 && has1) {
-        return 1;
-      }
-    }
-    base += b->curEles;
-  }
-  return 0;
-}
-
-int terVertIndex3(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
-  *index0 = -1;
-  *index1 = -1;
-  int base = 0;
-  for (ArrayList *b = ter->verts; b && base < ter->numVerts; b = b->next) {
-    vertTex *vs = (vertTex *)arrayListData(b);
-    for (int i = 0; i < b->curEles; i++) {
-      if (vs[i].exists == 0) {
-        continue;  // a retired record is no vertex, even where it still lies on the edge
-      }
-      if (*index0 == -1 && posNear(vs[i].loc, vert0)) {
-        *index0 = base + i;
-        if (*index1 != -1) {
-          return 1;
-        }
-      } else if (*index1 == -1 && posNear(vs[i].loc, vert1)) {
-        *index1 = base + i;
-        if (*index0 != -1) {
-          return 1;
-        }
-      }
-    }
-    base += b->curEles;
-  }
-  return 0;
-}
-
 // The three neighbouring slots to search for an edge whose first end lies at this angle.
 static const int *sectorSlots(float angle) {
   static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
@@ -392,12 +326,12 @@ static const int *sectorSlots(float angle) {
   return table[5];
 }
 
-// adjFaceOneChunk for slot s, through the stroke's face look-up when there is one.
+// The face across the edge v0-v1 in slot s (terFaceAcross), through the stroke's face look-up when there is one.
 static int adjFaceInSlot(trelTerrain **terArray, int s, int ignoreFace, int v0, int v1) {
   const int *around = nullptr;
   int n = terEditFacesAround(terArray, s, v0, &around);
   if (!around) {
-    return adjFaceOneChunk(terArray[s], ignoreFace, v0, v1);
+    return terFaceAcross(terArray[s], v0, v1, ignoreFace, nullptr) >= 0;
   }
   for (int i = 0; i < n; i++) {
     const int *x = getTerFace(terArray[s], around[i]);
@@ -431,7 +365,7 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
     float q0[3] = {p0[0] - x, p0[1], p0[2] - z};
     float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
     int i0 = -1, i1 = -1;
-    if (terVertIndex3(ter, q0, q1, &i0, &i1)) {
+    if (terVertIndex2(ter, q0, q1, &i0, &i1)) {
       if (adjFaceInSlot(terArray, c, -1, i0, i1)) {
         return 1;
       }

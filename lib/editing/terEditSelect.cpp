@@ -51,7 +51,7 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
           continue;  // a retired record is free for reuse, so it must not pass for a copy
         }
         float d[3] = {vs[i].loc[0] - p[0] + x, vs[i].loc[1] - p[1], vs[i].loc[2] - p[2] + z};
-        if (terEditIsNear(d)) {
+        if (terNearDelta(d)) {
           hit = base + i;
           break;
         }
@@ -155,7 +155,7 @@ static void pairSightings(ArrayList *vertList, trelTerrain **terArray, ArrayList
       terEditSlotDelta(o[0], sSlot, &x, &z);
       float *op = getTerVertLoc(terArray[o[0]], o[1]);
       float d[3] = {op[0] + x - sp[0], op[1] - sp[1], op[2] + z - sp[2]};
-      if (terEditIsNear(d)) {
+      if (terNearDelta(d)) {
         partner = i;
       }
     }

@@ -227,8 +227,8 @@ static int completeAcrossBorder(trelTerrain **terArray, const todoEdge *te, Arra
     terEditSlotDelta(s, t, &x, &z);
     float q0[3] = {p0[0] + x, p0[1], p0[2] + z};
     float q1[3] = {p1[0] + x, p1[1], p1[2] + z};
-    int w0 = terVertFromLoc(ter, q0);
-    int w1 = terVertFromLoc(ter, q1);
+    int w0 = terVertIndex(ter, q0);
+    int w1 = terVertIndex(ter, q1);
     if (w0 < 0 || w1 < 0) {
       continue;
     }
@@ -286,7 +286,7 @@ void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *n
       float qx = 0.0f, qz = 0.0f;
       terEditSlotDelta(o->chunk, 0, &qx, &qz);
       float d[3] = {p[0] - q[0] + ox - qx, p[1] - q[1], p[2] - q[2] + oz - qz};
-      if (terEditIsNear(d)) {
+      if (terNearDelta(d)) {
         ev->chunkIs[1] = o->chunk;
         ev->vertIs[1] = o->vert;
         arrayListRemove(newVertList, j);

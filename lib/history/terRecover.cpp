@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "logNotice.h"
+
 unsigned terRecoverIntervalMs = 30000;
 double terRecoverTicBudgetMs = 1.0;
 
@@ -389,6 +391,8 @@ int terRecoverSaveWorld(ArrayList *terList) {
   if (failed > 0) {
     printf("Save: %d chunks could not be written to %s; their edits stay unsaved\n", failed, terWorldDir());
     recDue = 1;
+  } else {
+    logNoticeInfo("Saved %d chunk%s", written, written == 1 ? "" : "s");
   }
   recTidyFolder();
   return failed;
@@ -474,6 +478,7 @@ static void recScanEntry(terRecoverOffer *offer, const char *name) {
   } else if (got == -1) {
     offer->damaged++;
     printf("Recovery: %s failed the chunk file checks; it is left as it is and not offered\n", path);
+    logNoticeFault("%s %s: left as it is, not offered for recovery", path, terLastRefusal());
   }
 }
 

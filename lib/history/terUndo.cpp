@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "logNotice.h"
 #include "terEdit.h"
 
 const int terUndoMaxSteps = 128;
@@ -22,6 +23,7 @@ struct terUndoChunk {
 };
 
 struct terUndoStep {
+  char name[terUndoNameChars];                    // what the step did, for the player's notice
   int numChunks;
   terUndoChunk *chunks;                           // stroke step, or null
   void (*apply)(const void *data, int redo);      // custom step, or null
@@ -35,6 +37,7 @@ static int undoCount = 0;
 static int undoCursor = 0;
 static size_t undoBytes = 0;
 static terUndoChunk undoPending[7];
+static char undoNextName[terUndoNameChars] = "";  // the name the next step pushed takes
 static trelTerrain *undoPendingTer[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 static size_t listBytes(const ArrayList *list) {
@@ -106,7 +109,22 @@ static void dropOldest(void) {
   undoCursor = undoCursor > 0 ? undoCursor - 1 : 0;
 }
 
-static void pushStep(const terUndoStep *st) {
+void terUndoNameNext(const char *name) { snprintf(undoNextName, sizeof(undoNextName), "%s", name ? name : ""); }
+
+// The step takes the name given for it, else one of its kind.
+static void nameStep(terUndoStep *st) {
+  if (undoNextName[0] != '\0') {
+    snprintf(st->name, sizeof(st->name), "%s", undoNextName);
+  } else if (st->apply) {
+    snprintf(st->name, sizeof(st->name), "%s", "a change");
+  } else {
+    snprintf(st->name, sizeof(st->name), "a stroke over %d chunk%s", st->numChunks, st->numChunks == 1 ? "" : "s");
+  }
+  undoNextName[0] = '\0';
+}
+
+static void pushStep(terUndoStep *st) {
+  nameStep(st);
   while (undoCount > undoCursor) {  // a new step ends the redo tail
     undoCount--;
     undoBytes -= undoSteps[undoCount].bytes;
@@ -255,8 +273,11 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   for (int i = 0; i < st->numChunks; i++) {
     live[i] = findChunk(st->chunks[i].coords, unit);
     if (!live[i]) {
+      const char *verb = what[0] == 'U' ? "undo" : "redo";
       printf("%s: chunk (%d, %d) is not loaded, nothing changed; come back to it to %s this stroke\n", what,
-             st->chunks[i].coords[0], st->chunks[i].coords[1], what[0] == 'U' ? "undo" : "redo");
+             st->chunks[i].coords[0], st->chunks[i].coords[1], verb);
+      logNoticeInfo("Cannot %s %s: chunk (%d, %d) is not loaded; walk back to it", verb, st->name,
+                    st->chunks[i].coords[0], st->chunks[i].coords[1]);
       return 0;
     }
   }
@@ -293,23 +314,27 @@ static int applyStep(terUndoStep *st, trelGravity *unit, int redo) {
 int terUndoUndo(trelGravity *unit) {
   if (undoCursor == 0) {
     printf("Undo: nothing to undo\n");
+    logNoticeInfo("Nothing to undo");
     return 0;
   }
   if (!applyStep(&undoSteps[undoCursor - 1], unit, 0)) {
     return 0;
   }
   undoCursor--;
+  logNoticeInfo("Undone: %s", undoSteps[undoCursor].name);
   return 1;
 }
 
 int terUndoRedo(trelGravity *unit) {
   if (undoCursor >= undoCount) {
     printf("Redo: nothing to redo\n");
+    logNoticeInfo("Nothing to redo");
     return 0;
   }
   if (!applyStep(&undoSteps[undoCursor], unit, 1)) {
     return 0;
   }
+  logNoticeInfo("Redone: %s", undoSteps[undoCursor].name);
   undoCursor++;
   return 1;
 }

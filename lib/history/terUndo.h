@@ -16,6 +16,12 @@
 extern const int terUndoMaxSteps;
 extern const size_t terUndoMaxBytes;
 
+// What the next step pushed (a stroke's commit or a custom step) did, for the notice that undo and redo give
+// the player ("Undone: Push stroke"); without one a stroke is "a stroke over N chunks", a custom step "a
+// change". Cut to terUndoNameChars - 1 characters.
+enum { terUndoNameChars = 48 };
+void terUndoNameNext(const char *name);
+
 // A step of another module: the history keeps a copy of the size bytes; apply(data, 0) undoes the step and
 // apply(data, 1) redoes it.
 void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *data, int size);
@@ -28,6 +34,7 @@ void terUndoStrokeBegin(trelTerrain **terArray);
 void terUndoStrokeCommit(void);
 
 // Ctrl+Z and Ctrl+Y: 1 when a step was undone or redone; a stroke whose chunk is not loaded stays, with a message.
+// Each tells the player on screen what it did (logNotice): "Undone: Push stroke", "Nothing to redo".
 // The chunks are found by their coordinates, so a chunk dropped and loaded again is still restored. The unit is
 // placed again when its face changed, as after a stroke.
 int terUndoUndo(trelGravity *unit);

@@ -25,6 +25,7 @@ static const float camNoFollow[3] = {0.0f, 0.0f, 0.0f};
 static void camStartOrbit(trelCamera *cam, float heading) {
   cam->distance = 10.0f;
   cam->rots[0] = -0.7853982f;
+  cam->pitchChosen = cam->rots[0];
   cam->rots[1] = heading;
   cam->rots[2] = 0.0f;
   cam->position[0] = 0.0f;
@@ -93,9 +94,31 @@ void makeProjMatrix(const trelCamera *cam) {
   matMatMult(p, tmp);
 }
 
-// One unit per notch; the eye never reaches the target (minZoom is 0).
+// One unit per notch; the eye never reaches the target (minZoom is 0), nor leaves the loaded world behind.
 void trelCamZoom(trelCamera *cam, int wheelY) {
-  if (cam->distance - (float)wheelY > (float)minZoom) cam->distance = cam->distance - (float)wheelY;
+  float d = cam->distance - (float)wheelY;
+  if (!(d > (float)minZoom)) return;
+  float limit = trelCamZoomLimitNow();
+  if (d > limit && d > cam->distance) d = cam->distance > limit ? cam->distance : limit;
+  cam->distance = d;
+}
+
+float trelCamZoomLimit(float aspect, float reach) {
+  const float startDistance = 10.0f, targetAbove = 3.0f;
+  // Straight down the picture spans the eye's height once up and down and aspect times across.
+  double corner = sqrt(1.0 + (double)aspect * (double)aspect);
+  double d = (double)reach / corner - (double)targetAbove;
+  return d > (double)startDistance ? (float)d : startDistance;
+}
+
+float trelCamZoomLimitNow(void) {
+  float aspect = screenDims[1] > 0 ? (float)screenDims[0] / (float)screenDims[1] : 1.0f;
+  // Streaming and a reload keep terrainViewRadius - 1 rings of chunks around the walker's chunk. Across the
+  // hexagon's flat sides the rings lie 1.5 scale apart and the outer ones reach half a scale beyond their
+  // middles at the notches between them; the walker may stand a scale off its chunk's middle.
+  int rings = terrainViewRadius - 1;
+  float reach = terrainScale * (1.5f * (float)(rings > 1 ? rings : 1) - 0.5f);
+  return trelCamZoomLimit(aspect, reach);
 }
 
 static float camClampPitch(double pitch) {
@@ -108,10 +131,18 @@ static float camClampPitch(double pitch) {
 // the horizon: past the one the picture turns upside down, past the other the eye sinks below the target.
 void trelCamOrbit(trelCamera *cam, int xrel, int yrel) {
   cam->rots[0] = camClampPitch((double)cam->rots[0] + yrel / 100.0);
+  cam->pitchChosen = camClampPitch((double)cam->pitchChosen + yrel / 100.0);
   cam->rots[1] = (float)((double)cam->rots[1] + xrel / 100.0);
 }
 
 // Steepens the pitch just enough to lift the eye to groundY + clearance; straight down is as far as it goes.
+void trelCamPitchBack(trelCamera *cam, float step) {
+  float want = cam->pitchChosen;
+  if (cam->rots[0] < want - step) cam->rots[0] += step;
+  else if (cam->rots[0] > want + step) cam->rots[0] -= step;
+  else cam->rots[0] = want;
+}
+
 int trelCamKeepAbove(trelCamera *cam, float groundY, float clearance) {
   float eye[3] = {0.0f, 0.0f, 0.0f};
   genCamTransVect3rd(cam, eye);

@@ -23,6 +23,8 @@ struct trelCamera {
   float *followVect;        // followed point (the unit's position); not owned
   float *position;          // offset from the followed point to the target; owned
   int *followChunk;         // chunk of the followed unit; not owned
+  float pitchChosen;        // the pitch the player chose (drag, Home); rots[0] is steeper while the ground
+                            // under the eye needs it, and returns to this one after
 };
 
 struct trelCharacter {
@@ -73,7 +75,7 @@ extern trelBone *bs[numBones];
 extern float *animMats;           // numBones consecutive 4x4 matrices
 extern int *charBoneIndexs;       // two bones per vertex of the character model (-1 = none)
 extern unsigned int charBoneVerts;  // vertices charBoneIndexs covers
-extern unsigned int startTime;    // ms clock of the last start; 0 = at rest
+extern unsigned int startTime;    // play clock (ms) of the last start; 0 = at rest
 
 // Models (the OBJ subset: v, vt, and faces of three or more "a", "a/b", "a/b/c" or "a//c" corners, fanned into
 // triangles; negative indexes count back). An empty, binary or face-less file is refused with a message.
@@ -88,9 +90,9 @@ trelCamera *initCam(trelCharacter *character);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
-// Wheel zoom (wheelY > 0 is away from the user) and left-drag orbit, for the event dispatch; the orbit keeps
-// the pitch within [trelCamPitchMin, trelCamPitchMax], where the view stays upright with the eye above the
-// target.
+// Wheel zoom (wheelY > 0 is away from the user; out to trelCamZoomLimitNow) and left-drag orbit, for the
+// event dispatch; the orbit keeps the pitch within [trelCamPitchMin, trelCamPitchMax], where the view stays
+// upright with the eye above the target.
 const float trelCamPitchMin = -1.5707963f;  // straight down
 const float trelCamPitchMax = -0.1f;        // just above the horizon
 void trelCamZoom(trelCamera *cam, int wheelY);
@@ -98,8 +100,18 @@ void trelCamOrbit(trelCamera *cam, int xrel, int yrel);
 // Home: the start-up orbit (distance, pitch, target offset) with the yaw behind the given unit heading.
 void trelCamHome(trelCamera *cam, float heading);
 // Steepens the pitch until the eye is at least clearance above groundY (the ground under the eye);
-// 1 when it changed the pitch.
+// 1 when it changed the pitch. The chosen pitch stays.
 int trelCamKeepAbove(trelCamera *cam, float groundY, float clearance);
+// Turns the pitch back towards the chosen one by at most step radians.
+void trelCamPitchBack(trelCamera *cam, float step);
+// The farthest the wheel zooms out on a window of aspect ratio W / H when the ground is loaded reach units
+// around the followed point in every direction: looking straight down, the picture's corners then still
+// lie on loaded ground (the eye 3 above the target). Never below the start distance 10.
+float trelCamZoomLimit(float aspect, float reach);
+// The limit for this window and the world as streaming and a reload keep it loaded (trelCamZoomLimit with
+// the reach of terrainViewRadius - 1 rings of chunks, less the walker's way from its chunk's middle): 126
+// units, so 66.9 at 600 x 400, 58.8 at 16:9.
+float trelCamZoomLimitNow(void);
 
 // Character and entities.
 trelCharacter *initCharacter(trelModel *model);

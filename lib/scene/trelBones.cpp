@@ -117,7 +117,10 @@ void animBonesAt(unsigned int now) {
     startTime = 0;
     return;
   }
-  float t = (float)(now - startTime) / (float)animLength;
+  // A frame between two tics may show a moment before the cycle began: at rest, the cycle still to come.
+  int age = (int)(now - startTime);
+  if (age < 0) return;
+  float t = (float)age / (float)animLength;
   if (t > 1.0f) {
     startTime = 0;
     return;

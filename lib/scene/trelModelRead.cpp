@@ -2,6 +2,7 @@
 #include "trel.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "logNotice.h"
 #include "trel/trelRes.h"
 
 // No module state: every read works on its own reader record and scratch arrays.
@@ -87,11 +89,15 @@ static objKind objClassify(const char *tok) {
   return OBJ_OTHER;
 }
 
+// Why the last read failed, for the player's notice.
+static char objWhy[160] = "";
+
 static int objFail(objReader *r, const char *what, const char *tok) {
   if (tok)
     printf("trelReadModel: '%s' line %d: %s ('%s'); the model is left empty\n", r->name, r->tokLine, what, tok);
   else
     printf("trelReadModel: '%s' line %d: %s; the model is left empty\n", r->name, r->tokLine, what);
+  snprintf(objWhy, sizeof(objWhy), "line %d: %s", r->tokLine, what);
   return 0;
 }
 
@@ -298,6 +304,7 @@ static char *objLoadFile(const char *filename, size_t *len) {
   char path[4096];
   FILE *f = filename ? fopen(trelResPath(path, sizeof(path), filename), "rb") : nullptr;
   if (!f) {
+    snprintf(objWhy, sizeof(objWhy), "%s", strerror(errno));
     printf("trelReadModel: cannot open '%s'; the model is left empty\n", filename ? filename : "(null)");
     return nullptr;
   }
@@ -319,6 +326,7 @@ static char *objLoadFile(const char *filename, size_t *len) {
     if ((c < 32 && !isspace(c)) || c == 127) why = "not a text file (it holds control bytes)";
   }
   if (why) {
+    snprintf(objWhy, sizeof(objWhy), "%s", why);
     printf("trelReadModel: '%s': %s; the model is left empty\n", filename, why);
     free(buf);
     return nullptr;
@@ -333,7 +341,10 @@ int trelReadModel(const char *filename, trelModel *model) {
   objEmpty(model);
   size_t len = 0;
   char *buf = objLoadFile(filename, &len);
-  if (!buf) return 0;
+  if (!buf) {
+    logNoticeFault("Cannot read %s: %s; it is not drawn", filename ? filename : "(no model file)", objWhy);
+    return 0;
+  }
   objReader r = {buf, len, 0, filename, 1, 1};
   objScratch s;
   s.numPos = s.numTex = s.numNorm = s.numFaceLines = 0;
@@ -345,8 +356,10 @@ int trelReadModel(const char *filename, trelModel *model) {
   int ok = objReadAll(&r, &s, dims);
   if (ok && s.cornPos.empty()) {
     printf("trelReadModel: '%s': no faces; the model is left empty\n", filename);
+    snprintf(objWhy, sizeof(objWhy), "%s", "no faces");
     ok = 0;
   }
+  if (!ok) logNoticeFault("Cannot read %s: %s; it is not drawn", filename, objWhy);
   free(buf);
   if (ok) {
     model->dimensions = dims;

@@ -59,15 +59,21 @@ void appendRec(std::string *out, const structRec &r) {
 int writeWhole(const std::string &path, const std::string &tmp, const std::string &text) {
   FILE *f = fopen(tmp.c_str(), "wb");
   if (!f) {
+    int e = errno;
     printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
+    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), strerror(e));
     return 0;
   }
+  errno = 0;
   int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
   ok = (fclose(f) == 0) && ok;
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
     remove(tmp.c_str());
+    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(),
+                   e != 0 ? strerror(e) : "write error");
     return 0;
   }
   return 1;

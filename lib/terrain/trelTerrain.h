@@ -81,6 +81,26 @@ unsigned terNextRevision(void);
 void terTouch(trelTerrain *ter);
 void terMarkEdited(trelTerrain *ter);
 
+// The mesh by position and by edge (trelTerrainMesh.cpp). Two positions read in one frame are the same vertex
+// when they lie nearer than terSamePosDist: so are a vertex's copies in the chunks that share it, and a
+// position looked up again.
+const float terSamePosDist = 0.001f;
+// |d| < terSamePosDist, d the difference of two positions, decided exactly as vectNorm decides it; the squared
+// sum settles the far cases without the root (copy searches compare thousands of positions per stroke).
+int terNearDelta(const float *d);
+int terSamePos(const float *a, const float *b);
+// Vertices by position, one rule: the live vertex with the lowest index at the position. A retired record
+// (exists 0) is no vertex, even where it still lies: its slot is free for the next new vertex.
+// terVertIndex: that vertex, or -1.
+int terVertIndex(trelTerrain *ter, const float *p);
+// The two ends of an edge at once (a record found as p0's is not tried for p1): 1 when both are found, else 0
+// with the ones not found at -1.
+int terVertIndex2(trelTerrain *ter, const float *p0, const float *p1, int *index0, int *index1);
+// The face across an edge: the first face of ter in index order, other than ignoreFace (-1 for none), that has
+// the distinct vertices v0 and v1 (either order) as an edge, or -1. *edge, when edge is not null, gets the
+// edge's number on it: 0 f0-f1, 1 f0-f2, 2 f1-f2 (type codes 1 to 3).
+int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge);
+
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);
 void freeWorld(ArrayList *terList);
@@ -124,6 +144,11 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
 void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2], int radius);
 // One chunk, opened by its name: 1 added; 0 no file; -1 a file that cannot be opened or trusted.
 int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const int middleCoord[2]);
+// Why the last file read was refused, for the player ("is damaged", "is not a chunk file", "cannot be read:
+// Permission denied"); set by every refusal, owned by this module.
+const char *terLastRefusal(void);
+// What the last terFillHexagon did: chunks read from their files, made new, left missing (their file refused).
+void terLastFill(int *loaded, int *made, int *missing);
 // A folder entry's name as a chunk file's: 1 with (a, b) when a save could have written it; -1 for digits
 // and '-' of odd length (named by the scan); 0 for anything else ("structures", "0001", "a.png").
 int terChunkName(const char *name, int *a, int *b);

@@ -244,6 +244,12 @@ static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
   return ter;
 }
 
+// Why the last file was refused (see the header).
+static char terRefusal[96] = "is damaged";
+const char *terLastRefusal(void) { return terRefusal; }
+static void refuse(const char *why) { snprintf(terRefusal, sizeof(terRefusal), "%s", why); }
+static void refuseErrno(void) { snprintf(terRefusal, sizeof(terRefusal), "cannot be read: %s", strerror(errno)); }
+
 // Results of opening and reading one chunk file.
 enum { terFileAdded = 1, terFileOpened = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
 
@@ -255,20 +261,24 @@ static int openChunkFile(const char *path, FILE **out) {
     if (errno == ENOENT || errno == ENOTDIR) {
       return terFileMissing;
     }
+    refuseErrno();
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
     return terFileUnopenable;
   }
   if (S_ISLNK(st.st_mode) && stat(path, &st) != 0) {
+    refuseErrno();
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
     return terFileUnopenable;
   }
   if (!S_ISREG(st.st_mode)) {
+    refuse("is not a chunk file");
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return terFileRejected;
   }
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   if (!file) {
+    refuseErrno();
     if (fd >= 0) {
       close(fd);
     }
@@ -290,6 +300,7 @@ static int loadChunkAt(ArrayList *terList, const char *path, int a, int b) {
   trelTerrain *ter = readChunkFile(file, path, a, b);
   fclose(file);
   if (!ter) {
+    refuse("is damaged");
     return terFileRejected;
   }
   terListAdd(terList, ter);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "logNotice.h"
 #include "settings.h"
 
 // In 64 bits: coordinates anywhere in int range (a file named near INT_MIN) cannot overflow.
@@ -38,8 +39,18 @@ void terListAdd(ArrayList *terList, trelTerrain *ter) {
   *slot = ter;
 }
 
+// What the last terFillHexagon did (terLastFill).
+static int fillLoaded = 0, fillMade = 0, fillMissing = 0;
+
+void terLastFill(int *loaded, int *made, int *missing) {
+  *loaded = fillLoaded;
+  *made = fillMade;
+  *missing = fillMissing;
+}
+
 // A chunk whose file exists but cannot be trusted (-1) stays missing: a flat stand-in would later be
-// saved over the player's file. Returns the chunk, or null when it stays missing.
+// saved over the player's file. The player is told on screen, as the file's trace line tells the terminal.
+// Returns the chunk, or null when it stays missing.
 static trelTerrain *ensureChunk(ArrayList *terList, int a, int b, float scale, int edge, int trace) {
   trelTerrain *ter = terListFind(terList, a, b);
   if (ter) {
@@ -48,11 +59,17 @@ static trelTerrain *ensureChunk(ArrayList *terList, int a, int b, float scale, i
   int coords[2] = {a, b};
   int found = loadTerrainOneFilesCoords(terList, terWorldDir(), coords);
   if (found == 1) {
+    fillLoaded++;
     return terListFind(terList, a, b);
   }
   if (found == -1) {
+    char path[4096] = {0};
+    terrainFileName(path, sizeof(path), terWorldDir(), a, b);
+    logNoticeFault("%s %s: left as it is, its chunk is missing", path, terLastRefusal());
+    fillMissing++;
     return nullptr;
   }
+  fillMade++;
   ter = initTerrain(edge, a, b, scale / edge);
   terListAdd(terList, ter);
   if (trace) {
@@ -67,6 +84,7 @@ void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge) 
 
 // Rows b from reach down to -reach, each from its smallest a up: (-reach, reach) first, (reach, -reach) last.
 void terFillHexagon(ArrayList *terList, const int middle[2], int reach, float scale, int edge, int trace) {
+  fillLoaded = fillMade = fillMissing = 0;
   for (int b = reach; b >= -reach; b--) {
     int aLast = hexRowLast(reach, b);
     for (int a = hexRowFirst(reach, b); a <= aLast; a++) {
@@ -145,5 +163,14 @@ ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, in
     printf("reinit\n");
   }
   terFillHexagon(fresh, middle, reach, terrainScale, terrainEdge, 0);
+  if (fillLoaded == 0 && fillMissing == 0) {
+    logNoticeInfo("Nothing saved in %s around here: new ground", terWorldDir());
+  } else {
+    char made[32] = "", missing[40] = "";
+    if (fillMade > 0) snprintf(made, sizeof(made), ", %d new", fillMade);
+    if (fillMissing > 0) snprintf(missing, sizeof(missing), ", %d missing", fillMissing);
+    logNoticeInfo("Loaded %d chunk%s from %s%s%s", fillLoaded, fillLoaded == 1 ? "" : "s", terWorldDir(), made,
+                  missing);
+  }
   return fresh;
 }

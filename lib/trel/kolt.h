@@ -12,6 +12,8 @@ float vectNorm(const float *vec, int length);
 void vectNormalize(float *vec, int length);
 void vectScaleTo(float *vect, float scalar, int length);
 void crossProd3(const float *a, const float *b, float *vSet);
+// The normal of face p, q, r: (q - p) x (r - p), not made unit length. Every face normal is this one (the mesh's
+// winding gives its side).
 void faceNorm(const float *p, const float *q, const float *r, float *norm);
 void axisAlignNewer(const float *f0, const float *f1, const float *f2, float *dx, float *dz);
 void quadEq(float a, float b, float c, float *ret);

@@ -22,7 +22,7 @@
 #include "trelStructFile.h"
 #include "trelTerrain.h"
 
-enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusW = 200 };
+enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusPad = 2 };
 
 // Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
 static const float backingAlpha = 0.75f;
@@ -58,19 +58,29 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
   fillRect(r, getColor(colorRed), SCREEN_DIMS, vertexBuffer);
   int bar[4] = {X + 2, Y + 10, W - 4, 18};
   fillRect(bar, getColor(colorMDGray), SCREEN_DIMS, vertexBuffer);
-  int step = helpRowStep(H);
-  for (int i = 0; i <= numHelpLines; i++) {
+  int step = uiHelpStep, first = uiHelpPage * uiHelpRows, rows = uiHelpPageLines();
+  for (int i = 0; i <= rows; i++) {
     int line[4] = {X, Y + 32 + step * i, W, 2};
-    fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
+    if (line[1] + 2 <= Y + H) fillRect(line, getColor(colorDGray), SCREEN_DIMS, vertexBuffer);
   }
+  char title[64] = "";
+  helpTitle(title, sizeof(title));
   int xy[2] = {X + 2, Y + 14};
-  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, "Help Screen", black, helpChars,
-                     W - 2, xy, SCREEN_DIMS);
-  for (int i = 0; i < numHelpLines; i++) {
+  drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, title, black, helpChars, W - 12, xy,
+                     SCREEN_DIMS);
+  for (int i = 0; i < rows; i++) {
     int at[2] = {X + 2, Y + 32 + step * (i + 1) - 14};  // each line right above its separator, as at 22
-    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpLine(i), black, helpChars,
-                       W - 2, at, SCREEN_DIMS);
+    drawTextLineHorCut(atlasInfo, atlasTex, glyphDivAtlas, vertexBuffer, uvBuffer, helpLine(first + i), black,
+                       helpChars, W - 2, at, SCREEN_DIMS);
   }
+}
+
+// The button under the pointer, -1 when it is over none (or outside the window).
+static int pauseButtonUnderPointer(const pauseLayoutRects *menu) {
+  if (gWindow == nullptr || SDL_GetMouseFocus() != gWindow) return -1;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return pauseMenuHit(x, y, menu).button;
 }
 
 void renderPause(void) {
@@ -79,9 +89,18 @@ void renderPause(void) {
   pauseLayout(screenDims[0], screenDims[1], big->atlasInfo[0], &menu);
   const int *p = menu.panel;
   uiRect(p[0], p[1], p[2], p[3], colorTan);
+  const int *t = menu.title;
+  int titleW = (int)strlen(pauseTitle) * big->atlasInfo[0];
+  uiText(big, pauseTitle, t[0] + (t[2] - titleW) / 2, t[1] + 1, pauseChars, t[2], colorBlack);
+  // Under the pointer a button lights up; pressed (and the pointer still on it) it is pushed in, and it acts on
+  // the release.
+  int under = pauseButtonUnderPointer(&menu);
   for (int i = 0; i < pauseButtons; i++) {
     const int *b = menu.button[i];
-    uiRect(b[0], b[1], b[2], b[3], colorUbuDir);
+    int lit = i == under && (pausePressed < 0 || pausePressed == i);
+    int pushed = lit && pausePressed == i;
+    if (lit) uiRect(b[0] - 2, b[1] - 2, b[2] + 4, b[3] + 4, colorGold);
+    uiRect(b[0], b[1], b[2], b[3], pushed ? colorLGray : (lit ? colorWhite : colorUbuDir));
   }
   // Capitals sit 2 rows into the cell: a label 2 below the button's top is inside it, descender and all.
   for (int i = 0; i < pauseButtons; i++) {
@@ -111,31 +130,53 @@ static void renderHotBars(const trelFont *font) {
 static void renderSavingText(const trelFont *font) {
   static const char *text = "Saving Unloaded Chunks";
   int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
-  int x = uiStatusXY[0], y = uiStatusXY[1], n = (int)strlen(text);
-  int w = n * gw < statusW ? n * gw : statusW;
-  uiBacking(x - 2, y - 2, w + 4, gh + 4);
-  uiText(font, text, x, y, statusChars, statusW, colorBlack);
+  int r[4] = {0, 0, 0, 0};
+  uiStatusTake((int)strlen(text) * gw + 2 * statusPad, r);
+  uiBacking(r[0], r[1], r[2], r[3]);
+  uiText(font, text, r[0] + statusPad, r[1] + (r[3] - gh) / 2, statusChars, r[2] - 2 * statusPad, colorBlack);
 }
 
+void uiDrawBarStatus(const char *text) {
+  const trelFont *font = &myFonts[ubu16];
+  int gw = font->atlasInfo[0], gh = font->atlasInfo[1];
+  const int *row = uiBarStatus;
+  int w = (int)strlen(text) * gw + 2 * statusPad;
+  if (w > row[2]) w = row[2];
+  int x = row[0] + row[2] - w;
+  uiBacking(x, row[1], w, row[3] - 1);
+  uiText(font, text, x + statusPad, row[1] + (row[3] - 1 - gh) / 2, statusChars, w - 2 * statusPad, colorBlack);
+}
+
+// The panels the player opens and moves, bottom first: the one opened or pressed last on top.
+static void renderStacked(const trelFont *font) {
+  for (int i = 0; i < uiStackSize; i++) {
+    int id = uiStack[i];
+    if (myUis.minimized[id] == -1) continue;
+    if (id == minCreate) {
+      int editing = mouseClickEle == 1;
+      drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+                     font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
+    } else if (id == minInv) {
+      drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+              font->atlasInfo);
+    } else if (id == minHelp) {
+      drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
+    }
+  }
+}
+
+// Lines of text (status lines, notices) go first, so a panel moved over them covers them and they never cover
+// a panel's title or close mark; the pause menu and a prompt go over everything.
 void renderUI2(void) {
   const trelFont *font = &myFonts[ubu16];
   renderHotSquare();
-  if (myUis.minimized[minCreate] != -1) {
-    int editing = mouseClickEle == 1;
-    drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
-                   font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
-  }
-  if (myUis.minimized[minInv] != -1) {
-    drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
-            font->atlasInfo);
-  }
-  renderHotBars(font);
-  if (myUis.minimized[minHelp] != -1) {
-    drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
-  }
+  uiStatusBegin();
+  renderUnsavedStatus();
   if (savingOn) renderSavingText(font);
-  if (gameState == 2) renderPause();
   renderNotices();
+  renderHotBars(font);
+  renderStacked(font);
+  if (gameState == 2) renderPause();
   renderRecoverUi();
 }
 
@@ -224,14 +265,24 @@ void clickUi(int x, int y) {
   pauseLayout(screenDims[0], screenDims[1], myFonts[ubu32].atlasInfo[0], &menu);
   pauseHit hit = pauseMenuHit(x, y, &menu);
   printf("buttonIndex: %d\n", hit.button);
-  const char *label = hit.button >= 0 ? pauseLabels[hit.button] : "";
-  if (strcmp(label, "Save") == 0) {
-    terRecoverSaveWorld(teras);
-    trelStructSave(terWorldDir());
-    printf("Save: finished\n");  // every file of this save is in place (or reported)
+  pausePressed = hit.button;
+}
+
+void clickUiRelease(int x, int y) {
+  int button = pauseRelease(x, y);
+  if (button < 0) return;
+  printf("pauseButton: %s\n", pauseLabels[button]);
+  switch (button) {
+    case pauseResume: gameState = 1; break;
+    case pauseSave:
+      terRecoverSaveWorld(teras);
+      trelStructSave(terWorldDir());
+      printf("Save: finished\n");  // every file of this save is in place (or reported)
+      break;
+    case pauseLoad: pauseLoadWorld(); break;
+    case pauseFullScreen: switchFullScreen(); break;
+    case pauseExport: pauseExportTerrain(); break;
+    case pauseQuit: uiQuitRequest(); break;
+    default: break;
   }
-  if (strcmp(label, "Load") == 0) pauseLoadWorld();
-  if (strcmp(label, "FullScreen") == 0) switchFullScreen();
-  if (strcmp(label, "Export") == 0) pauseExportTerrain();
-  if (strcmp(label, "Quit") == 0) uiQuitRequest();
 }

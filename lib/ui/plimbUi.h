@@ -74,8 +74,22 @@ enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
-// The help panel's row step for a panel of height h: 22, less (not under 16) where the window is too low.
-int helpRowStep(int h);
+// The help panel's rows as uiLayout sets them: rows 22 apart, closer (17 at least) where the window is too
+// low; where even 17 apart not every line fits, the lines go on pages of uiHelpRows, the title says which
+// ("Help Screen 1/2 (Z: more)"), and Z or a click on the panel turns to the next page (Z on the last closes).
+extern int uiHelpStep;
+extern int uiHelpRows;   // lines on one page
+extern int uiHelpPages;  // 1 when every line fits
+extern int uiHelpPage;   // the page shown, from 0; owned by the panel logic
+// The help panel's title for the page shown, into out.
+void helpTitle(char *out, int outSize);
+// The row step, lines per page and pages for a help panel of that many lines on a window H high.
+void helpPagesFor(int H, int lines, int *step, int *rows, int *pages);
+// The lines on the page shown, and the help panel's rectangle for them (as high as they need).
+int uiHelpPageLines(void);
+void uiHelpFit(void);
+// Z: shows the help panel at its first page, turns to the next page, or hides it after the last.
+void uiHelpKey(void);
 extern textureBrush myTextures[numTextures];
 extern trelCheat myCheats[numCheats];
 // The bars' entry lists (ints indexing myTextures and myCheats): made by initUI, never freed.
@@ -98,26 +112,46 @@ extern int uiGlyph16[2];
 extern int uiGlyph32[2];
 
 // Places every panel for the window screenDims (plimbUiLayout.cpp): at start-up and after each resize.
-// The help panel, the form and the inventory keep their stated (or dropped) rectangles where they fit;
-// the hot bars keep theirs when all three fit, else they make one row along the bottom edge right of the
-// help panel, scaled to fit; the form and the inventory stay above the hot bars.
+// Along the top, right of the hot square, a band of two rows holds the lines of text: the status lines
+// (uiStatusTake) on the first, the newest notice on the second; no panel starts in it. The help panel, the
+// form and the inventory keep their stated (or dropped) places where they fit, below the band; the hot bars
+// keep theirs when all three fit, else they make one row along the bottom edge right of the help panel,
+// scaled to fit; right above the bars a row is kept for a status line of theirs (uiBarStatus); the form and
+// the inventory stay between the band and that row, cut shorter where the window is low.
 void uiLayout(void);
-// Where uiLayout puts the status line "Saving Unloaded Chunks" (set by every layout): stated (W - 200, 10),
-// higher when the form or the inventory starts right below it (its backing would cover their top strips).
-extern int uiStatusXY[2];
+// The text band's two rows (first: status lines, second: the newest notice) and the row above the hot bars,
+// each (X, Y, W, H), set by every layout. uiBandBottom is where panels may start.
+extern int uiStatusRow[4];
+extern int uiNoticeRow[4];
+extern int uiBarStatus[4];
+extern int uiBandBottom;
+// Status lines share the first row of the band, right to left in the order taken: uiStatusBegin at the start
+// of each panel pass, then uiStatusTake(w, out) gives the next place for a line w pixels wide (a row lower,
+// under the band, when the row is full).
+void uiStatusBegin(void);
+void uiStatusTake(int w, int out[4]);
+// The right end of what the status lines leave free of the first row (its left end when none is left).
+int uiStatusFreeRight(void);
+// Which notice lines the band shows, given the lines shown (oldest first, as logNoticeShown gives them):
+// faults before infos, newest first; the first goes in the notice row, the second in the status row's free
+// part. Writes at most 2 indexes into rows and returns their count.
+int uiNoticeRows(const int *kinds, int n, int rows[2]);
 // The rectangle a hot bar's drawing covers (its frames included), from its XYWH.
 void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 // The three hot bars' rectangles as uiLayout places them on a W x H window whose help panel ends at x
 // helpRight.
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
-// The pause menu as drawn and clicked: the panel and its buttons (Save, Load, FullScreen, Export, Quit).
-// Stated: panel (0.4 W, 0.2 H, 0.2 W, 0.4 H), the buttons from its top and the last (Quit) from its bottom; wider
-// when a label would not fit its button, taller when the buttons would touch, and kept inside the window.
-enum { pauseButtons = 5 };  // the labels' table (pauseLabels) decides what each press does
+// The pause menu as drawn and clicked: the title "Paused" and one button per label, top to bottom, 10 pixels
+// apart; as wide as its longest text needs and as high as its buttons, centred where the stated panel
+// (pausePercent of the window) had its middle, and kept inside the window. A button acts when the left
+// button is released over the button it was pressed on.
+enum pauseActions { pauseResume, pauseSave, pauseLoad, pauseFullScreen, pauseExport, pauseQuit, pauseButtons };
 extern const char *pauseLabels[pauseButtons];
+extern const char *pauseTitle;
 struct pauseLayoutRects {
   int panel[4];
+  int title[4];
   int button[pauseButtons][4];
 };
 void pauseLayout(int W, int H, int gw, pauseLayoutRects *out);
@@ -128,9 +162,22 @@ struct pauseHit {
   int button;
 };
 pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu);
+// The button a left press went down on (-1 for none), drawn pressed until the release; owned by the panel
+// logic, cleared by every release and when the menu closes.
+extern int pausePressed;
+// A left release at (x, y): the button to act on (the one pressed, when the release is over it), else -1.
+int pauseRelease(int x, int y);
+
+// The order the help panel, the form and the inventory are drawn in, bottom first: the one opened or
+// pressed last comes on top (uiRaise) and takes the presses where they overlap. Owned by the panel logic.
+enum { uiStackSize = 3 };
+extern int uiStack[uiStackSize];
+void uiRaise(int id);
+// Shows or hides the form (minCreate) or the inventory (minInv); a panel shown comes on top.
+void uiTogglePanel(int id);
 
 // What lies topmost under window pixel (x, y), in the drawing order turned around: the pause menu (while
-// paused), the help panel, the hot bars, the inventory, the form, the hot square; uiHitNone for the scene.
+// paused), the stacked panels (top first), the hot bars, the hot square; uiHitNone for the scene.
 enum uiHitIds { uiHitNone = -1, uiHitPause = numMinimized, uiHitHotSquare };
 int uiPanelAt(int x, int y);
 
@@ -167,6 +214,10 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
                                 int entry);
 // The item bar's current entry when it is a structure item (the preview is then drawn), else null.
 trelItem *hotScrollStructure(const hotScrollUi *bar);
+// What the item bar shows while the bag is empty, and that text cut into at most 3 lines of at most
+// maxChars characters at its spaces (a word longer than a line is cut); returns the number of lines.
+extern const char *itemBarHint;
+int hotBarHintLines(int maxChars, char lines[3][64]);
 
 // The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
 // takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
@@ -190,8 +241,12 @@ int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
 void uiPromptShutdown(void);
-void renderRecoverUi(void);   // the changed-chunk count and the prompt, over every other panel
-void renderNotices(void);     // the player's notice lines (logNotice), above the hot bars
+void renderRecoverUi(void);   // the prompt, over every other panel
+void renderUnsavedStatus(void);  // the changed-chunk count, a status line
+// A status line of the hot bars' own (the brush's size, say) in the row kept above them, at its right end.
+void uiDrawBarStatus(const char *text);
+void renderNotices(void);     // the player's notice lines (logNotice), in the text band
+int uiNoticesFading(void);    // 1 while a notice line fades out: the frames between tics differ
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
 void renderUI2(void);
@@ -199,6 +254,8 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
               const float glyphDivAtlas[2], const int *atlasInfo);
 void renderPause(void);
 void clickUi(int x, int y);
+// A left release at (x, y): the pause button pressed acts when the release is over it.
+void clickUiRelease(int x, int y);
 void switchFullScreen(void);
 // The window is now w x h: the viewport, screenDims (panels, clicks, the projection) and the layout follow.
 void uiWindowSized(int w, int h);

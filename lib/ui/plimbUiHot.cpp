@@ -27,11 +27,28 @@ static void hotText(const hotPen *p, const char *s, int x, int y, int maxWidth, 
                      maxWidth, xy, p->screen);
 }
 
+// The empty item bar: its three rows tell how to fill it, so a bar chosen with Shift+1 is one the player sees.
+static void drawHintBar(const hotPen *p, const hotScrollUi *bar, int t, int selected) {
+  int X = bar->XYWH[0], Y = bar->XYWH[1], W = bar->XYWH[2], gh = p->info[1], h = gh + 2;
+  char lines[3][64] = {};
+  int n = hotBarHintLines(p->info[0] > 0 ? (W - 4) / p->info[0] : 1, lines);
+  int top = Y + t - 2;  // where the previous row starts
+  if (selected) hotRect(p, X - 3, top - 3, W + 6, 3 * h + 6, colorGold);
+  hotRect(p, X, top, W, 3 * h, colorTan);
+  // One line in the middle row; two or three from the top row down.
+  int first = n == 1 ? 1 : 0;
+  for (int k = 0; k < n; k++) hotText(p, lines[k], X + 2, top + (first + k) * h + 2, W - 4, colorDGray);
+}
+
 // One bar: the current row, then the next row below it and the previous row above it, each covering
 // what it overlaps; a gold frame around each row when the bar is the selected one. t is the first row's offset.
 static void drawHotBar(const hotPen *p, hotScrollUi *bar, const textureBrush *brushes, const trelCheat *cheats,
                        int t, int selected) {
   int n = arrayListGetLength(bar->data), i = bar->index;
+  if (n == 0 && bar->id == 0) {
+    drawHintBar(p, bar, t, selected);
+    return;
+  }
   if (i < 0 || i >= n) return;
   int X = bar->XYWH[0], Y = bar->XYWH[1], W = bar->XYWH[2], gh = p->info[1], h = gh + 2;
   int cy = Y + t + gh;

@@ -30,17 +30,56 @@ void plimbFitScreen(const int want[4], int out[4]) {
 
 int uiGlyph16[2] = {8, 14};
 int uiGlyph32[2] = {16, 28};
-int uiStatusXY[2] = {400, 10};
+int uiStatusRow[4] = {68, 2, 528, 19};
+int uiNoticeRow[4] = {68, 21, 528, 19};
+int uiBarStatus[4] = {288, 324, 312, 19};
+int uiBandBottom = 40;
+int uiHelpStep = 17;
+int uiHelpRows = numHelpLines;
+int uiHelpPages = 1;
 
-// Stated rectangles of the help panel and the bars. The help panel is as wide and high as its lines
-// and separators need (the longest line is 31 characters), its right edge where the stated one was; its
-// rows are 22 apart, closer (16 at least: the font's cells are 14 high) where the window is too low for all of them, so that on a 400-high
-// window it keeps its stated place (y 40) and covers no more of the hot square than stated.
-enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 16 };
+// The text band: right of the hot square (64 wide), two rows of the 16-pixel font's height plus 5 (2 above,
+// 2 below, 1 between), from 2 below the top edge: 40 with Ubuntu Mono, where the help panel starts.
+enum { bandLeft = 68, bandTop = 2, bandRight = 4 };
+static int bandRowH(void) { return uiGlyph16[1] + 5; }
 
-int helpRowStep(int h) {
-  int step = (h - helpFrame) / numHelpLines;
-  return step > helpRowMax ? helpRowMax : (step < helpRowMin ? helpRowMin : step);
+// Stated rectangles of the help panel and the bars. The help panel is as wide as its longest line needs
+// (31 characters), its right edge where the stated one was; its rows are 22 apart, closer (17 at least)
+// where the window is too low for all of them, then on pages.
+enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 17 };
+
+// Pages share the lines evenly: 22 lines on two pages are 11 and 11, not 19 and 3.
+void helpPagesFor(int H, int lines, int *step, int *rows, int *pages) {
+  int room = H - helpY - helpFrame;
+  int fit = room / helpRowMin;
+  if (fit < 1) fit = 1;
+  if (lines < 1) lines = 1;
+  if (fit >= lines) {
+    int s = room / lines;
+    *step = s > helpRowMax ? helpRowMax : s;
+    *rows = lines;
+    *pages = 1;
+  } else {
+    *step = helpRowMin;
+    *pages = (lines + fit - 1) / fit;
+    *rows = (lines + *pages - 1) / *pages;
+  }
+}
+
+static void helpPlace(int H) {
+  helpPagesFor(H, numHelpLines, &uiHelpStep, &uiHelpRows, &uiHelpPages);
+  if (uiHelpPage >= uiHelpPages) uiHelpPage = uiHelpPages - 1;
+  if (uiHelpPage < 0) uiHelpPage = 0;
+}
+
+int uiHelpPageLines(void) {
+  int left = numHelpLines - uiHelpPage * uiHelpRows;
+  return left < uiHelpRows ? left : uiHelpRows;
+}
+
+void uiHelpFit(void) {
+  const int help[4] = {helpX, helpY, helpW, helpFrame + uiHelpPageLines() * uiHelpStep};
+  plimbFitScreen(help, myUis.help.XYWH);
 }
 
 enum { barY0 = 100, barW = 200, barH = 100, barRowGap = 4, barMinW = 32, stripGap = 2 };
@@ -74,8 +113,9 @@ void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]) {
     rects[i][2] = barW;
     rects[i][3] = barH;
   }
-  // Kept when all three fit and the form and the inventory still fit above them.
-  if (barsInside(rects, W, H, gh) && H - barY0 - 3 - stripGap >= uiFormHome[3]) return;
+  // Kept when all three fit and the form and the inventory still fit between the band and the row above them.
+  int room = H - barY0 - 3 - 2 * stripGap - (gh + 5) - (bandTop + 2 * (gh + 5));
+  if (barsInside(rects, W, H, gh) && room >= uiFormHome[3]) return;
   // One row along the bottom edge, right of the help panel: three equal slots, each bar as wide as its
   // slot allows (its next row sits 8 to the right, its frames 3 outside), never wider than stated.
   int left = helpRight + barRowGap;
@@ -97,30 +137,62 @@ static void setRect4(int *r, const int *from) {
   for (int k = 0; k < 4; k++) r[k] = from[k];
 }
 
+static void setRect(int *r, int x, int y, int w, int h) {
+  r[0] = x;
+  r[1] = y;
+  r[2] = w;
+  r[3] = h;
+}
+
 void uiLayout(void) {
-  int W = screenDims[0], H = screenDims[1], gh = uiGlyph16[1];
-  const int help[4] = {helpX, helpY, helpW, helpFrame + numHelpLines * helpRowStep(H - helpY)};
-  plimbFitScreen(help, myUis.help.XYWH);
+  int W = screenDims[0], H = screenDims[1], gh = uiGlyph16[1], rowH = bandRowH();
+  int bandW = W - bandLeft - bandRight > 0 ? W - bandLeft - bandRight : 0;
+  setRect(uiStatusRow, bandLeft, bandTop, bandW, rowH);
+  setRect(uiNoticeRow, bandLeft, bandTop + rowH, bandW, rowH);
+  uiBandBottom = bandTop + 2 * rowH;
+  helpPlace(H);
+  uiHelpFit();
   int bars[3][4];
   hotBarsPlace(W, H, helpX + helpW, gh, bars);
   hotScrollUi *scroll[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
-  int top = H;
+  int top = H, left = W, right = 0;
   for (int i = 0; i < 3; i++) {
     setRect4(scroll[i]->XYWH, bars[i]);
     int e[4] = {0, 0, 0, 0};
     hotBarExtent(scroll[i], gh, e);
     if (e[1] < top) top = e[1];
+    if (e[0] < left) left = e[0];
+    if (e[0] + e[2] > right) right = e[0] + e[2];
   }
-  // The form and the inventory stay clear of the bars, which are drawn over them.
-  const int above[4] = {0, 0, W, top - stripGap};
-  plimbFitRect(uiFormHome, above, myUis.createItem.XYWH);
-  plimbFitRect(uiInvHome, above, myUis.inventory.XYWH);
-  // The status line's backing reaches 2 around its text; it stays above the panels' top strips.
-  int panelsTop = myUis.createItem.XYWH[1] < myUis.inventory.XYWH[1] ? myUis.createItem.XYWH[1]
-                                                                       : myUis.inventory.XYWH[1];
-  int statusY = panelsTop - gh - 4;
-  uiStatusXY[0] = W - 200;
-  uiStatusXY[1] = statusY < 10 ? (statusY < 2 ? 2 : statusY) : 10;
+  setRect(uiBarStatus, left, top - stripGap - rowH, right - left, rowH);
+  // The form and the inventory stay between the band and the bars' status row, which are drawn under them.
+  int bottom = uiBarStatus[1] - stripGap;
+  const int between[4] = {0, uiBandBottom, W, bottom - uiBandBottom};
+  plimbFitRect(uiFormHome, between, myUis.createItem.XYWH);
+  plimbFitRect(uiInvHome, between, myUis.inventory.XYWH);
   const int health[4] = {36, H - 100, 256, 64};
   plimbFitScreen(health, myUis.health.XYWH);
+}
+
+// The status row's free right end, moved left by every line taken.
+static int statusRight = 0;
+static int statusRowsDown = 0;
+
+void uiStatusBegin(void) {
+  statusRight = uiStatusRow[0] + uiStatusRow[2];
+  statusRowsDown = 0;
+}
+
+int uiStatusFreeRight(void) { return statusRowsDown > 0 ? uiStatusRow[0] : statusRight; }
+
+void uiStatusTake(int w, int out[4]) {
+  if (w > uiStatusRow[2]) w = uiStatusRow[2];
+  if (statusRight - w < uiStatusRow[0]) {
+    // The row is full: the next one down, from the right edge again.
+    statusRowsDown++;
+    statusRight = uiStatusRow[0] + uiStatusRow[2];
+  }
+  int y = uiStatusRow[1] + (statusRowsDown > 0 ? statusRowsDown + 1 : 0) * uiStatusRow[3];
+  setRect(out, statusRight - w, y, w, uiStatusRow[3] - 1);
+  statusRight -= w + 4;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logNotice.h"
 #include "settings.h"
 
 userUis myUis = {};
@@ -32,6 +33,49 @@ const char *helpKeyLines[numHelpKeyLines] = {
 const char *helpLine(int i) {
   if (i < 0 || i >= numHelpLines) return "";
   return i < numHelpStrings ? helpStrings[i] : helpKeyLines[i - numHelpStrings];
+}
+
+int uiHelpPage = 0;
+
+void helpTitle(char *out, int outSize) {
+  if (uiHelpPages > 1) {
+    snprintf(out, (size_t)outSize, "Help Screen %d/%d (Z: %s)", uiHelpPage + 1, uiHelpPages,
+             uiHelpPage + 1 < uiHelpPages ? "more" : "close");
+  } else {
+    snprintf(out, (size_t)outSize, "%s", "Help Screen");
+  }
+}
+
+void uiHelpKey(void) {
+  if (myUis.minimized[minHelp] == -1) {
+    myUis.minimized[minHelp] = 0;
+    uiHelpPage = 0;
+    uiRaise(minHelp);
+  } else if (uiHelpPage + 1 < uiHelpPages) {
+    uiHelpPage++;
+    uiRaise(minHelp);
+  } else {
+    myUis.minimized[minHelp] = -1;
+    uiHelpPage = 0;
+  }
+  uiHelpFit();
+}
+
+// Drawn first to last; the stated order draws the help panel over the form and the inventory.
+int uiStack[uiStackSize] = {minCreate, minInv, minHelp};
+
+void uiRaise(int id) {
+  int at = -1;
+  for (int i = 0; i < uiStackSize; i++)
+    if (uiStack[i] == id) at = i;
+  if (at < 0) return;
+  for (int i = at; i + 1 < uiStackSize; i++) uiStack[i] = uiStack[i + 1];
+  uiStack[uiStackSize - 1] = id;
+}
+
+void uiTogglePanel(int id) {
+  myUis.minimized[id] = myUis.minimized[id] == -1 ? 0 : -1;
+  if (myUis.minimized[id] != -1) uiRaise(id);
 }
 
 textureBrush myTextures[numTextures] = {
@@ -102,43 +146,42 @@ void initUI(void) {
   initHotScroll(&myUis.globScroll, 1, 560, myGlobList);
   initHotScroll(&myUis.cheatScroll, 2, 800, myCheatList);
   setRect(myUis.help.XYWH, 40, 40, 240, 320);
+  uiStack[0] = minCreate;
+  uiStack[1] = minInv;
+  uiStack[2] = minHelp;
+  uiHelpPage = 0;
   uiLayout();
 }
 
-const char *pauseLabels[pauseButtons] = {"Save", "Load", "FullScreen", "Export", "Quit"};
+const char *pauseLabels[pauseButtons] = {"Resume", "Save", "Load", "FullScreen", "Export", "Quit"};
+const char *pauseTitle = "Paused";
+int pausePressed = -1;
 
-enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4 };
+enum { pauseGap = 10, pauseButtonH = 30, pauseRow = 40, pauseLabelPad = 4, pauseTitleH = 30 };
 
 void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
-  float fw = (float)W, fh = (float)H;
-  int px = (int)(pausePercent[0] * fw), py = (int)(pausePercent[1] * fh);
-  int pw = (int)(pausePercent[2] * fw), ph = (int)(pausePercent[3] * fh);
-  // The last button hangs from the panel's bottom edge, computed from the two fractions.
-  int quitY = (int)((pausePercent[1] + pausePercent[3]) * fh - (float)pauseGap - (float)pauseButtonH);
-  int longest = 0;
+  int longest = (int)strlen(pauseTitle);
   for (int i = 0; i < pauseButtons; i++) {
     int n = (int)strlen(pauseLabels[i]);
     if (n > longest) longest = n;
   }
-  int need = longest * gw + 2 * pauseLabelPad;
-  if (pw - 2 * pauseGap < need) {
-    // Wider about the same centre, so the longest label fits its button.
-    int wide = need + 2 * pauseGap;
-    px += (pw - wide) / 2;
-    pw = wide;
-  }
-  int tall = pauseGap + pauseButtons * pauseRow;
-  if (ph < tall) {
-    // Taller downwards, so Quit keeps its gap below the button above it.
-    ph = tall;
-    quitY = py + ph - pauseGap - pauseButtonH;
-  }
-  const int want[4] = {px, py, pw, ph}, window[4] = {0, 0, W, H};
-  plimbFitRect(want, window, out->panel);
-  int dx = out->panel[0] - px, dy = out->panel[1] - py;
+  int pw = longest * gw + 2 * pauseLabelPad + 2 * pauseGap;
+  int ph = 2 * pauseGap + pauseTitleH + pauseButtons * pauseRow;
+  // The stated panel's middle: (0.5 W, 0.4 H) with the built-in fractions.
+  float cx = (pausePercent[0] + 0.5f * pausePercent[2]) * (float)W;
+  float cy = (pausePercent[1] + 0.5f * pausePercent[3]) * (float)H;
+  // Below the text band, so a notice of what a button did is not hidden behind the menu; on a window too low
+  // for that, anywhere in it.
+  int bandBottom = 2 + 2 * (uiGlyph16[1] + 5);
+  if (ph > H - bandBottom) bandBottom = 0;
+  const int want[4] = {(int)cx - pw / 2, (int)cy - ph / 2, pw, ph};
+  const int area[4] = {0, bandBottom, W, H - bandBottom};
+  plimbFitRect(want, area, out->panel);
+  int px = out->panel[0], py = out->panel[1];
+  setRect(out->title, px + pauseGap, py + pauseGap, pw - 2 * pauseGap, pauseTitleH);
   for (int i = 0; i < pauseButtons; i++) {
-    int y = i < pauseButtons - 1 ? py + pauseGap + pauseRow * i : quitY;
-    setRect(out->button[i], px + pauseGap + dx, y + dy, pw - 2 * pauseGap, pauseButtonH);
+    setRect(out->button[i], px + pauseGap, py + 2 * pauseGap + pauseTitleH + pauseRow * i, pw - 2 * pauseGap,
+            pauseButtonH);
   }
 }
 
@@ -161,10 +204,30 @@ pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu) {
   return hit;
 }
 
-// A hot bar is drawn only while its index names an entry.
+int pauseRelease(int x, int y) {
+  int pressed = pausePressed;
+  pausePressed = -1;
+  if (pressed < 0 || gameState != 2) return -1;
+  pauseLayoutRects menu;
+  pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
+  return pauseMenuHit(x, y, &menu).button == pressed ? pressed : -1;
+}
+
+// A hot bar is drawn while its index names an entry; the item bar also while the bag is empty (its hint).
 static int hotBarDrawn(const hotScrollUi *bar, int shownId) {
   int n = arrayListGetLength(bar->data);
-  return myUis.minimized[shownId] != -1 && bar->index >= 0 && bar->index < n;
+  if (myUis.minimized[shownId] == -1) return 0;
+  return (bar->index >= 0 && bar->index < n) || (bar->id == 0 && n == 0);
+}
+
+// Whether stacked panel id is shown and holds (x, y). The form and the inventory take presses strictly
+// inside their rectangles, as they always did.
+static int stackedAt(int id, int x, int y) {
+  if (myUis.minimized[id] == -1) return 0;
+  if (id == minHelp) return onRect(myUis.help.XYWH, x, y);
+  if (id == minInv) return insideRect(myUis.inventory.XYWH, x, y);
+  if (id == minCreate) return insideRect(myUis.createItem.XYWH, x, y);
+  return 0;
 }
 
 int uiPanelAt(int x, int y) {
@@ -173,7 +236,8 @@ int uiPanelAt(int x, int y) {
     pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
     if (onRect(menu.panel, x, y)) return uiHitPause;
   }
-  if (myUis.minimized[minHelp] != -1 && onRect(myUis.help.XYWH, x, y)) return minHelp;
+  for (int i = uiStackSize - 1; i >= 0; i--)
+    if (stackedAt(uiStack[i], x, y)) return uiStack[i];
   const hotScrollUi *bars[3] = {&myUis.cheatScroll, &myUis.globScroll, &myUis.itemScroll};
   const int ids[3] = {minCheatS, minGlobS, minItemS};
   for (int i = 0; i < 3; i++) {
@@ -181,9 +245,6 @@ int uiPanelAt(int x, int y) {
     hotBarExtent(bars[i], uiGlyph16[1], e);
     if (hotBarDrawn(bars[i], ids[i]) && onRect(e, x, y)) return ids[i];
   }
-  // The form and the inventory take presses strictly inside their rectangles, as they always did.
-  if (myUis.minimized[minInv] != -1 && insideRect(myUis.inventory.XYWH, x, y)) return minInv;
-  if (myUis.minimized[minCreate] != -1 && insideRect(myUis.createItem.XYWH, x, y)) return minCreate;
   const int square[4] = {0, 0, 64, 64};
   if (onRect(square, x, y)) return uiHitHotSquare;
   return uiHitNone;
@@ -219,6 +280,8 @@ static void confirmItem(void) {
   }
   myUis.createItem.nameWarn = 0;
   addItemInv(myInv, copyTrelItem(item));
+  int n = arrayListGetLength(&myInv->items);
+  logNoticeInfo("%s added to the %s (%d item%s)", item->name, myInv->name, n, n == 1 ? "" : "s");
   // The new item shows at the end of the list.
   invScrollTo(&myUis.inventory, arrayListGetLength(&myInv->items), uiGlyph16[1]);
 }
@@ -254,9 +317,15 @@ int uiPanelClick(int x, int y, int gw) {
   mouseClickEle = 0;
   mouseClickSub = 0;
   int hit = uiPanelAt(x, y);
+  if (hit == minHelp || hit == minInv || hit == minCreate) uiRaise(hit);
   if (hit == minHelp) {
     const int *r = myUis.help.XYWH;
-    if (y - r[1] <= 11 && x - r[0] > r[2] - 10) myUis.minimized[minHelp] = -1;  // its red mark
+    if (y - r[1] <= 11 && x - r[0] > r[2] - 10) {
+      myUis.minimized[minHelp] = -1;  // its red mark
+    } else if (uiHelpPages > 1) {
+      uiHelpPage = (uiHelpPage + 1) % uiHelpPages;
+      uiHelpFit();
+    }
   } else if (hit == minInv) {
     const int *r = myUis.inventory.XYWH;
     int xy[2] = {x - r[0], y - r[1]};
@@ -295,9 +364,11 @@ void uiDrop(void) {
   int before[4] = {moved[0], moved[1], moved[2], moved[3]};
   snapPanels(ele, myUis.createItem.XYWH, myUis.inventory.XYWH);
   plimbFitScreen(moved, moved);
-  // Where the player put a panel is where it goes back to when the window changes.
+  // Where the player put a panel is where it goes back to when the window changes; its size stays the stated
+  // one (a low window cuts it shorter).
   if (uiDragMoved || moved[0] != before[0] || moved[1] != before[1]) {
-    for (int k = 0; k < 4; k++) home[k] = moved[k];
+    home[0] = moved[0];
+    home[1] = moved[1];
   }
   uiDragMoved = 0;
 }
@@ -345,6 +416,42 @@ const char *hotScrollEntryLabel(const hotScrollUi *bar, const textureBrush *brus
 
 const char *hotScrollLabel(const hotScrollUi *bar, int entry) {
   return hotScrollEntryLabel(bar, myTextures, myCheats, entry);
+}
+
+int uiNoticeRows(const int *kinds, int n, int rows[2]) {
+  int got = 0;
+  for (int pass = 0; pass < 2 && got < 2; pass++) {
+    int want = pass == 0 ? logNoticeFaultKind : logNoticeInfoKind;
+    for (int i = n - 1; i >= 0 && got < 2; i--)
+      if (kinds[i] == want) rows[got++] = i;
+  }
+  return got;
+}
+
+const char *itemBarHint = "No items: G to create one";
+
+int hotBarHintLines(int maxChars, char lines[3][64]) {
+  if (maxChars > 63) maxChars = 63;
+  if (maxChars < 1) maxChars = 1;
+  const char *s = itemBarHint;
+  int n = 0;
+  while (*s != '\0' && n < 3) {
+    while (*s == ' ') s++;
+    int len = (int)strlen(s);
+    int take = len <= maxChars ? len : maxChars;
+    if (take < len) {
+      int cut = take;
+      while (cut > 0 && s[cut] != ' ') cut--;  // the last space that ends a line within the width
+      if (cut > 0) take = cut;
+    }
+    if (n == 2 && take < len) take = len < maxChars ? len : maxChars;  // the last line takes what is left
+    snprintf(lines[n], 64, "%.*s", take, s);
+    int end = (int)strlen(lines[n]);
+    while (end > 0 && lines[n][end - 1] == ' ') lines[n][--end] = '\0';
+    s += take;
+    n++;
+  }
+  return n;
 }
 
 trelItem *hotScrollStructure(const hotScrollUi *bar) {

@@ -11,7 +11,7 @@
 #include "trelDrawText.h"
 #include "trelTerrain.h"
 
-enum { countTop = 30, countPad = 4, countH = 20, promptChars = 128 };
+enum { countPad = 4, promptChars = 128 };
 
 static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, vertexBuffer); }
 
@@ -21,17 +21,15 @@ static void promptText(const trelFont *font, const char *s, int x, int y, int ma
                      promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
 }
 
-// "Unsaved changes: N chunks" on a box of its own at the top right, so it reads over sky and ground alike.
+// "Unsaved changes: N chunks" on a box of its own in the status row, so it reads over sky and ground alike.
 static void renderUnsavedCount(const trelFont *font, int n) {
   char text[64] = {0};
   snprintf(text, sizeof(text), "Unsaved changes: %d chunks", n);
   int gw = font->atlasInfo[0];
-  int w = (int)strlen(text) * gw + 2 * countPad;
-  if (w > screenDims[0]) w = screenDims[0];
-  int r[4] = {screenDims[0] - w - countPad, countTop, w, countH};
-  if (r[0] < 0) r[0] = 0;
+  int r[4] = {0, 0, 0, 0};
+  uiStatusTake((int)strlen(text) * gw + 2 * countPad, r);
   promptRect(r, colorTan);
-  promptText(font, text, r[0] + countPad, r[1] + (countH - font->atlasInfo[1]) / 2, w - 2 * countPad, colorBlack);
+  promptText(font, text, r[0] + countPad, r[1] + (r[3] - font->atlasInfo[1]) / 2, r[2] - 2 * countPad, colorBlack);
 }
 
 static void renderPrompt(const trelFont *font) {
@@ -58,9 +56,11 @@ static void renderPrompt(const trelFont *font) {
   }
 }
 
-void renderRecoverUi(void) {
-  const trelFont *font = &myFonts[ubu16];
+void renderUnsavedStatus(void) {
   int n = terCountUnsaved(teras);
-  if (n > 0) renderUnsavedCount(font, n);
-  if (uiPrompt != uiPromptNone) renderPrompt(font);
+  if (n > 0) renderUnsavedCount(&myFonts[ubu16], n);
+}
+
+void renderRecoverUi(void) {
+  if (uiPrompt != uiPromptNone) renderPrompt(&myFonts[ubu16]);
 }

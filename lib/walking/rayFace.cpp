@@ -10,6 +10,29 @@ int rayFaceDebugMode = 0;
 
 void rayFaceDebugModeSet(int value) { rayFaceDebugMode = value; }
 
+void rayTypePair(int type, float t, float *pair) {
+  static const float corners[3][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+  if (type == 1) {
+    pair[0] = t, pair[1] = 0.0f;
+  } else if (type == 2) {
+    pair[0] = 0.0f, pair[1] = t;
+  } else if (type == 3) {
+    pair[0] = 1.0f - t, pair[1] = t;
+  } else if (type >= 4 && type <= 6) {
+    pair[0] = corners[type - 4][0], pair[1] = corners[type - 4][1];
+  }
+}
+
+int rayPairCorner(const float *pair) {
+  if (pair[0] == 0.0f && pair[1] == 0.0f) {
+    return 4;
+  }
+  if (pair[0] == 0.0f && pair[1] == 1.0f) {
+    return 6;
+  }
+  return pair[0] == 1.0f ? 5 : 0;
+}
+
 int baryFaceSolve(const float *v, const float *u, const float *w, float *retBarys) {
   float d00 = dotProd(v, v, 3);
   float d01 = dotProd(v, u, 3);
@@ -132,16 +155,7 @@ static int rayEdgeResult(const rayEdgeHit *hit, int edge3AfterEdge2, float *retB
   static const int endCorner[4][2] = {{0, 0}, {4, 5}, {4, 6}, {5, 6}};
   float t = hit->edgeScalar;
   if (hit->segType == 0) {
-    if (hit->edge == 1) {
-      retBarys[0] = t;
-      retBarys[1] = 0.0f;
-    } else if (hit->edge == 2) {
-      retBarys[0] = 0.0f;
-      retBarys[1] = t;
-    } else {
-      retBarys[0] = 1.0f - t;
-      retBarys[1] = t;
-    }
+    rayTypePair(hit->edge, t, retBarys);
     return hit->edge;
   }
   if (edge3AfterEdge2) {
@@ -177,7 +191,7 @@ float newerCircRayFaceScalar(const float *rPoint, const float *rVect, float radi
   }
   float dist = rayPlaneGap(v, u, w, b[0], b[1]) - radius;
   float n[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   vectNormalize(n, 3);
   float s = -dist / dotProd(rVect, n, 3);
   float c[3] = {rPoint[0] + s * rVect[0], rPoint[1] + s * rVect[1], rPoint[2] + s * rVect[2]};

@@ -9,6 +9,12 @@ extern int rayFaceDebugMode;
 // A point of face f0, f1, f2 is f0 + b0*(f1 - f0) + b1*(f2 - f0); pairs are 2 floats.
 // Surface type codes: 0 inside, 1 edge f0-f1, 2 edge f0-f2, 3 edge f1-f2, 4 corner f0, 5 corner f1, 6 corner f2.
 
+// The pair of a point of type code type: on an edge (1 to 3) from its parameter t along the edge, (t, 0),
+// (0, t), (1 - t, t); on a corner (4 to 6) exact, (0, 0), (1, 0), (0, 1). Inside (0) the pair is left as it is.
+void rayTypePair(int type, float t, float *pair);
+// The corner (4 to 6) a pair reached along a path lies on exactly: (0, 0) 4, (0, 1) 6, b0 = 1 5; 0 for none.
+int rayPairCorner(const float *pair);
+
 // The pair of w (a point relative to f0, or a direction) against v = f1 - f0, u = f2 - f0.
 // Returns 0 and writes (0, 0) when the face is degenerate (no finite solve), 1 otherwise.
 int baryFaceSolve(const float *v, const float *u, const float *w, float *retBarys);

@@ -38,6 +38,7 @@ struct trelGravity {
 // start-up (trelGravSetTerScale/Edge) and never reset; the tolerance and the slot table are constants.
 extern float trelGravTerScale;
 extern int trelGravTerEdge;
+// The lift's margin over the radius, and the distance left under which a tic's move counts as used up.
 extern float trelGrav_SMALL_NUM;
 extern int trelGravChunkArrayCoords[7][2];
 
@@ -68,8 +69,6 @@ void gravSlotFrame(const float *p, int slot, float *out);
 void adjFace(trelGravity *gravMem, ArrayList *terList);
 int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
 void edgeChangeBarys(trelGravity *gravMem, int newEdge);
-int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1);
-int terVertIndex(trelTerrain *ter, const float *vert0);
 void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
                  float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,

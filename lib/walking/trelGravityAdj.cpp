@@ -51,11 +51,6 @@ static int gravOnChunkBorder(const float *p) {
   return fabs(inradius - far) < 0.01;
 }
 
-static float gravVertDist(const float *a, const float *b) {
-  float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return vectNorm(d, 3);
-}
-
 void edgeChangeBarys(trelGravity *gravMem, int newEdge) {
   float *b = gravMem->barys;
   switch (gravMem->typeIndex * 3 + newEdge) {
@@ -98,70 +93,15 @@ int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1,
   if (!ter) {
     return 0;
   }
-  int index = 0;
-  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-    faceEle *faces = (faceEle *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (index == ignoreFace) {
-        continue;
-      }
-      const int *is = faces[j].indexes;
-      int edge = -1;
-      if ((is[0] == index0 && is[1] == index1) || (is[0] == index1 && is[1] == index0)) {
-        edge = 0;
-      } else if ((is[0] == index0 && is[2] == index1) || (is[0] == index1 && is[2] == index0)) {
-        edge = 1;
-      } else if ((is[1] == index0 && is[2] == index1) || (is[1] == index1 && is[2] == index0)) {
-        edge = 2;
-      }
-      if (edge >= 0) {
-        gravMem->faceIndex = index;
-        edgeChangeBarys(gravMem, edge);  // still sees the old edge type
-        gravMem->typeIndex = edge + 1;
-        return 1;
-      }
-    }
-  }
-  return 0;
-}
-
-int terVertIndex2(trelTerrain *ter, const float *vert0, const float *vert1, int *index0, int *index1) {
-  *index0 = -1;
-  *index1 = -1;
-  if (!ter) {
+  int edge = -1;
+  int face = terFaceAcross(ter, index0, index1, ignoreFace, &edge);
+  if (face < 0) {
     return 0;
   }
-  int index = 0;
-  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
-    vertTex *verts = (vertTex *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (*index0 == -1 && gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
-        *index0 = index;
-      } else if (*index1 == -1 && gravVertDist(vert1, verts[j].loc) < trelGrav_SMALL_NUM) {
-        *index1 = index;
-      }
-      if (*index0 != -1 && *index1 != -1) {
-        return 1;
-      }
-    }
-  }
-  return 0;
-}
-
-int terVertIndex(trelTerrain *ter, const float *vert0) {
-  if (!ter) {
-    return -1;
-  }
-  int index = 0;
-  for (ArrayList *blk = ter->verts; blk; blk = blk->next) {
-    vertTex *verts = (vertTex *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (gravVertDist(vert0, verts[j].loc) < trelGrav_SMALL_NUM) {
-        return index;
-      }
-    }
-  }
-  return -1;
+  gravMem->faceIndex = face;
+  edgeChangeBarys(gravMem, edge);  // still sees the old edge type
+  gravMem->typeIndex = edge + 1;
+  return 1;
 }
 
 void adjFace(trelGravity *gravMem, ArrayList *terList) {
@@ -235,7 +175,7 @@ void faceScalars(trelGravity *gravMem, float *scalars, trelTerrain *ter, int fac
   float n[3] = {0.0f, 0.0f, 0.0f};
   vectSub(f1, f0, v, 3);
   vectSub(f2, f0, u, 3);
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   vectNormalize(n, 3);
   const float *mv = gravMem->curMoveVec;
   float along = dotProd(n, mv, 3);
@@ -270,16 +210,12 @@ void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayInde
     faceEle *faces = (faceEle *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++, index++) {
       const int *is = faces[j].indexes;
-      float pair[2] = {0.0f, 0.0f};
-      if (is[0] == index0) {
-        // corner a: (0, 0)
-      } else if (is[1] == index0) {
-        pair[0] = 1.0f;
-      } else if (is[2] == index0) {
-        pair[1] = 1.0f;
-      } else {
+      int corner = is[0] == index0 ? 4 : (is[1] == index0 ? 5 : (is[2] == index0 ? 6 : 0));
+      if (corner == 0) {
         continue;
       }
+      float pair[2] = {0.0f, 0.0f};
+      rayTypePair(corner, 0.0f, pair);
       int ele[2] = {chunkArrayIndex, index};
       int eleIndex = arrayListGetLength(faceList);
       arrayListAddEnd(faceList, ele);
@@ -401,10 +337,8 @@ static int gravChunkOutOfReach(trelTerrain *ter, const float *pos, float k) {
 // nearest point of the face, pair its barycentric pair, type its feature (surface type code), dist the distance.
 static int gravReachesFace(const float *pos, float reach, const float *f0, const float *f1, const float *f2,
                            float *q, float *pair, int *type, float *dist) {
-  float v[3] = {f1[0] - f0[0], f1[1] - f0[1], f1[2] - f0[2]};
-  float u[3] = {f2[0] - f0[0], f2[1] - f0[1], f2[2] - f0[2]};
   float n[3] = {0.0f, 0.0f, 0.0f};
-  crossProd3(v, u, n);
+  faceNorm(f0, f1, f2, n);
   float w[3] = {pos[0] - f0[0], pos[1] - f0[1], pos[2] - f0[2]};
   float h = dotProd(w, n, 3);
   if (!(h >= 0.0f)) {
@@ -418,16 +352,7 @@ static int gravReachesFace(const float *pos, float reach, const float *f0, const
   if (!(*dist < reach)) {
     return 0;
   }
-  float e = pair[0];  // on an edge the classification gives the edge parameter
-  switch (t) {
-    case 1: pair[0] = e, pair[1] = 0.0f; break;
-    case 2: pair[0] = 0.0f, pair[1] = e; break;
-    case 3: pair[0] = 1.0f - e, pair[1] = e; break;
-    case 4: pair[0] = 0.0f, pair[1] = 0.0f; break;
-    case 5: pair[0] = 1.0f, pair[1] = 0.0f; break;
-    case 6: pair[0] = 0.0f, pair[1] = 1.0f; break;
-    default: break;
-  }
+  rayTypePair(t, pair[0], pair);  // on an edge the classification gives the edge parameter in pair[0]
   *type = t;
   baryFacePoint(q, f0, f1, f2, pair);
   return 1;

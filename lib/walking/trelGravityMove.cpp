@@ -176,38 +176,19 @@ void settrelGravity(trelGravity *memObj, ArrayList *terList) {
   terFaceVerts(memObj->terArray[0], memObj->faceIndex, &f0, &f1, &f2);
   faceNorm(f0, f1, f2, n);
   vectScaleTo(n, gravPlaceCornerLift, 3);
-  float t = memObj->barys[0];
+  int type = memObj->typeIndex;
+  float t = memObj->barys[0];  // on an edge the classification gives the edge parameter
   float *pos = memObj->position;
-  float *b = memObj->barys;
-  const float *base = nullptr;  // corner types: the corner lifted by n
-  switch (memObj->typeIndex) {
-    case 1:
-      for (int i = 0; i < 3; i++) pos[i] = f0[i] + t * (f1[i] - f0[i]);
-      b[0] = t, b[1] = 0.0f;
-      break;
-    case 2:
-      for (int i = 0; i < 3; i++) pos[i] = f0[i] + t * (f2[i] - f0[i]);
-      b[0] = 0.0f, b[1] = t;
-      break;
-    case 3:
-      for (int i = 0; i < 3; i++) pos[i] = f1[i] + t * (f2[i] - f1[i]);
-      b[0] = 1.0f - t, b[1] = t;
-      break;
-    case 4:
-      base = f0, b[0] = 0.0f, b[1] = 0.0f;
-      break;
-    case 5:
-      base = f1, b[0] = 1.0f, b[1] = 0.0f;
-      break;
-    case 6:
-      base = f2, b[0] = 0.0f, b[1] = 1.0f;
-      break;
-    default:
-      break;  // inside the face: the unit stays where it is
+  // On an edge the unit is put on it; on a corner, lifted off it by n; inside the face it stays where it is.
+  const float *a = type == 3 ? f1 : f0;
+  const float *b = type == 1 ? f1 : f2;
+  if (type >= 1 && type <= 3) {
+    for (int i = 0; i < 3; i++) pos[i] = a[i] + t * (b[i] - a[i]);
+  } else if (type >= 4 && type <= 6) {
+    const float *corner = type == 4 ? f0 : (type == 5 ? f1 : f2);
+    for (int i = 0; i < 3; i++) pos[i] = corner[i] + n[i];
   }
-  if (base) {
-    for (int i = 0; i < 3; i++) pos[i] = base[i] + n[i];
-  }
+  rayTypePair(type, t, memObj->barys);
 }
 
 void resetUnit(trelGravity *gMem, ArrayList *terList, int radius, int savingOn) {
@@ -460,12 +441,9 @@ static gravNext gravStretchRan(trelGravity *gravMem, gravLeg *leg) {
   float *b = gravMem->barys;
   b[0] += leg->moveBarys[0] * leg->stretch;
   b[1] += leg->moveBarys[1] * leg->stretch;
-  if (b[0] == 0.0f && b[1] == 0.0f) {
-    gravMem->typeIndex = 4;
-  } else if (b[0] == 0.0f && b[1] == 1.0f) {
-    gravMem->typeIndex = 6;
-  } else if (b[0] == 1.0f) {
-    gravMem->typeIndex = 5;
+  int corner = rayPairCorner(b);
+  if (corner) {
+    gravMem->typeIndex = corner;
   }
   if (gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
     gravMem->ignoreFace = -1;
@@ -772,12 +750,7 @@ static gravNext gravCornerStretch(trelGravity *gravMem, gravLeg *leg, ArrayList 
   if (c.face != -1) {
     return gravStretchMet(gravMem, leg, &c);
   }
-  int opposite = 3;  // the edge across the face from the corner
-  if (pair[0] == 1.0f) {
-    opposite = 2;
-  } else if (pair[1] == 1.0f) {
-    opposite = 1;
-  }
+  int opposite = 7 - rayPairCorner(pair);  // the edge across the face from the corner: 4 -> 3, 5 -> 2, 6 -> 1
   gravMem->typeIndex = cut ? 0 : opposite;
   return gravStretchRan(gravMem, leg);
 }

@@ -77,6 +77,9 @@ Methods:
     wheel(notches, x=None, y=None) positive = away from the user (button 4), negative = button 5.
     shift_wheel(notches, x=None, y=None)  the same with shift held around the notches.
     drag(x0, y0, x1, y1, button=1, steps=10)
+    grab(region) -> Shot           one quick grab of a region of the window (XGetImage), its corner (0, 0).
+    count_frames(seconds, region=(150, 125, 300, 150)) -> (pictures per second, grabs per second)
+                                   distinct pictures in a region of the window, grabbed from outside.
     screenshot(path=None, settle=True, timeout=None) -> Shot
                                    the window's pixels (from the root window, cropped). settle: waits
                                    until two frames SETTLE_GAP apart are identical and raises at the
@@ -122,6 +125,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TITLE = "Ogl (VizEzuz)"
@@ -362,6 +366,95 @@ class _FocusProbe:
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def count_frames(display, wid, seconds, region):
+    """Distinct pictures per second in region (x, y, w, h) of window wid: the region is grabbed with XGetImage as
+    fast as the server answers (about 0.7 ms a grab for 300 x 150 here, far finer than a frame) and every grab that
+    differs from the one before counts. Returns (pictures per second, grabs per second)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    x, y, w, h = region
+    last, changes, grabs = None, 0, 0
+    began = time.monotonic()
+    try:
+        while time.monotonic() - began < seconds:
+            img = x11.XGetImage(dpy, wid, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+            if not img:
+                raise RuntimeError("XGetImage failed on window %#x" % wid)
+            im = img.contents
+            crc = zlib.crc32(ctypes.string_at(im.data, im.bytes_per_line * im.height))
+            x11.XFree(im.data)  # XDestroyImage is a macro: the data, then the record
+            x11.XFree(img)
+            grabs += 1
+            if last is not None and crc != last:
+                changes += 1
+            last = crc
+    finally:
+        x11.XCloseDisplay(dpy)
+    took = time.monotonic() - began
+    return changes / took, grabs / took
+
+
+def grab_region(display, wid, region):
+    """One quick grab of region (x, y, w, h) of window wid with XGetImage (no screenshot tool, about a
+    millisecond): a Shot of that region, (0, 0) its top-left corner."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    x, y, w, h = region
+    try:
+        img = x11.XGetImage(dpy, wid, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not img:
+            raise RuntimeError("XGetImage failed on window %#x" % wid)
+        im = img.contents
+        if im.bits_per_pixel != 32:
+            raise RuntimeError("a %d-bit picture; the grab reads 32-bit pixels" % im.bits_per_pixel)
+        raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        stride = im.bytes_per_line
+        x11.XFree(im.data)
+        x11.XFree(img)
+    finally:
+        x11.XCloseDisplay(dpy)
+    rgb = bytearray()
+    for row in range(h):
+        line = raw[row * stride:row * stride + 4 * w]
+        for i in range(0, 4 * w, 4):  # little-endian 24-bit depth: blue, green, red, unused
+            rgb += bytes((line[i + 2], line[i + 1], line[i]))
+    return Shot(ppm=b"P6\n%d %d\n255\n" % (w, h) + bytes(rgb))
+
+
+def pin_threads(pid, cpus):
+    """Pins every thread of process pid (the renderer's workers too) to the CPUs cpus."""
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            os.sched_setaffinity(int(tid), cpus)
+        except ProcessLookupError:
+            pass
 
 
 def _die_with_parent(sig):
@@ -846,6 +939,14 @@ class VizWin:
         time.sleep(KEY_GAP)
 
     # -- pixels -----------------------------------------------------------------------------------
+    def grab(self, region):
+        """The pixels of region (x, y, w, h) of the window now, in about a millisecond (grab_region)."""
+        return grab_region(self.display, self.wid, region)
+
+    def count_frames(self, seconds, region=(150, 125, 300, 150)):
+        """Distinct pictures per second in region of the window over seconds (module function count_frames)."""
+        return count_frames(self.display, self.wid, seconds, region)
+
     def _grab(self):
         x, y, w, h = self.geometry()
         ppm = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
