@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "frameView.h"
 #include "main.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -49,13 +50,24 @@ int startXvfb() {
 
 char benchFolder[] = "/tmp/bench-structures-XXXXXX";
 
-// One pass of the loop body as gLoop runs it, finished on the GPU so its whole cost is counted.
+// A tic with the frame drawn after it (what one pass of the loop did before frames went between tics),
+// finished on the GPU so its whole cost is counted.
 void ticPass() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
   }
+  frameViewInput(gMem, myCam);
+  frameViewTicBegin(gMem, myCam);
   tic();
-  renderUI2();
+  frameViewTicEnd(gMem, myCam);
+  drawFrame(1.0f);
+  SDL_GL_SwapWindow(gWindow);
+  glFinish();
+}
+
+// A frame between two tics alone: the loop draws these at the display's rate while something moves.
+void framePass() {
+  drawFrame(0.5f);
   SDL_GL_SwapWindow(gWindow);
   glFinish();
 }
@@ -101,6 +113,23 @@ BENCHMARK(BM_TicWithStructures)
     ->Args({0, 0})
     ->Args({2000, 5})
     ->Args({2000, 1})
+    ->Args({0, 0})
+    ->Args({2000, 5})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Frames with the structures standing: the picture's rate while something moves.
+void BM_FrameWithStructures(benchmark::State &state) {
+  placeStructures((int)state.range(0), (int)state.range(1));
+  ticPass();
+  for (auto _ : state) framePass();
+  state.counters["drawn"] = renderSceneDrawnEntities();
+  removeStructures();
+  state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameWithStructures)
+    ->ArgNames({"structures", "spread"})
     ->Args({0, 0})
     ->Args({2000, 5})
     ->Args({2000, 1})
@@ -163,6 +192,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   sceneEntities = arrayListGetLength(entities);
+  frameViewReset(gMem, myCam);
   ticPass();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
