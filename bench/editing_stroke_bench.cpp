@@ -1,6 +1,6 @@
 // editing_stroke_bench: one push stroke on fresh ground and on ground worked by 3,000 strokes at one spot, the
-// undo of one stroke, and the pick under the pointer that the brush outline makes every tic; every stroke's trace
-// goes to /dev/null.
+// undo of one stroke, the pick under the pointer that the brush outline makes every tic, and one dab of a drag
+// (Raise, Push) at radius 7 and 20 on fresh and on worked ground; every stroke's trace goes to /dev/null.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -193,8 +193,51 @@ void BM_PointerPickAfter3000(benchmark::State &state) {
   teras = nullptr;
 }
 
+// One dab in the middle of a drag, as the tic makes it: the drag's undo step is already in the history (one dab
+// before it), so the dab's chunks join it. Arguments: brush (0 Raise, 1 Push), radius, ground (0 fresh, 1 worked
+// by 3,000 strokes at the spot). The dab lands 2 units from the spot, where a drag would be.
+void BM_DragDab(benchmark::State &state) {
+  setScales();
+  QuietStdout quiet;
+  trelGravity unit;
+  freshGround(&unit, 1.1f, 0.7f);
+  if (state.range(2) == 1) workOneSpot(&unit, 3000);
+  terUndoClear();
+  WorldCopy ground;
+  ground.take(unit);
+  float radius = (float)state.range(1);
+  float loc[3] = {1.1f, 40.0f, 0.7f}, next[3] = {3.1f, 40.0f, 0.7f}, vec[3] = {0.0f, -1.0f, 0.0f};
+  int push = state.range(0) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ground.put(&unit);
+    terUndoClear();
+    terUndoGroupBegin();
+    editBrushSize = radius;
+    grandBrush(loc, vec, &unit, 1, push ? 0 : terEditRaise, 0.05f);
+    state.ResumeTiming();
+    grandBrush(next, vec, &unit, push ? 1 : 0, push ? 0 : terEditRaise, 0.05f);
+    state.PauseTiming();
+    terUndoGroupEnd();
+    editBrushSize = 7.0f;
+    state.ResumeTiming();
+  }
+  state.counters["centre_faces"] = (double)((trelTerrain *)arrayListGetPointer(teras, 0))->numFaces;
+  ground.release();
+  terUndoClear();
+  freeWorld(teras);
+  teras = nullptr;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DragDab)
+    ->ArgNames({"push", "radius", "worked"})
+    ->ArgsProduct({{0, 1}, {7, 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PushStrokeCentre)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PushStrokeThreeChunkCorner)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PushStrokeAfter3000AtOneSpot)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -27,6 +27,8 @@
 #include "sceneCam.h"
 #include "unitControl.h"
 #include "settings.h"
+#include "terEdit.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -211,6 +213,45 @@ static void BM_TicPassStroke(benchmark::State &state) {
   state.counters["rebuilt"] = (double)renderWorldBuilt;
 }
 BENCHMARK(BM_TicPassStroke)->ArgNames({"edge"})->Arg(6)->Arg(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The right button held at the window's middle with Raise and Lower in turn at the given radius: every tic dabs
+// (both build up while held still), rebuilds the chunks it changed and draws them, as a player's drag does.
+static void BM_TicPassDrag(benchmark::State &state) {
+  if (!remeshChunks(6)) {
+    state.SkipWithError("the unit did not settle at its start-up spot: the view would differ");
+    return;
+  }
+  terUndoClear();
+  editBrushSize = (float)state.range(0);
+  actionBarSelected = 2;
+  myUis.cheatScroll.index = 6;  // Raise
+  int mid[2] = {screenDims[0] / 2, screenDims[1] / 2};
+  int out = dup(1);  // the dabs' trace is not what is timed
+  int null = open("/dev/null", O_WRONLY);
+  fflush(stdout);
+  dup2(null, 1);
+  editTerStart(mid[0], mid[1]);
+  ticPass();  // the press's own tic
+  int i = 0, dabbed = 0;
+  for (auto _ : state) {
+    myUis.cheatScroll.index = (i++ % 2 == 0) ? 7 : 6;  // Lower, then Raise: the ground stays within reach
+    unsigned before = gMem->terArray[0]->revision;
+    ticPass();
+    dabbed += gMem->terArray[0]->revision != before;
+  }
+  state.counters["dabbed_share"] = (double)dabbed / (double)(i > 0 ? i : 1);
+  mouseEditDragEnd();
+  fflush(stdout);
+  dup2(out, 1);
+  close(out);
+  close(null);
+  state.counters["rebuilt"] = (double)renderWorldBuilt;
+  editBrushSize = 7.0f;
+  myUis.cheatScroll.index = 0;
+  terUndoClear();
+  benchEdge = -1;  // the dabs changed the ground: the next case meshes it afresh
+}
+BENCHMARK(BM_TicPassDrag)->ArgNames({"radius"})->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of the pass on their own, to see where a slow pass spends its time.
 static void BM_PassPart(benchmark::State &state) {

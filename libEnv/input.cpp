@@ -172,6 +172,8 @@ static void keyCommand(int key) {
     case 't': uiTogglePanel(minInv); break;
     case 'z': uiHelpKey(); break;
     case SDLK_HOME: trelCamHome(myCam, gMem ? gMem->yAngle : 0.0f); break;
+    case SDLK_LEFTBRACKET:
+    case SDLK_RIGHTBRACKET: mouseEditBrushKey(key, shiftP || (SDL_GetModState() & KMOD_SHIFT)); break;
     default: break;
   }
 }

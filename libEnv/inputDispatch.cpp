@@ -26,13 +26,15 @@ static void buttonUp(Uint8 button, int x, int y) {
     if (mouseClickEle == 1 || mouseClickEle == 2) uiDrop();
     clickUiRelease(x, y);
     mouseDownLeft = 0;
-  } else if (button == SDL_BUTTON_RIGHT && !uiPromptUp() && gameState != 2) {
-    mouseReleaseAt(1, x, y);
+  } else if (button == SDL_BUTTON_RIGHT) {
+    mouseEditDragEnd();  // the drag is one undo step from its press to here
+    if (!uiPromptUp() && gameState != 2) mouseReleaseAt(1, x, y);
   }
 }
 
 static void windowEvent(const SDL_WindowEvent *e) {
   if (e->event == SDL_WINDOWEVENT_SIZE_CHANGED) uiWindowSized(e->data1, e->data2);
+  if (e->event == SDL_WINDOWEVENT_FOCUS_LOST) mouseEditDragEnd();  // its release may never reach us
 }
 
 void dispatchInputEvent(const SDL_Event *event) {
@@ -60,6 +62,7 @@ void dispatchInputEvent(const SDL_Event *event) {
       if (shiftP || !uiWheel(event->wheel.mouseX, event->wheel.mouseY, event->wheel.y)) hotBarWheel(event->wheel.y);
       break;
     case SDL_MOUSEMOTION:
+      mouseEditPointer(event->motion.x, event->motion.y);
       if (mouseDownLeft == 1) leftDrag(event->motion.xrel, event->motion.yrel);
       break;
     case SDL_WINDOWEVENT:

@@ -342,6 +342,7 @@ void tic(void) {
   if (debugMode == 1) {
     printf("\nTic\n");
   }
+  mouseEditDragTic();  // a held brush dabs before the tic moves the unit, as a press does
   // While the pause menu is open nothing moves and the play clock stands: the walk cycle and the walker's
   // speed go on where they stopped.
   if (gameState != 2) {

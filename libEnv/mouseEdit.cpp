@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frameView.h"
+#include "logNotice.h"
 #include "main.h"
 #include "plimbUi.h"
 #include "rayFace.h"
@@ -88,51 +89,114 @@ static void addFloatingEle(int id, const float *p, const float *d) {
   arrayListAddEnd(floatingList, &ele);
 }
 
-// The int entry at the bar's current index, or -1 when the index is outside the bar.
-static int hotBarEntry(hotScrollUi *bar) {
-  if (bar->index < 0 || bar->index >= arrayListGetLength(bar->data)) return -1;
-  return *(int *)arrayListDataPointer(bar->data, bar->index);
-}
+// ---- drag state ----
+// Owned by this file: set by a right press with a brush that drags (editTerStart), cleared by its release
+// (mouseEditDragEnd). The pointer's position follows every motion event.
+struct editDrag {
+  int held;
+  int pressTic;      // the press dabbed in this tic's events: the tic's own dab waits for the next tic
+  int hasLast;
+  float last[3];     // the last dab's ground point, in the frame of the chunk lastChunk
+  int lastChunk[2];
+  int hasHeight;
+  float height;      // Flatten: the height of the drag's first dab
+  int farSaid;       // "Too far" said since the pointer's ground was last within reach
+};
+static editDrag drag = {};
+static int pointerXY[2] = {0, 0};
+
+static const char *tooFar = "Too far to sculpt: walk closer";
 
 int mouseEditBrushChosen(void) {
-  if (actionBarSelected == 1) {
-    int i = hotBarEntry(&myUis.globScroll);
-    return i >= 0 && i < numTextures;
-  }
-  if (actionBarSelected == 2) {
-    int k = hotBarEntry(&myUis.cheatScroll);
-    return k >= 0 && k < numCheats && myCheats[k].id >= 0 && myCheats[k].id <= 3;  // not the two info brushes
-  }
-  return 0;
+  int kind = uiChosenBrush(nullptr, nullptr);
+  return kind == uiBrushTexture || kind == uiBrushSculpt || kind == uiBrushSelect;
 }
 
-static void textureStroke(const float *eye, const float *dir) {
-  int i = hotBarEntry(&myUis.globScroll);
-  if (i < 0 || i >= numTextures) return;
-  printf("Texture Brush: %d\n", myTextures[i].texCoords[0]);
-  char name[terUndoNameChars] = "";
-  snprintf(name, sizeof(name), "%.40s paint", myTextures[i].name);
-  terUndoNameNext(name);
-  grandBrush(eye, dir, gMem, myTextures[i].texCoords[0], 3, 0.05f);
-  terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
-}
+int mouseEditInReach(const float *q) { return gMem != nullptr && terEditInReach(gMem, q); }
 
-static void cheatStroke(const float *eye, const float *dir) {
-  int k = hotBarEntry(&myUis.cheatScroll);
-  if (k < 0 || k >= numCheats) return;
+// One stroke of the chosen brush along the ray (the stated calls for the stated brushes), named for the undo
+// history ("Snow paint", "Raise stroke").
+static void strokeChosen(const float *eye, const float *dir, int kind, int id) {
+  const char *label = "";
+  uiChosenBrush(nullptr, &label);
   char name[terUndoNameChars] = "";
-  snprintf(name, sizeof(name), "%.40s stroke", myCheats[k].name);
+  snprintf(name, sizeof(name), kind == uiBrushTexture ? "%.40s paint" : "%.40s stroke", label);
   terUndoNameNext(name);
-  switch (myCheats[k].id) {
+  if (kind == uiBrushTexture) {
+    printf("Texture Brush: %d\n", id);
+    grandBrush(eye, dir, gMem, id, 3, 0.05f);
+    terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
+    return;
+  }
+  switch (id) {
     case 0: grandBrush(eye, dir, gMem, 1, 0, 0.05f); break;
     case 1: grandBrush(eye, dir, gMem, 0, 0, 0.05f); break;
     case 2: grandBrush(eye, dir, gMem, 0, 1, 0.05f); break;
     case 3: grandBrush(eye, dir, gMem, 0, 2, 0.05f); break;
     case 4: infoBrush(eye, dir, 0, gMem->terArray); break;
     case 5: infoBrush(eye, dir, 1, gMem->terArray); break;
+    case 6: grandBrush(eye, dir, gMem, 1, terEditRaise, 0.05f); break;
+    case 7: grandBrush(eye, dir, gMem, 0, terEditRaise, 0.05f); break;
+    case 8:
+      if (drag.hasHeight) grandBrushFlatten(eye, dir, gMem, drag.height);
+      else grandBrush(eye, dir, gMem, 0, terEditFlatten, 0.05f);
+      break;
     default: break;
   }
   terUndoNameNext(nullptr);  // a stroke that changed nothing leaves no name for the next step
+}
+
+// The ground point along the ray: the hit slot (-1 over the sky) and the point in that slot's frame.
+static int pickAlong(const float *eye, const float *dir, float *hit) {
+  int slot = -1, face = -1;
+  float scale = 0.0f, pair[2] = {0.0f, 0.0f};
+  rayToFace(eye, dir, gMem->terArray, &slot, &face, &scale, pair);
+  if (slot < 0 || slot > 6 || gMem->terArray[slot] == nullptr) return -1;
+  float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+  terFaceVerts(gMem->terArray[slot], face, &f0, &f1, &f2);
+  baryFacePoint(hit, f0, f1, f2, pair);
+  return slot;
+}
+
+// The same point in the centre frame.
+static int pickRay(const float *eye, const float *dir, float *c) {
+  int slot = pickAlong(eye, dir, c);
+  if (slot < 0) return -1;
+  float ox = 0.0f, oz = 0.0f;
+  terEditSlotDelta(slot, 0, &ox, &oz);
+  c[0] += ox;
+  c[2] += oz;
+  return slot;
+}
+
+static void sayTooFar(void) {
+  printf("%s\n", tooFar);
+  logNoticeInfo("%s", tooFar);
+}
+
+// One dab at the ground point c (centre frame) under the ray; a press also runs where it changes nothing (over
+// the sky, beyond the reach), for its stated trace.
+static void dab(const float *eye, const float *dir, int slot, const float *c, int kind, int id, int press) {
+  if (slot < 0) {
+    if (press) strokeChosen(eye, dir, kind, id);
+    return;
+  }
+  if (!mouseEditInReach(c)) {
+    if (press || !drag.farSaid) sayTooFar();
+    drag.farSaid = 1;
+    if (press) strokeChosen(eye, dir, kind, id);
+    return;
+  }
+  drag.farSaid = 0;
+  if (kind == uiBrushSculpt && id == 8 && !drag.hasHeight) {
+    drag.height = c[1];
+    drag.hasHeight = 1;
+  }
+  for (int i = 0; i < 3; i++) drag.last[i] = c[i];  // before the stroke moves the ground under it
+  drag.lastChunk[0] = gMem->chunkCoords[0];
+  drag.lastChunk[1] = gMem->chunkCoords[1];
+  drag.hasLast = 1;
+  strokeChosen(eye, dir, kind, id);
 }
 
 void editTerStart(int x, int y) {
@@ -143,8 +207,74 @@ void editTerStart(int x, int y) {
   if (enableFloatingList) addFloatingEle(0, eye, dir);
   makeClickVect(x, y, dir);
   if (enableFloatingList) addFloatingEle(1, eye, dir);
-  if (actionBarSelected == 1) textureStroke(eye, dir);
-  else if (actionBarSelected == 2) cheatStroke(eye, dir);
+  pointerXY[0] = x;
+  pointerXY[1] = y;
+  int id = -1;
+  int kind = uiChosenBrush(&id, nullptr);
+  if (kind == uiBrushInfo) {
+    strokeChosen(eye, dir, kind, id);  // one look per press
+    return;
+  }
+  if (kind == uiBrushNone) return;
+  mouseEditDragEnd();  // a press whose release never came (the focus left) ends that drag here
+  drag.held = 1;
+  terUndoGroupBegin();
+  float c[3] = {0.0f, 0.0f, 0.0f};
+  int slot = pickRay(eye, dir, c);
+  dab(eye, dir, slot, c, kind, id, 1);
+  drag.pressTic = 1;
+}
+
+void mouseEditPointer(int x, int y) {
+  pointerXY[0] = x;
+  pointerXY[1] = y;
+}
+
+int mouseEditDragging(void) { return drag.held; }
+
+void mouseEditDragEnd(void) {
+  if (drag.held) terUndoGroupEnd();
+  drag = editDrag{};
+}
+
+// Distance from c (centre frame now) to the last dab's point, brought into the same frame.
+static float fromLastDab(const float *c) {
+  float ox = 0.0f, oz = 0.0f;
+  terToWorldNew(drag.lastChunk[0] - gMem->chunkCoords[0], drag.lastChunk[1] - gMem->chunkCoords[1], &ox, &oz,
+                terEditTerScale);
+  float d[3] = {c[0] - drag.last[0] - ox, c[1] - drag.last[1], c[2] - drag.last[2] - oz};
+  return vectNorm(d, 3);
+}
+
+void mouseEditDragTic(void) {
+  if (!drag.held) return;
+  if (drag.pressTic) {
+    drag.pressTic = 0;
+    return;
+  }
+  if (gMem == nullptr || myCam == nullptr || uiPromptUp() || gameState == 2) return;
+  int id = -1;
+  int kind = uiChosenBrush(&id, nullptr);
+  if (kind != uiBrushTexture && kind != uiBrushSculpt && kind != uiBrushSelect) return;
+  if (uiPanelAt(pointerXY[0], pointerXY[1]) != uiHitNone) return;  // no dab through a panel
+  float eye[3] = {0.0f, 0.0f, 0.0f};
+  float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  mouseEditRay(pointerXY[0], pointerXY[1], eye, dir);
+  float c[3] = {0.0f, 0.0f, 0.0f};
+  int slot = pickRay(eye, dir, c);
+  if (slot < 0) return;
+  // Raise and Lower build up while held still; the others dab again once the pointer's ground point has moved
+  // a quarter of the radius, so a slow drag does not pile dabs on one spot.
+  int everyTic = kind == uiBrushSculpt && (id == 6 || id == 7);
+  if (!everyTic && drag.hasLast && mouseEditInReach(c) && fromLastDab(c) < 0.25f * editBrushSize) return;
+  dab(eye, dir, slot, c, kind, id, 0);
+}
+
+void mouseEditBrushKey(int key, int shift) {
+  int dir = key == SDLK_RIGHTBRACKET ? 1 : -1;
+  if (shift) terEditStepStrength(dir);
+  else terEditStepSize(dir);
+  printf("Brush: radius %d, strength %.1f\n", (int)(editBrushSize + 0.5f), (double)editBrushStrength);
 }
 
 int mouseEditPick(int x, int y, float *hit) {
@@ -152,18 +282,7 @@ int mouseEditPick(int x, int y, float *hit) {
   float eye[3] = {0.0f, 0.0f, 0.0f};
   float dir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
   mouseEditRay(x, y, eye, dir);
-  int slot = -1;
-  int face = -1;
-  float scale = 0.0f;
-  float pair[2] = {0.0f, 0.0f};
-  rayToFace(eye, dir, gMem->terArray, &slot, &face, &scale, pair);
-  if (slot < 0 || slot > 6 || gMem->terArray[slot] == nullptr) return -1;
-  float *f0 = nullptr;
-  float *f1 = nullptr;
-  float *f2 = nullptr;
-  terFaceVerts(gMem->terArray[slot], face, &f0, &f1, &f2);
-  baryFacePoint(hit, f0, f1, f2, pair);
-  return slot;
+  return pickAlong(eye, dir, hit);
 }
 
 int mouseEditPlacement(int x, int y, mouseEditPlace *out) {

@@ -34,12 +34,24 @@ void initFloatingList(void);
 void drawFloatingEles(void);
 // The picking ray through window pixel (x, y): a unit direction in the centre frame in ret[0..2], ret[3] = 0.
 void makeClickVect(int x, int y, float *ret);
-// Right-button press at (x, y): the brush of the selected hot bar under the mouse.
+// Right-button press at (x, y): the brush of the selected hot bar under the mouse. With a sculpting or texture
+// brush it also starts a drag: until mouseEditDragEnd, mouseEditDragTic dabs again where the pointer goes, and
+// the whole drag is one undo step. A press on ground beyond the reach says so on screen.
 void editTerStart(int x, int y);
+// The drag (mouseEdit.cpp; state owned there, from a press to its release): the pointer's latest position
+// (motion events), the dab a tic owes (once per tic, after the events), the release.
+void mouseEditPointer(int x, int y);
+void mouseEditDragTic(void);
+void mouseEditDragEnd(void);
+int mouseEditDragging(void);
+// [ and ] step the brush radius, with Shift the strength; the brush line on screen shows both.
+void mouseEditBrushKey(int key, int shift);
+// 1 when ground point q (centre frame) is within the brush's reach of the unit (the ring's colour, the message).
+int mouseEditInReach(const float *q);
 // The terrain point under window pixel (x, y): slot of the hit chunk (-1 for none) and the hit point in
 // that slot's frame.
 int mouseEditPick(int x, int y, float *hit);
-// 1 while a brush with a reach is chosen: a texture brush, or Push, Pull, Smooth or Combine.
+// 1 while a brush with a reach is chosen: a texture brush, or Push, Pull, Smooth, Combine, Raise, Lower, Flatten.
 int mouseEditBrushChosen(void);
 // What a right release at window pixel (x, y) places for the structure item chosen on the item bar: its model
 // (the item's), scale, place (loc in the frame of the hit slot, base on the ground), turn and chunk.
@@ -60,7 +72,8 @@ void placeStrutureAt(int x, int y);
 
 // GL side (mouseEditDraw.cpp; the brush outline in mouseEditRing.cpp).
 void renderStruture(void);
-// The ring of the chosen brush's reach on the ground under the pointer; nothing over the sky. Once per tic.
+// The ring of the chosen brush's radius on the ground under the pointer, gold where a stroke would act and
+// dashed red beyond the reach; nothing over the sky. Once per tic.
 void renderBrushRing(void);
 void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
                           const int *chunkCoord);

@@ -14,9 +14,10 @@
 #include "trel.h"
 #include "trelTerrain.h"
 
-// GL state, owned by this file: the one-texel colour the band is drawn with, made at the first draw and kept
-// for the run (the shell releases the context at shut-down).
+// GL state, owned by this file: the one-texel colours the band is drawn with (gold within the reach, red beyond
+// it), made at the first draw and kept for the run (the shell releases the context at shut-down).
 static GLuint ringTex = 0;
+static GLuint ringFarTex = 0;
 
 enum { ringSteps = 64, ringMaxNear = 2048 };
 static const float ringHalfWidth = 0.15f;
@@ -75,14 +76,22 @@ static float groundHeight(int n, float x, float z, float fallback) {
   return best == -FLT_MAX ? fallback : best;
 }
 
-static void ensureRingTex(void) {
-  if (ringTex != 0) return;
-  const unsigned char texel[4] = {255, 214, 40, 255};
-  glGenTextures(1, &ringTex);
-  glBindTexture(GL_TEXTURE_2D, ringTex);
+static GLuint makeTexel(const unsigned char *texel) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // no mipmaps: a complete texture
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return tex;
+}
+
+static void ensureRingTex(void) {
+  if (ringTex != 0) return;
+  const unsigned char gold[4] = {255, 214, 40, 255};
+  const unsigned char red[4] = {230, 40, 30, 255};
+  ringTex = makeTexel(gold);
+  ringFarTex = makeTexel(red);
 }
 
 void renderBrushRing(void) {
@@ -97,7 +106,8 @@ void renderBrushRing(void) {
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(slot, 0, &ox, &oz);
   float c[3] = {hit[0] + ox, hit[1], hit[2] + oz};
-  if (!terEditInReach(gMem, c)) return;  // the brush would change nothing there
+  // Beyond the reach a stroke changes nothing: the ring says so, red and dashed (still readable without colour).
+  int far = !terEditInReach(gMem, c);
   float r = editBrushSize;
   int n = gatherNearFaces(gMem->terArray, c, r + 2.0f * ringHalfWidth + 0.5f);
   static float band[2 * (ringSteps + 1) * 3];
@@ -112,18 +122,35 @@ void renderBrushRing(void) {
       o[2] = z;
     }
   }
+  // The dashes: every other step of the band as two triangles of its own.
+  static float dashes[(ringSteps / 2) * 6 * 3];
+  int dashVerts = 0;
+  if (far) {
+    for (int i = 0; i < ringSteps; i += 2) {
+      const int corner[6] = {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 2, 2 * i + 1, 2 * i + 3};
+      for (int k = 0; k < 6; k++, dashVerts++) memcpy(dashes + 3 * dashVerts, band + 3 * corner[k], 3 * sizeof(float));
+    }
+  }
   ensureRingTex();
   glUseProgram(modelProgramID);
   glUniformMatrix4fv(modelMatrixID, 1, GL_TRUE, projMatrix);  // the band is in the frame of the camera's chunk
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, ringTex);
+  glBindTexture(GL_TEXTURE_2D, far ? ringFarTex : ringTex);
   glUniform1i(modelTexID, 0);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)sizeof(band), band, GL_STREAM_DRAW);
+  if (far) {
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(dashVerts * 3 * sizeof(float)), dashes, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)sizeof(band), band, GL_STREAM_DRAW);
+  }
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
   glDisableVertexAttribArray(1);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (ringSteps + 1));
+  if (far) {
+    glDrawArrays(GL_TRIANGLES, 0, dashVerts);
+  } else {
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * (ringSteps + 1));
+  }
   glDisableVertexAttribArray(0);
   glUseProgram(0);
 }

@@ -1,5 +1,6 @@
-"""editing_gui_test: sculpting in the real program under Xvfb: the brush outline on the ground under the pointer,
-and undo and redo of a stroke with Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, checked in the saved chunk file.
+"""editing_gui_test: sculpting in the real program under Xvfb: the brush outline on the ground under the pointer
+(its size from the bracket keys, red beyond the reach), the brush line, right-button drags, and undo and redo of
+a stroke or a whole drag with Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z, checked in the saved chunk files.
 
 Run: python3 tests/editing_gui_test.py PROGRAM [unittest names...]
 Every wait is on a trace line or on the picture settling; the screenshots are kept in EDITING_SHOTS when set.
@@ -13,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from vizwin import REPO, SLOW, VizWin, folder_difference  # noqa: E402
 
 PROGRAM = None
 SHOTS = os.environ.get("EDITING_SHOTS")
@@ -29,6 +30,19 @@ def ring_pixels(shot, x, y, w, h):
     """Pixels of the outline's gold in the box: hardly anything else in the start-up view is that colour."""
     return [(x + i % w, y + i // w) for i, p in enumerate(shot.region(x, y, w, h))
             if p[0] > 200 and 150 < p[1] < 240 and p[2] < 110]
+
+
+def far_ring_pixels(shot, x, y, w, h):
+    """Pixels of the outline's red, drawn where the ground is beyond the brush's reach."""
+    return [(x + i % w, y + i // w) for i, p in enumerate(shot.region(x, y, w, h))
+            if p[0] > 170 and p[1] < 100 and p[2] < 100]
+
+
+def ring_width(shot):
+    """The outline's width on screen where it crosses the pointer's row (a far entity's few gold pixels lie
+    elsewhere)."""
+    xs = [x for x, _ in ring_pixels(shot, 0, POINTER[1] - 6, 600, 12)]
+    return max(xs) - min(xs) if xs else 0
 
 
 class Session:
@@ -81,8 +95,12 @@ class Session:
 
     def chunk_file(self):
         """Saves with C and returns the bytes of world/00 once the save has finished."""
+        return self.world_files()["00"]
+
+    def world_files(self):
+        """Saves with C and returns every file of world/ by name once the save has finished."""
         self.w.save()
-        return self.w.folder()["00"]
+        return self.w.folder()
 
 
 class OutlineTest(unittest.TestCase):
@@ -122,24 +140,84 @@ class OutlineTest(unittest.TestCase):
             self.assertEqual(s.w.close(), 0)
 
 
-    def test_no_ring_where_the_brush_cannot_reach(self):
-        # Ground far ahead of the unit is out of the brush's reach: a stroke there changes nothing, so no ring
-        # may promise one. Near the unit the ring is back.
+    def test_the_ring_turns_red_beyond_the_reach_and_a_press_there_says_so(self):
+        # Ground far ahead of the unit is out of the brush's reach: a stroke there changes nothing, so the ring
+        # is red there (and dashed), and a press says why nothing happens. Near the unit the ring is gold again.
         far = (300, 70)
         with Session() as s:
             s.w.key("z")
             s.w.combo(["shift", "3"])
             s.settled("near", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
             s.w.move(*far)
-            s.settled("far", until=lambda sh: len(ring_pixels(sh, *AREA)) < FEW)
+            red = s.settled("far", until=lambda sh: len(ring_pixels(sh, *AREA)) < FEW and
+                            len(far_ring_pixels(sh, *AREA)) > 60)
+            self.assertTrue(any(abs(x - far[0]) > 40 for x, _ in far_ring_pixels(red, *AREA)), "a ring, not a dot")
             start = len(s.w.trace())
             s.w.click(*far, button=3)
+            s.w.wait_trace("Too far to sculpt: walk closer", start=start, timeout=30 * SLOW)
+            # The line shows on screen, in the notice band along the top, for a while.
+            s.settled("told", timeout=10, until=lambda sh: sh.diff(red, 0, 0, 600, 40) > 0.01)
             s.command(["l"], "gMem->yAngle")  # every event before it has been handled, the stroke included
             said = s.w.trace()[start:]
             self.assertIn("lowFace:", said, "the pointer is over the ground")
             self.assertNotIn("faceToList4()", said, "the stroke beyond reach changed the ground")
             s.w.move(*POINTER)
             s.settled("near-again", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
+            self.assertEqual(s.w.close(), 0)
+
+    def test_brackets_size_the_ring_and_the_brush_line_names_it(self):
+        with Session() as s:
+            s.w.key("z")
+            s.w.combo(["shift", "3"])
+            seven = s.settled("r7", until=lambda sh: len(ring_pixels(sh, *AREA)) > 150)
+            wide7 = ring_width(seven)
+            self.assertGreater(wide7, 100)
+            for _ in range(4):
+                s.w.key("bracketright")
+            s.w.wait_trace("Brush: radius 11, strength 1.0", timeout=30 * SLOW)
+            eleven = s.settled("r11", until=lambda sh: ring_width(sh) > 1.3 * wide7)
+            # The brush line above the hot bars changed with the radius ("Push  r 7" to "Push  r 11").
+            self.assertGreater(eleven.diff(seven, 0, 300, 600, 44), 0.002)
+            for _ in range(8):
+                s.w.key("bracketleft")
+            s.w.wait_trace("Brush: radius 3, strength 1.0", timeout=30 * SLOW)
+            three = s.settled("r3", until=lambda sh: 0 < ring_width(sh) < 0.7 * wide7)
+            start = len(s.w.trace())
+            s.w.combo(["shift", "bracketright"])
+            s.w.wait_trace("Brush: radius 3, strength 1.5", start=start, timeout=30 * SLOW)
+            # One digit of the line changes ("s 1.0" to "s 1.5"): a few dozen pixels.
+            strong = s.settled("s15", until=lambda sh: sh.diff(three, 0, 300, 600, 44) > 0.0003)
+            self.assertLess(abs(ring_width(strong) - ring_width(three)), 4,
+                            "the strength leaves the ring as it was")
+            self.assertEqual(s.w.close(), 0)
+
+
+class DragTest(unittest.TestCase):
+    def test_a_right_drag_dabs_along_its_path_and_is_one_undo_step(self):
+        with Session() as s:
+            s.w.key("z")
+            s.w.key("7")  # Raise, the terrain-brush bar's seventh entry
+            flat = s.world_files()
+            start = len(s.w.trace())
+            px, py = POINTER
+            s.w.press(3, px, py)
+            for i in range(1, 9):
+                s.w.move(px + 6 * i, py)
+                time.sleep(0.06)
+            s.w.release(3)
+            s.w.wait_trace("mouseRelease: 1", start=start, timeout=30 * SLOW)
+            s.command(["l"], "gMem->yAngle")
+            dabs = s.w.trace()[start:].count("brushVertical()")
+            self.assertGreater(dabs, 3, "a held button keeps raising")
+            dragged = s.world_files()
+            self.assertTrue(dragged != flat, "the drag changed the ground")
+            said = s.command(["ctrl", "z"], "Undo: stroke over")
+            self.assertIn("Undo: stroke over", said)
+            self.assertEqual(folder_difference(s.world_files(), flat), "",
+                             "one undo gives back every chunk file as it was at the press")
+            s.command(["ctrl", "z"], "Undo: nothing to undo")
+            s.command(["ctrl", "y"], "Redo: stroke over")
+            self.assertEqual(folder_difference(s.world_files(), dragged), "", "redo gives the drag's files again")
             self.assertEqual(s.w.close(), 0)
 
 

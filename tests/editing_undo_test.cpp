@@ -11,6 +11,7 @@
 
 #include "editing_mesh_check.h"
 #include "editing_util.h"
+#include "rayFace.h"
 #include "terUndo.h"
 
 namespace {
@@ -295,4 +296,145 @@ TEST_F(EditingUndo, CustomStepsShareTheHistoryWithStrokes) {
   quiet(terUndoUndo, &ok);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(edCustom.calls.size(), 2u);
+}
+
+namespace {
+
+// One dab of a drag: Raise, Lower, Flatten or Push at radius 4 to 20 on a line across the corner of (0, 0), (1, 0)
+// and (1, -1), so different chunks change first at different dabs.
+std::string dragDab(trelGravity *unit, int i, float ox) {
+  static const int kinds[4] = {terEditRaise, terEditRaise, terEditFlatten, 0};
+  float x = 12.0f + 0.7f * (float)i - ox, z = -3.0f + 0.5f * (float)i;
+  float loc[3] = {x, 30.0f, z}, vec[3] = {0.0f, -1.0f, 0.0f};
+  editBrushSize = 4.0f + (float)((i * 5) % 17);
+  editBrushStrength = 0.5f + 0.25f * (float)(i % 5);
+  testing::internal::CaptureStdout();
+  int kind = kinds[i % 4];
+  if (kind == terEditFlatten) grandBrushFlatten(loc, vec, unit, 0.4f);
+  else grandBrush(loc, vec, unit, i % 3 == 0 ? 0 : 1, kind, 0.05f);
+  editBrushSize = 7.0f;
+  editBrushStrength = 1.0f;
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+// A whole drag, press to release, is one step: undo gives every saved chunk file back byte for byte as it was at
+// the press, redo the files at the release, and a second drag stacks on it as its own step.
+TEST_F(EditingUndo, ADragIsOneStepByteForByte) {
+  EdFiles start = files();
+  terUndoGroupBegin();
+  std::string out;
+  for (int i = 0; i < 14; i++) out += dragDab(&unit, i, 0.0f);
+  terUndoGroupEnd();
+  ASSERT_EQ(edBugLines(out), "");
+  EXPECT_GT(edCountLines(out, "faceToList4()"), 10);
+  EdFiles dragged = files();
+  ASSERT_FALSE(dragged == start);
+  EXPECT_EQ(terUndoCount(), 1);
+  terUndoGroupBegin();
+  for (int i = 20; i < 26; i++) dragDab(&unit, i, 10.0f);
+  terUndoGroupEnd();
+  EdFiles second = files();
+  EXPECT_EQ(terUndoCount(), 2);
+  int ok = 0;
+  quiet(terUndoUndo, &ok);
+  EXPECT_TRUE(files() == dragged);
+  quiet(terUndoUndo, &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_TRUE(files() == start) << "undo of the drag gives the chunks back as they were at the press";
+  EXPECT_EQ(unitOk(), "");
+  quiet(terUndoRedo, &ok);
+  EXPECT_TRUE(files() == dragged);
+  quiet(terUndoRedo, &ok);
+  EXPECT_TRUE(files() == second);
+}
+
+// Undo in the middle of a drag takes back what it did so far; the rest of the drag is a step of its own (the
+// undone part is not redone under it).
+TEST_F(EditingUndo, UndoDuringADragClosesItsStep) {
+  EdFiles start = files();
+  terUndoGroupBegin();
+  for (int i = 0; i < 6; i++) dragDab(&unit, i, 0.0f);
+  int ok = 0;
+  quiet(terUndoUndo, &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_TRUE(files() == start);
+  for (int i = 6; i < 12; i++) dragDab(&unit, i, 0.0f);
+  terUndoGroupEnd();
+  EdFiles rest = files();
+  EXPECT_EQ(terUndoCount(), 1);
+  EXPECT_NE(quiet(terUndoRedo, &ok).find("nothing to redo"), std::string::npos);
+  quiet(terUndoUndo, &ok);
+  EXPECT_TRUE(files() == start);
+  quiet(terUndoRedo, &ok);
+  EXPECT_TRUE(files() == rest);
+}
+
+// The unit walks into (1, 0) in the middle of the drag: the slots name other chunks from then on, and the one
+// step still holds every chunk the drag changed, as it was.
+TEST_F(EditingUndo, ADragAcrossAChunkChangeIsOneStep) {
+  EdFiles start = files();
+  terUndoGroupBegin();
+  for (int i = 0; i < 5; i++) dragDab(&unit, i, 0.0f);
+  float ox = 0.0f, oz = 0.0f;
+  terToWorldNew(1, 0, &ox, &oz, 18.0f);
+  unit.position[0] = 19.0f - ox;  // (19, 2) of (0, 0)'s frame lies in (1, 0)
+  unit.position[2] = 2.0f - oz;
+  unit.position[1] = 3.0f;
+  unit.typeIndex = 7;
+  unit.chunkCoords[0] = 1;
+  unit.chunkCoords[1] = 0;
+  fillTerArray(&unit, teras);
+  testing::internal::CaptureStdout();
+  settrelGravity(&unit, teras);
+  testing::internal::GetCapturedStdout();
+  std::string out;
+  for (int i = 5; i < 12; i++) {
+    // The same line of dabs, now in the frame of (1, 0).
+    float x = 12.0f + 0.7f * (float)i - ox, z = -3.0f + 0.5f * (float)i - oz;
+    float loc[3] = {x, 30.0f, z}, vec[3] = {0.0f, -1.0f, 0.0f};
+    testing::internal::CaptureStdout();
+    grandBrush(loc, vec, &unit, 1, terEditRaise, 0.05f);
+    out += testing::internal::GetCapturedStdout();
+  }
+  terUndoGroupEnd();
+  EXPECT_GT(edCountLines(out, "faceToList4()"), 4);
+  EXPECT_EQ(terUndoCount(), 1);
+  int ok = 0;
+  quiet(terUndoUndo, &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_TRUE(files() == start);
+}
+
+// A drag of Lower under the unit digs it down with the ground; undo brings the ground back many units above it,
+// and the unit is put back on top of it rather than left underneath to fall for ever.
+TEST_F(EditingUndo, UndoOfAPitUnderTheUnitPutsItBackOnTheGround) {
+  unit.position[0] = 10.0f;
+  unit.position[1] = 0.51f;
+  unit.position[2] = 1.0f;
+  testing::internal::CaptureStdout();
+  settrelGravity(&unit, teras);
+  terUndoGroupBegin();
+  float loc[3] = {10.0f, 40.0f, 1.0f}, vec[3] = {0.0f, -1.0f, 0.0f};
+  editBrushStrength = 2.0f;
+  for (int i = 0; i < 8; i++) {
+    grandBrush(loc, vec, &unit, 0, terEditRaise, 0.05f);
+    // The unit comes down with its ground, as the walking tics would bring it.
+    int c = -1, f = -1;
+    float scale = 0, barys[2] = {0, 0};
+    rayToFace(loc, vec, unit.terArray, &c, &f, &scale, barys);
+    unit.position[1] = 40.0f - scale + 0.51f;
+    settrelGravity(&unit, teras);
+  }
+  editBrushStrength = 1.0f;
+  terUndoGroupEnd();
+  testing::internal::GetCapturedStdout();
+  ASSERT_LT(unit.position[1], -6.0f) << "the pit must be deep for this test";
+  int ok = 0;
+  std::string said = quiet(terUndoUndo, &ok);
+  ASSERT_EQ(ok, 1);
+  EXPECT_NE(said.find("placing the unit again"), std::string::npos) << said;
+  EXPECT_GT(unit.position[1], 0.3f) << "on the ground brought back, not under it";
+  EXPECT_LT(unit.position[1], 0.8f);
 }

@@ -120,7 +120,7 @@ TEST_F(PanelsUi, StartUpState) {
   EXPECT_EQ(myUis.inventory.bag, myInv);
   EXPECT_EQ(myUis.itemScroll.data, &myInv->items);
   EXPECT_EQ(arrayListGetLength(myGlobList), 5);
-  EXPECT_EQ(arrayListGetLength(myCheatList), 6);
+  EXPECT_EQ(arrayListGetLength(myCheatList), 9);  // the stated six, then Raise, Lower, Flatten
   EXPECT_STREQ(helpStrings[0], "W/S forward + back");
   EXPECT_STREQ(helpStrings[13], "P   Toggle Save Unloaded Chunks");
 }
@@ -129,7 +129,7 @@ TEST_F(PanelsUi, StartUpState) {
 TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   const char *keys[] = {"W/S", "A/D", "Q/E", "Space", "L-Shift", "Esc", "Shift+1", "Shift+2", "Shift+3", "1-0",
                         "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P ", "Home",
-                        "Del", ",/.", "M "};
+                        "[ ]", "Shift+[ ]", "Del", ",/.", "M "};
   for (const char *k : keys) {
     bool found = false;
     for (int i = 0; i < numHelpLines; i++) found = found || std::string(helpLine(i)).find(k) != std::string::npos;
@@ -172,10 +172,10 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
 // share the lines evenly; whatever the number of lines the panel ends inside the window.
 TEST(PanelsHelp, RowsCloseUpThenGoOnPages) {
   struct Case { int H, lines, step, rows, pages; } cases[] = {
-    {1080, 20, 22, 20, 1}, {600, 20, 22, 20, 1}, {500, 20, 21, 20, 1}, {480, 20, 20, 20, 1},
-    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  // today's lines all on one page at 600 x 400
-    {400, 21, 16, 11, 2},  {400, 24, 16, 12, 2}, {400, 40, 16, 20, 2}, {400, 41, 16, 14, 3},
-    {600, 32, 16, 32, 1},  {600, 33, 16, 17, 2}, {3000, 20, 22, 20, 1},
+    {1080, 21, 22, 21, 1}, {600, 21, 22, 21, 1}, {500, 21, 20, 21, 1}, {480, 21, 19, 21, 1},
+    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  {400, 21, 16, 11, 2},  // today's 21 on two pages at 600 x 400
+    {400, 24, 16, 12, 2},  {400, 40, 16, 20, 2}, {400, 41, 16, 14, 3},
+    {600, 30, 17, 30, 1},  {600, 33, 16, 17, 2}, {3000, 21, 22, 21, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << "H " << c.H << ", " << c.lines << " lines");
@@ -828,7 +828,7 @@ TEST_F(PanelsUi, BagIsOneAllocationAndGrowsPastItsFirstBlock) {
 
 TEST_F(PanelsUi, HotBarNeighboursAndLabels) {
   struct Case { int i, n, next, prev; } cases[] = {
-    {0, 1, -1, -1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 6, 1, 5}, {5, 6, 0, 4}, {2, 6, 3, 1},
+    {0, 1, -1, -1}, {0, 2, 1, 1}, {1, 2, 0, 0}, {0, 6, 1, 5}, {5, 6, 0, 4}, {2, 6, 3, 1}, {0, 9, 1, 8},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(hotScrollNext(c.i, c.n), c.next) << c.i << "/" << c.n;
@@ -836,24 +836,28 @@ TEST_F(PanelsUi, HotBarNeighboursAndLabels) {
   }
   const hotScrollUi &cheat = myUis.cheatScroll, &glob = myUis.globScroll;
   EXPECT_STREQ(hotScrollLabel(&cheat, 0), "Push");
-  EXPECT_STREQ(hotScrollLabel(&cheat, hotScrollNext(0, 6)), "Pull");
-  EXPECT_STREQ(hotScrollLabel(&cheat, hotScrollPrev(0, 6)), "chunkInfo");
+  EXPECT_STREQ(hotScrollLabel(&cheat, hotScrollNext(0, numCheats)), "Pull");
+  EXPECT_STREQ(hotScrollLabel(&cheat, hotScrollPrev(0, numCheats)), "Flatten");  // appended after chunkInfo
+  EXPECT_STREQ(hotScrollLabel(&cheat, 5), "chunkInfo");
   EXPECT_STREQ(hotScrollLabel(&glob, 0), "Grass");
   EXPECT_STREQ(hotScrollLabel(&glob, hotScrollNext(0, 5)), "Dirt");
   EXPECT_STREQ(hotScrollLabel(&glob, hotScrollPrev(0, 5)), "Iron");
   EXPECT_EQ(myTextures[3].texCoords[0], 3);
   EXPECT_EQ(myCheats[5].id, 5);
+  EXPECT_STREQ(myCheats[6].name, "Raise");
+  EXPECT_STREQ(myCheats[7].name, "Lower");
+  EXPECT_EQ(myCheats[8].id, 8);
 }
 
 TEST_F(PanelsUi, HotBarStepping) {
   hotScrollUi *bar = &myUis.cheatScroll;
-  for (int i = 0; i < 6; i++) hotScrollStep(bar, -1);
+  for (int i = 0; i < numCheats; i++) hotScrollStep(bar, -1);
   EXPECT_EQ(bar->index, 0);
   hotScrollStep(bar, 1);
-  EXPECT_EQ(bar->index, 5);
-  EXPECT_STREQ(hotScrollLabel(bar, bar->index), "chunkInfo");
+  EXPECT_EQ(bar->index, 8);
+  EXPECT_STREQ(hotScrollLabel(bar, bar->index), "Flatten");
   hotScrollStep(bar, 0);  // y >= 0 steps back
-  EXPECT_EQ(bar->index, 4);
+  EXPECT_EQ(bar->index, 7);
   hotScrollUi *items = &myUis.itemScroll;
   hotScrollStep(items, -1);  // an empty bar stays at 0
   EXPECT_EQ(items->index, 0);

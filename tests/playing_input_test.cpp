@@ -253,7 +253,7 @@ TEST_F(PlayingCommands, ShiftedWheelStepsOncePerTicAndPlainWheelZooms) {
   EXPECT_EQ(myUis.cheatScroll.index, 0);
   hotBarChange = 1;
   hotBarWheel(1);  // back from 0 wraps to the last entry
-  EXPECT_EQ(myUis.cheatScroll.index, 5);
+  EXPECT_EQ(myUis.cheatScroll.index, numCheats - 1);
   actionBarSelected = 0;  // the empty item bar keeps index 0
   hotBarChange = 1;
   hotBarWheel(-1);

@@ -14,6 +14,9 @@
 float terEditTerScale = 0.0f;
 int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 float editBrushSize = 7.0f;
+float editBrushStrength = 1.0f;
+const float editBrushSizeMin = 2.0f, editBrushSizeMax = 20.0f;
+const float editBrushStrengthMin = 0.1f, editBrushStrengthMax = 3.0f;
 float rangeRatio = 0.5f;
 float splitEdge = 5.0f;
 float shrinkEdge = 1.0f;
@@ -21,6 +24,25 @@ int terEditDebugMode = 0;
 int lengthDebug = 0;
 
 void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
+
+// The radius steps by 1; the strength by tenths up to 1 and by halves above, so each step shows in "s 1.5".
+void terEditStepSize(int dir) {
+  float r = editBrushSize + (dir > 0 ? 1.0f : -1.0f);
+  r = (float)(int)(r + 0.5f);
+  editBrushSize = r < editBrushSizeMin ? editBrushSizeMin : (r > editBrushSizeMax ? editBrushSizeMax : r);
+}
+
+void terEditStepStrength(int dir) {
+  static const float ladder[] = {editBrushStrengthMin, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f,
+                                 1.0f, 1.5f, 2.0f, 2.5f, editBrushStrengthMax};
+  const int n = (int)(sizeof(ladder) / sizeof(ladder[0]));
+  int at = 0;  // the ladder step nearest the strength now
+  for (int i = 1; i < n; i++) {
+    if (fabsf(ladder[i] - editBrushStrength) < fabsf(ladder[at] - editBrushStrength)) at = i;
+  }
+  at += dir > 0 ? 1 : -1;
+  editBrushStrength = ladder[at < 0 ? 0 : (at >= n ? n - 1 : at)];
+}
 
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
@@ -129,7 +151,7 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
     terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
     float *p0 = getTerVertLoc(first, ev->vertIs[0]);
     float w[3] = {p0[0] + ox - centre[0], p0[1] - centre[1], p0[2] + oz - centre[2]};
-    vectScaleTo(w, l, 3);
+    vectScaleTo(w, l * editBrushStrength, 3);
     for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
       trelTerrain *ter = terArray[ev->chunkIs[c]];
       if (ter) {
@@ -140,9 +162,36 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
   }
 }
 
-// Edit type 0: displacement, then collapse, re-homing, splitting, relaxation and the gap report.
-static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem, const float *hit,
-                         int hitChunk, int hitFace, const float *vec, int push) {
+void brushVertical(ArrayList *vertList, trelTerrain **terArray, int dir, float y) {
+  printf("brushVertical()\n");
+  int len = arrayListGetLength(vertList);
+  for (int e = 0; e < len; e++) {
+    editVert *ev = (editVert *)arrayListDataPointer(vertList, e);
+    trelTerrain *first = terArray[ev->chunkIs[0]];
+    if (!first) {
+      continue;
+    }
+    // The stated falloff; beyond the radius (only the hit face's corners get there) nothing moves, where push
+    // would pull them back: a corner dipping under a raise is the spike a sculptor does not want.
+    float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
+    float most = (l > 0.0f ? l : 0.0f) * editBrushStrength;
+    float dy = dir > 0 ? most : -most;
+    if (dir == 0) {
+      float want = y - getTerVertLoc(first, ev->vertIs[0])[1];
+      dy = want > most ? most : (want < -most ? -most : want);
+    }
+    for (int c = 0; c < 3 && ev->chunkIs[c] != -1; c++) {
+      trelTerrain *ter = terArray[ev->chunkIs[c]];
+      if (ter) {
+        getTerVertLoc(ter, ev->vertIs[c])[1] += dy;
+      }
+    }
+  }
+}
+
+// The push and pull displacement (edit type 0) from the hit face.
+static void pushPull(ArrayList *eVertList, trelTerrain **terArray, const float *hit, int hitChunk, int hitFace,
+                     const float *vec, int push) {
   float ox = 0.0f, oz = 0.0f;
   terEditSlotDelta(hitChunk, 0, &ox, &oz);
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
@@ -152,6 +201,11 @@ static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravi
   faceNorm(f0, f1, f2, norm);
 
   brushInternal1(centreHit, vec, norm, eVertList, terArray, push);
+}
+
+// After a displacement (push, pull, raise, lower, flatten): collapse, re-homing, splitting, relaxation and the
+// gap report.
+static void moveSequence(ArrayList *eVertList, trelTerrain **terArray, trelGravity *gravMem) {
   shrinkBrushLazy(eVertList, terArray, gravMem);
   simpleChunkChanging2(eVertList, terArray, gravMem);
 
@@ -211,28 +265,85 @@ unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem) {
   return mark;
 }
 
-// A stroke (or its undo) that deleted or rebuilt the unit's face must not leave it standing on a stale index:
-// the unit is placed again from its position, as after a reload.
-void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
-  if (!mark->valid || !gravMem) {
+// Placing looks for ground under the unit: one left under the ground (an undo that brings back ground a drag dug
+// away, many units above it) would find none and fall for ever. It is put back on top first.
+static void liftAboveGround(trelGravity *gravMem) {
+  float loc[3] = {gravMem->position[0], 1e4f, gravMem->position[2]}, down[3] = {0.0f, -1.0f, 0.0f};
+  int face = -1;
+  float scale = FLT_MAX, barys[2] = {0.0f, 0.0f};
+  int slot = pickFace(loc, down, gravMem->terArray, 0.05f, &face, &scale, barys);
+  if (slot < 0) {
     return;
   }
-  trelTerrain *ter = mark->ter;
-  int same = gravMem->faceIndex >= 0 && gravMem->faceIndex < ter->numFaces;
-  if (same) {
-    int *idx = getTerFace(ter, gravMem->faceIndex);
-    same = idx[0] == mark->indexes[0] && idx[1] == mark->indexes[1] && idx[2] == mark->indexes[2];
+  float ground = loc[1] - scale;
+  if (ground > gravMem->position[1] - 0.25f) {
+    printf("the unit is under the ground: lifted onto it\n");
+    gravMem->position[1] = ground + 0.51f;
   }
-  if (same) {
-    return;
-  }
-  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+}
+
+static void placeUnitAgain(trelGravity *gravMem) {
   if (teras) {
     settrelGravity(gravMem, teras);
   } else {
     gravMem->typeIndex = 7;  // no chunk list to search: let it fall and land
     gravMem->curMoveVec[0] = gravMem->curMoveVec[1] = gravMem->curMoveVec[2] = 0.0f;
   }
+}
+
+// 1 while the unit's face index still names the face it was marked on.
+static int markedFaceStands(const trelGravity *gravMem, const unitFaceMark *mark) {
+  trelTerrain *ter = mark->ter;
+  if (gravMem->faceIndex < 0 || gravMem->faceIndex >= ter->numFaces) {
+    return 0;
+  }
+  int *idx = getTerFace(ter, gravMem->faceIndex);
+  return idx[0] == mark->indexes[0] && idx[1] == mark->indexes[1] && idx[2] == mark->indexes[2];
+}
+
+// A stroke that deleted or rebuilt the unit's face must not leave it standing on a stale index: the unit is
+// placed again from its position, as after a reload.
+void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem || markedFaceStands(gravMem, mark)) {
+    return;
+  }
+  printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+  placeUnitAgain(gravMem);
+}
+
+// 1 while the unit is not above the face it stands on: the face came up past it.
+static int underItsFace(const trelGravity *gravMem) {
+  trelTerrain *ter = gravMem->terArray[0];
+  if (!ter || gravMem->typeIndex < 0 || gravMem->typeIndex > 6 || gravMem->faceIndex < 0 ||
+      gravMem->faceIndex >= ter->numFaces) {
+    return 0;
+  }
+  float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+  terFaceVerts(ter, gravMem->faceIndex, &f0, &f1, &f2);
+  float e1[3], e2[3], n[3], d[3];
+  vectSub(f1, f0, e1, 3);
+  vectSub(f2, f0, e2, 3);
+  crossProd3(e1, e2, n);  // out of the ground
+  vectSub(gravMem->position, f0, d, 3);
+  float len = vectNorm(n, 3);
+  return len > 0.0f && (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) / len < 0.25f;
+}
+
+void terEditPlaceUnitAfterUndo(trelGravity *gravMem, const unitFaceMark *mark, const char *who) {
+  if (!mark->valid || !gravMem) {
+    return;
+  }
+  int stands = markedFaceStands(gravMem, mark);
+  if (stands && !underItsFace(gravMem)) {
+    return;
+  }
+  if (stands) {
+    printf("%s: the ground came back over the unit, placing the unit again\n", who);
+  } else {
+    printf("%s: unit's face %d changed, placing the unit again\n", who, gravMem->faceIndex);
+  }
+  liftAboveGround(gravMem);
+  placeUnitAgain(gravMem);
 }
 
 static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitChunk, int hitFace,
@@ -260,8 +371,8 @@ int terEditInReach(const trelGravity *gravMem, const float *q) {
   return !(vectNorm(toUnit, 3) > rangeRatio * terEditTerScale);
 }
 
-void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
-                float detectRadius) {
+static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                        float detectRadius, const float *height) {
   printf("\n\tgrandBrush()\n");
   trelTerrain **terArray = gravMem->terArray;
   int hitFace = -1;
@@ -285,22 +396,32 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   }
 
   unitFaceMark mark = terEditMarkUnitFace(gravMem);
-  int changes = editType == 0 || editType == 1 || editType == 3;
+  int changes = editType == 0 || editType == 1 || editType == 3 || editType == terEditRaise ||
+                editType == terEditFlatten;
   if (changes) {
     terUndoStrokeBegin(terArray);  // before anything moves: the copies are what undo restores
   }
   terEditIndexBegin(terArray);
+  terEditPinBegin(terArray);
   ArrayList *eVertList = initArrayList(10, sizeof(editVert), 10);
   startEditList(eVertList, terArray, hitChunk, hitFace, hit);
   faceToList4(eVertList, terArray, hitChunk, hit, editBrushSize);
+  if (changes) {
+    terEditDropPinned(eVertList, terArray);
+  }
   terEditIndexPositionsMoving();
 
   if (editType == 0) {
-    moveSequence(eVertList, terArray, gravMem, hit, hitChunk, hitFace, vec, push);
+    pushPull(eVertList, terArray, hit, hitChunk, hitFace, vec, push);
+    moveSequence(eVertList, terArray, gravMem);
+  } else if (editType == terEditRaise || editType == terEditFlatten) {
+    brushVertical(eVertList, terArray, editType == terEditFlatten ? 0 : (push == 1 ? 1 : -1),
+                  height ? *height : hit[1]);
+    moveSequence(eVertList, terArray, gravMem);
   } else if (editType == 1) {
     int len = arrayListGetLength(eVertList);
     for (int e = 0; e < len; e++) {
-      simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 3.0f);
+      simpleSmooth((editVert *)arrayListDataPointer(eVertList, e), terArray, 1.0f / 3.0f * editBrushStrength);
     }
     shrinkBrushLazy(eVertList, terArray, gravMem);
   } else if (editType == 3) {
@@ -315,11 +436,57 @@ void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int pu
   }
   freeArrayList(eVertList);
   printf("\tterEditList() OVER\n");
+  terEditPinEnd();
   terEditIndexEnd();
   if (changes) {
     terUndoStrokeCommit();
   }
   terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
+}
+
+// A move stronger than the stated one is made of equal steps of at most the stated strength along the same ray,
+// one undo step together: each step's collapse and split passes then see edges no shorter or longer than a stated
+// stroke leaves them, where one big move would squeeze edges past what one collapse pass mends.
+static void brushSteps(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                       float detectRadius, const float *height) {
+  int moves = editType == 0 || editType == terEditRaise || editType == terEditFlatten;
+  float strength = editBrushStrength;
+  int steps = moves && strength > 1.0f ? (int)ceilf(strength - 1e-4f) : 1;
+  if (steps == 1) {
+    brushStroke(loc, vec, gravMem, push, editType, detectRadius, height);
+    return;
+  }
+  float y = 0.0f;
+  if (editType == terEditFlatten && !height) {
+    int face = -1;
+    float scale = FLT_MAX, barys[2] = {0.0f, 0.0f};
+    int c = pickFace(loc, vec, gravMem->terArray, detectRadius, &face, &scale, barys);
+    if (c >= 0) {
+      float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
+      terFaceVerts(gravMem->terArray[c], face, &f0, &f1, &f2);
+      float hit[3];
+      baryFacePoint(hit, f0, f1, f2, barys);
+      y = hit[1];
+      height = &y;  // every step toward the first step's height
+    }
+  }
+  int ownGroup = !terUndoGroupOpen();
+  if (ownGroup) terUndoGroupBegin();
+  editBrushStrength = strength / (float)steps;
+  for (int i = 0; i < steps; i++) {
+    brushStroke(loc, vec, gravMem, push, editType, detectRadius, height);
+  }
+  editBrushStrength = strength;
+  if (ownGroup) terUndoGroupEnd();
+}
+
+void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
+                float detectRadius) {
+  brushSteps(loc, vec, gravMem, push, editType, detectRadius, nullptr);
+}
+
+void grandBrushFlatten(const float *loc, const float *vec, trelGravity *gravMem, float y) {
+  brushSteps(loc, vec, gravMem, 0, terEditFlatten, 0.05f, &y);
 }
 
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray) {

@@ -51,16 +51,22 @@ struct doneFace {
 // Module state.
 // Chunk geometry: owned by the shell, set once at start-up (trelTerEditSetTerScale), never reset.
 extern float terEditTerScale;
-// Fixed for the whole run: the slot table, the brush and the edge thresholds (the same-position distance is the
+// Fixed for the whole run: the slot table and the edge thresholds (the same-position distance is the
 // terrain module's terSamePosDist).
 extern int terEditChunkArrayCoords[7][2];
-extern float editBrushSize;
 extern float rangeRatio;
 extern float splitEdge;
 extern float shrinkEdge;
 // Trace switches: owned by developers, 0 at start, never reset by the program.
 extern int terEditDebugMode;
 extern int lengthDebug;
+// The brush the player holds, owned by this module for the whole run and set by the player's keys
+// (terEditStepSize, terEditStepStrength), never reset: editBrushSize is the radius (selection and falloff),
+// 2 to 20, 7 at start; editBrushStrength the factor on each dab's move, 0.1 to 3, 1 at start (the strokes move
+// exactly as the stated brushes at 1). Texture brushes take only the radius.
+extern float editBrushSize;
+extern float editBrushStrength;
+extern const float editBrushSizeMin, editBrushSizeMax, editBrushStrengthMin, editBrushStrengthMax;
 // Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush (the
 // per-stroke face look-up of terEditIndex.cpp keeps only its storage; the undo history lives in terUndo).
 
@@ -77,20 +83,36 @@ struct unitFaceMark {
   int indexes[3];
 };
 
+// Edit types beyond grandBrush's stated four (0 push/pull, 1 smooth, 2 combine, 3 paint): vertical moves in
+// world y with the same cosine falloff and the same surgery as push. terEditRaise raises (push 1) or lowers
+// (push 0); terEditFlatten moves toward the hit point's height (grandBrushFlatten: toward a given height).
+enum { terEditRaise = 4, terEditFlatten = 5 };
+
+// The brush keys: one step of the radius or the strength up (dir > 0) or down, held within their bounds.
+void terEditStepSize(int dir);
+void terEditStepStrength(int dir);
+
 // Brushes (terEdit.cpp).
 // 1 when a stroke on point q (in the frame of the unit's chunk) is within the brush's reach of the unit; a stroke
 // beyond it changes nothing, and the brush outline is not drawn there.
 int terEditInReach(const trelGravity *gravMem, const float *q);
 void grandBrush(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
                 float detectRadius);
+// Flatten: every selected vertex moves toward height y by at most the strength times the falloff.
+void grandBrushFlatten(const float *loc, const float *vec, trelGravity *gravMem, float y);
 void brushInternal1(const float *point, const float *vec, const float *norm, ArrayList *vertList,
                     trelTerrain **terArray, int push);
+// Raise (dir 1), lower (dir -1) or flatten toward y (dir 0): the displacement of the vertical brushes.
+void brushVertical(ArrayList *vertList, trelTerrain **terArray, int dir, float y);
 void rayToFace(const float *loc, const float *vec, trelTerrain **terArray, int *retChunk, int *retFace,
                float *retScale, float *retBarys);
 void infoBrush(const float *loc, const float *vec, int type, trelTerrain **terArray);
 unitFaceMark terEditMarkUnitFace(const trelGravity *gravMem);
 // Places the unit again when the marked face is gone or rebuilt; who names the caller in the trace line.
 void terEditReplaceUnitIfFaceGone(trelGravity *gravMem, const unitFaceMark *mark, const char *who);
+// After an undo or redo, which can bring back ground many units above or below the unit (a whole drag): also
+// when the ground came up past the unit on its own face, and from on top of the ground at its place.
+void terEditPlaceUnitAfterUndo(trelGravity *gravMem, const unitFaceMark *mark, const char *who);
 
 // Selection (terEditSelect.cpp).
 void fillEditVert(trelTerrain **terArray, editVert *eVert);
@@ -136,6 +158,16 @@ void terEditIndexStale(trelTerrain *ter, int s);
 int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found);
 // Called before the first vertex moves: from then on the copy search scans.
 void terEditIndexPositionsMoving(void);
+
+// Vertices shared beyond the seven (terEditPin.cpp), live between terEditPinBegin and terEditPinEnd inside a
+// stroke: a vertex on the outer edge of the seven slots also has a copy in a loaded chunk outside them, which no
+// stroke edits; moving it would open a crack there. So such vertices are dropped from the edit list, never the
+// far end of a collapse, and an edge between two of them is never split. Only brushes wider than the stated
+// radius reach them from the unit's chunk.
+void terEditPinBegin(trelTerrain **terArray);
+void terEditPinEnd(void);
+int terEditSharedBeyond(trelTerrain **terArray, int s, int v);
+void terEditDropPinned(ArrayList *eVertList, trelTerrain **terArray);
 
 // Relaxation (terEditSmooth.cpp).
 void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar);

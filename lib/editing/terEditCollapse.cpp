@@ -135,8 +135,13 @@ static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b,
   }
 }
 
-// Step 7 of a collapse: B's own first n copies come back by h, the adopted ones go on by h.
-static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, const float *h) {
+// Step 7 of a collapse: B's own first n copies come back by h, the adopted ones go on by h. A B that a chunk
+// beyond the seven shares stays where it is (its copy there is not edited): the adopted ones go all the way.
+static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, const float *half, int keepB) {
+  float h[3] = {half[0], half[1], half[2]};
+  if (keepB) {
+    for (int i = 0; i < 3; i++) h[i] = 2.0f * half[i];
+  }
   for (int j = 0; j < 3 && b->chunkIs[j] != -1; j++) {
     if (!terArray[b->chunkIs[j]]) {
       continue;
@@ -144,7 +149,7 @@ static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, con
     float *p = getTerVertLoc(terArray[b->chunkIs[j]], b->vertIs[j]);
     sayFloatArray("vertB", p, 3);
     if (j < n) {
-      vectSub(p, h, p, 3);
+      if (!keepB) vectSub(p, h, p, 3);
     } else {
       vectAdd(p, h, p, 3);
     }
@@ -189,6 +194,7 @@ void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVe
   sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
   sayIntArray("newEVert->vertIs", b->vertIs, 3);
   int n = editVertNumCopies(b);
+  int keepB = terEditSharedBeyond(terArray, s, bIndex);
 
   mergeCopies(terArray, eVert, b);
 
@@ -197,7 +203,7 @@ void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVe
   sayIntArray("newEVert->chunkIs", b->chunkIs, 3);
   sayIntArray("newEVert->vertIs", b->vertIs, 3);
   printf("newEVertCombine: %d\n", n);
-  moveToMidpoint(terArray, b, n, h);
+  moveToMidpoint(terArray, b, n, h, keepB);
 
   repointFaces(terArray, eVert, b, bReal, deleteList, eVertList);
 

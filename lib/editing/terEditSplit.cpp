@@ -113,8 +113,15 @@ static void rebuildFace(trelTerrain *ter, int s, int f, const int *m, int k) {
   }
 }
 
+// An edge between two vertices shared beyond the seven may lie on their outer edge, where the face across is in a
+// chunk no stroke edits: it is left whole (the rule holds for both faces of an edge alike).
+static int pinnedEdge(trelTerrain **terArray, int s, int a, int b) {
+  return terEditSharedBeyond(terArray, s, a) && terEditSharedBeyond(terArray, s, b);
+}
+
 // Cuts every long edge of one face, taking midpoints already made for the face across from the pending list.
-static void splitFace(trelTerrain *ter, int s, int f, ArrayList *todo, ArrayList *newVertList) {
+static void splitFace(trelTerrain **terArray, int s, int f, ArrayList *todo, ArrayList *newVertList) {
+  trelTerrain *ter = terArray[s];
   int *idx = getTerFace(ter, f);
   int v[3] = {idx[0], idx[1], idx[2]};
   float p[3][3];
@@ -130,7 +137,7 @@ static void splitFace(trelTerrain *ter, int s, int f, ArrayList *todo, ArrayList
   int k = 0;
   for (int n = 0; n < 3; n++) {
     vectSub(p[edgeToVert[3 * n + 1]], p[edgeToVert[3 * n]], e[n], 3);
-    if (vectNorm(e[n], 3) > splitEdge) {
+    if (vectNorm(e[n], 3) > splitEdge && !pinnedEdge(terArray, s, v[edgeToVert[3 * n]], v[edgeToVert[3 * n + 1]])) {
       isLong[n] = 1;
       k++;
       mid[n] = searchTodo(todo, s, v[edgeToVert[3 * n]], v[edgeToVert[3 * n + 1]]);
@@ -173,7 +180,7 @@ void checkLengthVert(editVert *eVert, trelTerrain **terArray, ArrayList *todo, A
     if (!around) {
       for (int f = 0; f < numFaces; f++) {
         if (faceHas(getTerFace(ter, f), v)) {
-          splitFace(ter, s, f, todo, newVertList);
+          splitFace(terArray, s, f, todo, newVertList);
         }
       }
       continue;
@@ -190,7 +197,7 @@ void checkLengthVert(editVert *eVert, trelTerrain **terArray, ArrayList *todo, A
     }
     for (int i = 0; i < n; i++) {
       if (faces[i] < numFaces && faceHas(getTerFace(ter, faces[i]), v)) {
-        splitFace(ter, s, faces[i], todo, newVertList);
+        splitFace(terArray, s, faces[i], todo, newVertList);
       }
     }
   }
@@ -236,7 +243,7 @@ static int completeAcrossBorder(trelTerrain **terArray, const todoEdge *te, Arra
     if (g < 0) {
       continue;
     }
-    splitFace(ter, t, g, todo, newVertList);
+    splitFace(terArray, t, g, todo, newVertList);
     searchTodo(todo, t, w0, w1);  // this side's new midpoint answers s's pending edge
     return 1;
   }
@@ -254,7 +261,7 @@ void completeTodoEdges(trelTerrain **terArray, ArrayList *todo, ArrayList *newVe
     trelTerrain *ter = terArray[te.ci];
     int g = ter ? faceWithEdge(terArray, te.ci, te.v0, te.v1) : -1;
     if (g >= 0) {
-      splitFace(ter, te.ci, g, todo, newVertList);  // takes the pending edge from the list
+      splitFace(terArray, te.ci, g, todo, newVertList);  // takes the pending edge from the list
     } else if (ter) {
       completeAcrossBorder(terArray, &te, todo, newVertList);
     }

@@ -38,6 +38,10 @@ static int undoCursor = 0;
 static size_t undoBytes = 0;
 static terUndoChunk undoPending[7];
 static char undoNextName[terUndoNameChars] = "";  // the name the next step pushed takes
+// The open drag: groupOpen from the press to the release; groupLive while the history's last step is the drag's
+// own, to which later strokes of the drag add their chunks.
+static int groupOpen = 0;
+static int groupLive = 0;
 static trelTerrain *undoPendingTer[7] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 static size_t listBytes(const ArrayList *list) {
@@ -166,9 +170,11 @@ void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *da
   st.bytes = (size_t)size;
   st.bytes = stepBytes(&st);
   pushStep(&st);
+  groupLive = 0;  // the drag's step is no longer the last
 }
 
 void terUndoClear(void) {
+  groupLive = 0;
   for (int i = 0; i < undoCount; i++) {
     freeStep(&undoSteps[i]);
   }
@@ -208,6 +214,38 @@ void terUndoStrokeBegin(trelTerrain **terArray) {
   }
 }
 
+// A later stroke of the drag: a chunk the step already holds keeps its older copy (the state before the drag);
+// a chunk the drag changes for the first time joins the step.
+static void addToGroup(terUndoStep *st, terUndoChunk *kept, int n) {
+  terUndoChunk *grown = (terUndoChunk *)realloc(st->chunks, (size_t)(st->numChunks + n) * sizeof(terUndoChunk));
+  if (!grown) {
+    printf("terUndo: out of memory, the drag's step keeps only its first chunks\n");
+  } else {
+    st->chunks = grown;
+  }
+  for (int i = 0; i < n; i++) {
+    int known = 0;
+    for (int k = 0; k < st->numChunks && !known; k++) {
+      known = st->chunks[k].coords[0] == kept[i].coords[0] && st->chunks[k].coords[1] == kept[i].coords[1];
+    }
+    if (known || !grown) {
+      freeArrayList(kept[i].verts);
+      freeArrayList(kept[i].faces);
+    } else {
+      st->chunks[st->numChunks++] = kept[i];
+    }
+  }
+  undoBytes -= st->bytes;
+  st->bytes = stepBytes(st);
+  undoBytes += st->bytes;
+  if (strncmp(st->name, "a stroke over ", 14) == 0) {  // the drag's own name counts what it covers now
+    snprintf(st->name, sizeof(st->name), "a stroke over %d chunk%s", st->numChunks, st->numChunks == 1 ? "" : "s");
+  }
+  while (undoBytes > terUndoMaxBytes && undoCount > 1) {
+    dropOldest();
+  }
+}
+
 void terUndoStrokeCommit(void) {
   terUndoChunk kept[7];
   int n = 0;
@@ -231,6 +269,10 @@ void terUndoStrokeCommit(void) {
   if (n == 0) {
     return;
   }
+  if (groupLive && undoCount > 0 && undoCursor == undoCount) {
+    addToGroup(&undoSteps[undoCount - 1], kept, n);
+    return;
+  }
   terUndoStep st;
   memset(&st, 0, sizeof(st));
   st.numChunks = n;
@@ -246,7 +288,20 @@ void terUndoStrokeCommit(void) {
   memcpy(st.chunks, kept, (size_t)n * sizeof(terUndoChunk));
   st.bytes = stepBytes(&st);
   pushStep(&st);
+  groupLive = groupOpen;
 }
+
+void terUndoGroupBegin(void) {
+  groupOpen = 1;
+  groupLive = 0;
+}
+
+void terUndoGroupEnd(void) {
+  groupOpen = 0;
+  groupLive = 0;
+}
+
+int terUndoGroupOpen(void) { return groupOpen; }
 
 // The loaded chunk at these coordinates: the world list first, the unit's slots when there is no list.
 static trelTerrain *findChunk(const int *coords, trelGravity *unit) {
@@ -299,7 +354,7 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   st->bytes = stepBytes(st);
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
-  terEditReplaceUnitIfFaceGone(unit, &mark, what);
+  terEditPlaceUnitAfterUndo(unit, &mark, what);
   return 1;
 }
 
@@ -312,6 +367,7 @@ static int applyStep(terUndoStep *st, trelGravity *unit, int redo) {
 }
 
 int terUndoUndo(trelGravity *unit) {
+  groupLive = 0;  // strokes after this undo are a step of their own
   if (undoCursor == 0) {
     printf("Undo: nothing to undo\n");
     logNoticeInfo("Nothing to undo");
@@ -326,6 +382,7 @@ int terUndoUndo(trelGravity *unit) {
 }
 
 int terUndoRedo(trelGravity *unit) {
+  groupLive = 0;
   if (undoCursor >= undoCount) {
     printf("Redo: nothing to redo\n");
     logNoticeInfo("Nothing to redo");

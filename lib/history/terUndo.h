@@ -33,6 +33,14 @@ void terUndoClear(void);
 void terUndoStrokeBegin(trelTerrain **terArray);
 void terUndoStrokeCommit(void);
 
+// A drag: every stroke from GroupBegin to GroupEnd is one step, holding each chunk as it was before the first
+// stroke that changed it (so one undo gives the chunks back as they were at the press). The group's step is in
+// the history from its first change on; an undo, redo or clear during the drag closes it, and later strokes of
+// the drag make a new step. The group state is owned here and lives from the press to the release.
+void terUndoGroupBegin(void);
+void terUndoGroupEnd(void);
+int terUndoGroupOpen(void);
+
 // Ctrl+Z and Ctrl+Y: 1 when a step was undone or redone; a stroke whose chunk is not loaded stays, with a message.
 // Each tells the player on screen what it did (logNotice): "Undone: Push stroke", "Nothing to redo".
 // The chunks are found by their coordinates, so a chunk dropped and loaded again is still restored. The unit is

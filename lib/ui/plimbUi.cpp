@@ -175,6 +175,7 @@ void renderUI2(void) {
   if (savingOn) renderSavingText(font);
   renderNotices();
   renderHotBars(font);
+  renderBrushLine();
   renderStacked(font);
   if (gameState == 2) renderPause();
   renderRecoverUi();

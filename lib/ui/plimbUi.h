@@ -67,10 +67,10 @@ extern int uiFormHome[4];
 extern int uiInvHome[4];
 
 // Constant tables: the help lines, the texture brushes and the terrain tools.
-enum { numHelpStrings = 15, numTextures = 5, numCheats = 6 };
+enum { numHelpStrings = 15, numTextures = 5, numCheats = 9 };
 extern const char *helpStrings[numHelpStrings];
 // The help panel's lines after those: the keys a player needs that the lines above leave out.
-enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
+enum { numHelpKeyLines = 6, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
@@ -219,6 +219,14 @@ trelItem *hotScrollStructure(const hotScrollUi *bar);
 extern const char *itemBarHint;
 int hotBarHintLines(int maxChars, char lines[3][64]);
 
+// The brush the selected hot bar names (plimbUiBrush.cpp): its kind, with id the painted texture index or the
+// terrain tool's id (-1 for none) and name its label. Sculpting brushes take the radius and the strength,
+// texture brushes and Combine the radius only, the two information brushes neither.
+enum uiBrushKinds { uiBrushNone, uiBrushTexture, uiBrushSculpt, uiBrushSelect, uiBrushInfo };
+int uiChosenBrush(int *id, const char **name);
+// The brush line ("Raise  r 7  s 1.0", "Snow  r 7"): 1 and the text while a brush with a radius is chosen.
+int uiBrushLineText(char *out, int size);
+
 // The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
 // takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
 // owned there for the whole run.
@@ -270,5 +278,7 @@ void drawHotScroll2(hotScrollUi *scrollEle, const trelCheat *cheatArray, const i
                     GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex, const float glyphDivAtlas[2],
                     const int *atlasInfo, int selected);
 void renderHotSquare(void);
+// The brush line (uiBrushLineText), a status line of the hot bars' own (uiDrawBarStatus).
+void renderBrushLine(void);
 
 #endif

@@ -1,6 +1,8 @@
 // plimbUiHot: drawing of the three hot bars and of the hot square.
 #include "plimbUi.h"
 
+#include <cstring>
+
 #include "initGL.h"
 #include "settings.h"
 #include "trelColor.h"
@@ -95,4 +97,11 @@ void renderHotSquare(void) {
   // The middle cell of the atlas's bottom row, upright (v = 0 is the image's bottom row).
   static const float cell[8] = {0.33f, 0.33f, 0.66f, 0.33f, 0.66f, 0.0f, 0.33f, 0.0f};
   render2dAtlasCut(tex0, square, cell, screenDims[0], screenDims[1], vertexBuffer, uvBuffer);
+}
+
+enum { brushLineChars = 48 };
+
+void renderBrushLine(void) {
+  char text[brushLineChars] = "";
+  if (uiBrushLineText(text, brushLineChars)) uiDrawBarStatus(text);
 }

@@ -27,7 +27,7 @@ const char *helpStrings[numHelpStrings] = {
 const char *helpKeyLines[numHelpKeyLines] = {
   "Space Jump, L-Shift Walk slowly", "Esc Pause menu, Shift+1 Items",
   "Ctrl+Z Undo, Ctrl+Y Redo",        "Right click Brush, Wheel Zoom",
-  "Del Remove, ,/. Turn, M Move",
+  "[ ] Radius, Shift+[ ] Strength",  "Del Remove, ,/. Turn, M Move",
 };
 
 const char *helpLine(int i) {
@@ -84,6 +84,7 @@ textureBrush myTextures[numTextures] = {
 
 trelCheat myCheats[numCheats] = {
   {"Push", 0}, {"Pull", 1}, {"Smooth", 2}, {"Combine", 3}, {"faceInfo", 4}, {"chunkInfo", 5},
+  {"Raise", 6}, {"Lower", 7}, {"Flatten", 8},
 };
 
 ArrayList *myGlobList = nullptr;

@@ -15,7 +15,7 @@ import struct
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 20  # the 15 stated lines ("Home Reset Camera" the last) and 5 for the keys they leave out
+HELP_LINES = 21  # the 15 stated lines ("Home Reset Camera" the last) and 6 for the keys they leave out
 PAUSE_TITLE = "Paused"
 PAUSE_LABELS = ["Resume", "Save", "Load", "FullScreen", "Export", "Quit"]
 BAND_BOTTOM = 2 + 2 * (GH + 5)  # the text band along the top (status lines, notices): no panel starts in it
