@@ -168,14 +168,14 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   }
 }
 
-// The help panel's rows: 22 apart where there is room, closer (16 at least) on a low window, then pages that
+// The help panel's rows: 22 apart where there is room, closer (15 at least) on a low window, then pages that
 // share the lines evenly; whatever the number of lines the panel ends inside the window.
 TEST(PanelsHelp, RowsCloseUpThenGoOnPages) {
   struct Case { int H, lines, step, rows, pages; } cases[] = {
     {1080, 21, 22, 21, 1}, {600, 21, 22, 21, 1}, {500, 21, 20, 21, 1}, {480, 21, 19, 21, 1},
-    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  {400, 21, 16, 11, 2},  // today's 21 on two pages at 600 x 400
-    {400, 24, 16, 12, 2},  {400, 40, 16, 20, 2}, {400, 41, 16, 14, 3},
-    {600, 30, 17, 30, 1},  {600, 33, 16, 17, 2}, {3000, 21, 22, 21, 1},
+    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  {400, 21, 15, 21, 1},  // today's 21 on one page at 600 x 400
+    {400, 22, 15, 11, 2},  {400, 24, 15, 12, 2}, {400, 42, 15, 21, 2}, {400, 43, 15, 15, 3},
+    {600, 30, 17, 30, 1},  {600, 34, 15, 34, 1}, {600, 35, 15, 18, 2}, {3000, 21, 22, 21, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << "H " << c.H << ", " << c.lines << " lines");
@@ -239,8 +239,8 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     // The form keeps room for its fields, the stats and the Confirm bar; the inventory for ten rows.
     EXPECT_GE(myUis.createItem.XYWH[3], 260);
     EXPECT_GE(invVisibleRows(&myUis.inventory, uiGlyph16[1]), 10);
-    // The help panel's lines end inside it: the last separator at 32 + 16 per line at least, 2 high.
-    EXPECT_GE(myUis.help.XYWH[3], 32 + 16 * uiHelpPageLines() + 2);
+    // The help panel's lines end inside it: the last separator at 32 + 15 per line at least, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 15 * uiHelpPageLines() + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
     int e[3][4];

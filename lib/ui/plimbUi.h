@@ -74,8 +74,8 @@ enum { numHelpKeyLines = 6, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
-// The help panel's rows as uiLayout sets them: rows 22 apart, closer (16 at least) where the window is too
-// low; where even 16 apart not every line fits, the lines go on pages of uiHelpRows, the title says which
+// The help panel's rows as uiLayout sets them: rows 22 apart, closer (15 at least) where the window is too
+// low; where even 15 apart not every line fits, the lines go on pages of uiHelpRows, the title says which
 // ("Help Screen 1/2 (Z: more)"), and Z or a click on the panel turns to the next page (Z on the last closes).
 extern int uiHelpStep;
 extern int uiHelpRows;   // lines on one page

@@ -52,11 +52,11 @@ def bar_extent(r, i):
 def help_pages(H, lines=HELP_LINES):
     """(step, lines per page, pages) of the help panel on a window H high."""
     room = H - 40 - 36
-    fits = max(1, room // 16)
+    fits = max(1, room // 15)
     if fits >= lines:
         return min(22, room // lines), lines, 1
     pages = (lines + fits - 1) // fits
-    return 16, (lines + pages - 1) // pages, pages
+    return 15, (lines + pages - 1) // pages, pages
 
 
 class Layout:
