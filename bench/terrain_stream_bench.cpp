@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "terRecover.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -112,6 +113,66 @@ void BM_SaveAllOneByOneEdited(benchmark::State &state) {
   }
 }
 
+// What a chunk takes in memory: its record and every block of its lists.
+size_t chunkMemory(const trelTerrain *t) {
+  size_t n = sizeof(trelTerrain);
+  for (ArrayList *list : {t->verts, t->faces, t->movedVerts}) {
+    for (ArrayList *b = list; b; b = b->next) n += sizeof(ArrayList) + (size_t)b->maxEles * (size_t)b->eleSize;
+  }
+  return n;
+}
+
+// Every loaded chunk edited and marked, as strokes leave chunks: each one a step drops is unsaved.
+void editAndMarkAllLoaded() {
+  gEditHeight += 1.0f;
+  for (ArrayList *block = teras; block; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) {
+      getTerVert(chunks[i], 62)->loc[1] = gEditHeight;
+      terMarkEdited(chunks[i]);
+    }
+  }
+}
+
+// The tic's streaming step as the program runs it, saving off: the recovery's look at the dropped chunks, the
+// step, the recovery's look afterwards.
+void programStep(const int c[2]) {
+  terRecoverStreamOut(teras, c, 6, 0);
+  walkOverEdge(c, 6, teras, 0);
+  terRecoverStreamDone();
+}
+
+// Saving off, a walk of ten chunks away from the start with every chunk on the way edited: about 100 unsaved
+// chunks lie behind the walker. Then each iteration crosses one border back and forth, the 11 chunks it drops
+// edited too (unsaved) and the 11 it brings in those the previous crossing left behind.
+void BM_StreamStepUnsavedBehind(benchmark::State &state) {
+  freeWorld(teras);
+  initTers();
+  int c[2] = {0, 0};
+  for (int k = 1; k <= 10; k++) {
+    editAndMarkAllLoaded();
+    c[0] = k;
+    programStep(c);
+  }
+  int side = 0;
+  for (auto _ : state) {
+    editAndMarkAllLoaded();
+    side = 1 - side;
+    c[0] = 10 + side;
+    programStep(c);
+  }
+  size_t bytes = 0;
+  for (int i = 0; i < arrayListGetLength(teras); i++) {
+    bytes += chunkMemory((trelTerrain *)arrayListGetPointer(teras, i));
+  }
+  state.counters["unsaved"] = terCountUnsaved(teras);
+  state.counters["loaded"] = arrayListGetLength(teras);
+  state.counters["bytes_per_chunk"] = (double)bytes / arrayListGetLength(teras);
+  terRecoverShutdown();
+  freeWorld(teras);
+  initTers();
+}
+
 // The parts of a step: looking up a chunk that has no file, reading one, saving one.
 void BM_LookupMissingChunk(benchmark::State &state) {
   ArrayList *list = initArrayList(10, sizeof(trelTerrain *), 10);
@@ -141,6 +202,7 @@ void BM_SaveOneChunk(benchmark::State &state) {
 }
 
 BENCHMARK(BM_StreamStepSavingOff)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_StreamStepUnsavedBehind)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_StreamStepSavingOn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_StreamStepSavingOnEdited)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_SaveAllLoaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);

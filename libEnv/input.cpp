@@ -14,11 +14,10 @@
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
-#include "terRecover.h"
 #include "trelGravity.h"
-#include "trelStructFile.h"
 #include "terUndo.h"
 #include "trelTerrain.h"
+#include "worldKeep.h"
 
 int wP = 0, sP = 0, aP = 0, dP = 0, qP = 0, eP = 0;
 int shiftP = 0;
@@ -103,21 +102,6 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr && gameState != 2) trelCamOrbit(myCam, xrel, yrel);
 }
 
-void saveWorldChunks(void) {
-  terRecoverSaveWorld(teras);
-  trelStructSave(terWorldDir());
-  printf("Save: finished\n");  // every file of this save is in place (or reported): world/ may be read now
-}
-
-void reloadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 1);
-  // The slots still name the released chunks until the unit is placed again: empty them now.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-  printf("worldLoaded\n");
-}
 
 static void sayUnit(void) {
   printf("\n\n\n");
@@ -157,17 +141,9 @@ static void keyCommand(int key) {
     case 'p': savingOn = 1 - savingOn; break;
     case 'f': terWireframe = 1 - terWireframe; break;
     case 'x': terGap = 1 - terGap; break;
-    case 'c': saveWorldChunks(); break;
-    case 'v': reloadWorld(); break;
-    case 'r': {
-      // The reset streams around the spawn chunk: changed chunks it drops are kept for recovery first.
-      int spawn[2] = {0, 0};
-      terRecoverStreamOut(teras, spawn, terrainViewRadius, savingOn);
-      resetUnit(gMem, teras, terrainViewRadius, savingOn);
-      terRecoverStreamDone();
-      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
-      break;
-    }
+    case 'c': worldCommand(uiWorldSave); break;
+    case 'v': uiReloadRequest(1); break;  // asks first when something is unsaved
+    case 'r': worldUnitToSpawn(); break;
     case 'g': uiTogglePanel(minCreate); break;
     case 't': uiTogglePanel(minInv); break;
     case 'z': uiHelpKey(); break;

@@ -37,8 +37,7 @@ void dataShift(char *data, int start, int end, int shift);
 void selectHotEntry(int k);      // entry k of the selected hot bar (digit keys)
 void hotBarWheel(int wheelY);    // one wheel event: a shifted hot-bar step (once per tic) or a camera zoom
 void leftDrag(int xrel, int yrel);  // pointer motion with the left button held: panel move or camera orbit
-void saveWorldChunks(void);      // C: every loaded chunk to the world folder
-void reloadWorld(void);          // V: the stored chunks around the unit replace the loaded ones
+// C, V and R are the world's commands (worldKeep.h): save, reload (asking first), the unit to the spawn.
 
 // One pending SDL event (inputDispatch.cpp): presses, releases and the wheel act at their own position.
 void dispatchInputEvent(const SDL_Event *event);

@@ -28,9 +28,11 @@
 #include "trelGravity.h"
 #include "trelStruct.h"
 #include "trelStructFile.h"
+#include "trelStructKeep.h"
 #include "terEdit.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
+#include "worldKeep.h"
 
 SDL_Window *gWindow = nullptr;
 SDL_GLContext gContext = nullptr;
@@ -212,19 +214,23 @@ void myInit(void) {
   trelStructSetTerScale(terrainScale);
   trelGravFootprints = trelStructFootprints;  // placed structures block the walker
 
+  worldKeepInstall();
   initSceneLists();
   initTers();
   initSceneModels(Tree1Tex, girlTex, wall1Tex, furnaceTex);
   trelStructLoad(terWorldDir());  // the structures placed and saved in an earlier run
+  trelStructMarkSaved();
 
   gMem = makeUnit();
-  settrelGravity(gMem, teras);
+  worldCommand(uiWorldPlaceUnit);  // on the stored ground, mound or pit, as every replaced ground
   sayVect("gMem->position", gMem->position, 3);
   sayFloatArray("gMem->barys", gMem->barys, 2);
 
   initSceneCamera(gMem);
   initBones();
   initInv();
+  trelItemsLoad(terWorldDir());  // the items made in an earlier run
+  trelItemsMarkSaved();
   uiUseFonts();
   initUI();
   createItemPreview = formModelPreview;
@@ -351,19 +357,11 @@ void tic(void) {
     ticMarker("[moveVec]");
     gravMoveStart(gMem, teras);
     ticMarker("[grav]");
-    if (gMem->chunkCoords[0] != oldCoords[0] || gMem->chunkCoords[1] != oldCoords[1]) {
-      terRecoverStreamOut(teras, gMem->chunkCoords, terrainViewRadius, savingOn);
-      walkOverEdge(gMem->chunkCoords, terrainViewRadius, teras, savingOn);
-      terRecoverStreamDone();
-      // Every chunk of this step is saved, kept or dropped, and the hexagon around the unit is loaded.
-      printf("Streaming: finished around (%d, %d)\n", gMem->chunkCoords[0], gMem->chunkCoords[1]);
-      oldCoords[0] = gMem->chunkCoords[0];
-      oldCoords[1] = gMem->chunkCoords[1];
-    }
+    worldKeepStep();  // streaming when the unit changed chunk
     sceneCamFollow(myCam, gMem);
     framePlayMs += (unsigned int)mpt;
   }
-  terRecoverTic(teras, SDL_GetTicks());
+  worldKeepTic(SDL_GetTicks());  // the held chunks' save retries and the autosave, paused or not
 }
 
 void myClosing(void) {

@@ -48,6 +48,7 @@ inline void edStartWorld(trelGravity *g) {
 inline void edEndWorld() {
   freeWorld(teras);
   teras = nullptr;
+  terHeldFreeAll();
 }
 
 // A chunk with exactly these vertices and faces.

@@ -335,7 +335,10 @@ class Window600(PanelCase):
         start = self.click_after_move(w, *L.centre(L.button("Save")), trace="pauseButton: Save")
         w.wait_saved(start)
         self.assertEqual(w.trace()[start:].count("saveTerrainFiles()"), 91)
-        self.assertEqual(len(w.folder()), 91)
+        # The 91 chunks and the items made above (their own file).
+        names = w.folder()
+        self.assertEqual(len(names), 92)
+        self.assertIn("items", names)
         bx, by, bw, bh = L.button("Load")
         self.click_after_move(w, bx, by, "pauseButton: Load")  # its top-left pixel is the button's
         self.click_after_move(w, bx, by - 1, "buttonIndex: -1")  # the gap above it is not
@@ -527,7 +530,8 @@ class Notices600(PanelCase):
         # A damaged chunk file: V tells it in a red line that outranks the info line, which goes a row up.
         with open(os.path.join(w.workdir, "world", "01"), "r+b") as f:
             f.truncate(100)
-        self.press_key(w, "v", "worldLoaded")
+        self.press_key(w, "v", "reloadPrompt: ")  # the stroke and the item are unsaved: V asks first
+        self.press_key(w, "Return", "worldLoaded")
         s = self.expect_line(w, "world/01 is damaged: left as it is, its chunk is missing", fault=True)
         self.expect_line(w, "Loaded 90 chunks from world/, 1 missing", row=L.status_row, what="the info a row up")
         self.keep(s, "panels_notices.png")

@@ -264,7 +264,12 @@ class StructureTest(unittest.TestCase):
             placed = s.w.screenshot()
             self.assertGreater(placed.diff(plain, 250, 150, 100, 100), 0.05, "no furnace placed")
             self.assertEqual(placed.diff(plain, 0, 40, 200, 60), 0.0, "the furnace stands where it was placed")
-            self.assertEqual(s.w.close(), 0)
+            # The structure and its item are unsaved changes: closing asks first; N quits without saving.
+            start = len(s.w.trace())
+            send_wm_delete(s.w.display, s.w.wid)
+            s.w.wait_trace("quitPrompt: 1 structures, 1 items", start=start)
+            s.w.key("n")
+            self.assertEqual(s.w.wait(), 0)
 
 
 # The flat start-up ground faces straight up: the terrain shader lights it by 0.45 + 0.55 * dot(up, toLight),

@@ -391,11 +391,15 @@ TEST_F(PlayingCommands, ReloadOfAnEmptyWorldLeavesNothingDanglingAndResetStreams
   EXPECT_EQ(arrayListGetLength(teras), 91);
   EXPECT_EQ(gMem->terArray[0], playingChunk(0, 0));
   rejectStoredChunks(99, 99);
-  float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
   keyPress('v');
   EXPECT_EQ(arrayListGetLength(teras), 0);
   for (int i = 0; i < 7; i++) EXPECT_EQ(gMem->terArray[i], nullptr);
-  // The unit waits where it is: a few tics of control and move (under ASan: no read of a released chunk).
+  // No ground under it, nor at the spawn: the unit waits there, unplaced, and neither falls nor walks (a few
+  // tics of control and move; under ASan: no read of a released chunk).
+  EXPECT_EQ(gMem->typeIndex, 8);
+  EXPECT_EQ(gMem->chunkCoords[0], 0);
+  EXPECT_EQ(gMem->chunkCoords[1], 0);
+  float pos[3] = {gMem->position[0], gMem->position[1], gMem->position[2]};
   keyPress('w');
   for (int t = 0; t < 10; t++) {
     constructMoveVect(gMem);

@@ -20,8 +20,10 @@
 #include "trelGravity.h"
 #include "trelInv.h"
 #include "trelStruct.h"
+#include "trelStructKeep.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
+#include "worldKeep.h"
 
 // The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels.
 class PlayingWorld : public ::testing::Test {
@@ -50,6 +52,7 @@ class PlayingWorld : public ::testing::Test {
     trelStructReset();
     structPointed = structCarried = nullptr;
     structPreviewTurn = 0.0f;
+    worldKeepInstall();
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
@@ -68,6 +71,8 @@ class PlayingWorld : public ::testing::Test {
     myCam->followChunk = gMem->chunkCoords;
     initInv();
     initUI();
+    trelStructMarkSaved();
+    trelItemsMarkSaved();
     settle();
   }
   // Tics of control and move until the unit stands (it starts 1.0 above the ground and falls).
@@ -81,6 +86,7 @@ class PlayingWorld : public ::testing::Test {
   void TearDown() override {
     freeWorld(teras);
     teras = nullptr;
+    terHeldFreeAll();
     free(gMem);
     gMem = nullptr;
     free(myCam->position);

@@ -124,7 +124,16 @@ Step faceInfo{"faceInfo", [](RecoveryChanges *t) { t->stroke(2, 4); }};
 Step snow{"paint snow", [](RecoveryChanges *t) { t->stroke(1, 3); }};
 Step sky{"push at the sky", [](RecoveryChanges *t) { t->stroke(2, 0, 300, 2); }};
 Step save{"C", [](RecoveryChanges *t) { t->key('c'); }};
-Step reload{"V", [](RecoveryChanges *t) { t->key('v'); }};
+// V asks first when something is unsaved: Reload (Enter) gives it up, Cancel (Escape) keeps it.
+Step reload{"V, Reload", [](RecoveryChanges *t) {
+              t->key('v');
+              if (uiPromptUp()) t->key(SDLK_RETURN);
+            }};
+Step reloadCancelled{"V, Cancel", [](RecoveryChanges *t) {
+                       t->key('v');
+                       EXPECT_TRUE(uiPromptUp());
+                       t->key(SDLK_ESCAPE);
+                     }};
 Step undo{"Ctrl+Z", [](RecoveryChanges *t) { t->ctrlKey('z'); }};
 Step redo{"Ctrl+Y", [](RecoveryChanges *t) { t->ctrlKey('y'); }};
 
@@ -166,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"StrokeIntoTheSky", {sky}, false}, MarkCase{"PushThenSave", {push, save}, false},
                       MarkCase{"SaveThenPushAgain", {push, save, push}, true},
                       MarkCase{"PushThenReload", {push, reload}, false},
+                      MarkCase{"PushThenReloadCancelled", {push, reloadCancelled}, true},
                       MarkCase{"SavedThenPushThenReload", {save, push, reload}, false},
                       MarkCase{"ReloadThenPush", {push, save, reload, pull}, true},
                       MarkCase{"PushThenUndo", {push, undo}, false},

@@ -162,14 +162,16 @@ struct StreamCase {
   const char *name;
   int saving;
   bool edited;
+  bool held;
   bool recoveryFileAfter;
   bool worldFileAfter;
 };
 
 class RecoveryStream : public Recovery, public ::testing::WithParamInterface<StreamCase> {};
 
-// A changed chunk that streams out with saving off goes to the recovery folder; with saving on to world/,
-// and then its older recovery file is stale and goes.
+// A changed chunk that streams out with saving off is held, and the next autosave protects its newest state
+// as it does a loaded one's; with saving on it goes to world/, and then its older recovery file is stale and
+// goes.
 TEST_P(RecoveryStream, DroppedChunks) {
   const StreamCase &c = GetParam();
   trelTerrain *far = findChunk(teras, -5, 5);
@@ -186,6 +188,10 @@ TEST_P(RecoveryStream, DroppedChunks) {
   terRecoverStreamDone();
   GetCapturedStdout();
   EXPECT_EQ(findChunk(teras, -5, 5), nullptr);
+  EXPECT_EQ(terHeldCount(), c.held ? 1 : 0);
+  EXPECT_EQ(terCountUnsaved(teras), c.held ? 1 : 0);
+  now_ += terRecoverIntervalMs;
+  autosave();
   EXPECT_EQ(fileExists(recFile(-5, 5)), c.recoveryFileAfter);
   EXPECT_EQ(fileExists(worldFile(-5, 5)), c.worldFileAfter);
   if (c.recoveryFileAfter) {
@@ -197,10 +203,10 @@ TEST_P(RecoveryStream, DroppedChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecoveryStream,
-                         ::testing::Values(StreamCase{"ChangedSavingOff", 0, true, true, false},
-                                           StreamCase{"ChangedSavingOn", 1, true, false, true},
-                                           StreamCase{"UnchangedSavingOff", 0, false, false, false},
-                                           StreamCase{"UnchangedSavingOn", 1, false, false, true}),
+                         ::testing::Values(StreamCase{"ChangedSavingOff", 0, true, true, true, false},
+                                           StreamCase{"ChangedSavingOn", 1, true, false, false, true},
+                                           StreamCase{"UnchangedSavingOff", 0, false, false, false, false},
+                                           StreamCase{"UnchangedSavingOn", 1, false, false, false, true}),
                          [](const ::testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Recovery, ASaveClearsTheMarksAndTheRecoveryFilesItMadeStale) {
@@ -232,8 +238,10 @@ TEST_F(Recovery, AFailedSaveKeepsTheMarksAndTheRecoveryFiles) {
   EXPECT_EQ(readBytes(recFile(0, 0)), savedBytes(a));
 }
 
+std::string laterFile(int a, int b) { return std::string(terRecoverDir()) + "later/" + nameOf(a, b); }
+
 TEST_F(Recovery, QuitWithoutSavingRemovesThisRunsFilesAndKeepsTheOnesLeftForLater) {
-  // An earlier run's file, kept with Later.
+  // An earlier run's file, left for later.
   trelTerrain *old = initTerrain(6, 3, 0, 3.0f);
   edit(old, 7.0f);
   ASSERT_EQ(saveTerrainFiles(old, terRecoverDir()), 1);
@@ -245,15 +253,18 @@ TEST_F(Recovery, QuitWithoutSavingRemovesThisRunsFilesAndKeepsTheOnesLeftForLate
   GetCapturedStdout();
   ASSERT_EQ(offer.count, 1);
   terRecoverLater(&offer);
-  // This run edits the same chunk and another; the autosave leaves the kept file alone.
-  edit(findChunk(teras, 3, 0), 1.0f);
+  EXPECT_FALSE(fileExists(recFile(3, 0)));
+  EXPECT_EQ(readBytes(laterFile(3, 0)), kept) << "Later keeps the file apart, in later/";
+  // This run edits the same chunk and another: the autosave protects both newest states.
+  trelTerrain *same = findChunk(teras, 3, 0);
+  edit(same, 1.0f);
   edit(findChunk(teras, 0, 0), 1.0f);
   autosave();
-  EXPECT_EQ(readBytes(recFile(3, 0)), kept);
+  EXPECT_EQ(readBytes(recFile(3, 0)), savedBytes(same));
   EXPECT_TRUE(fileExists(recFile(0, 0)));
   terRecoverDropSession();
-  EXPECT_EQ(folderNames(terRecoverDir()), (std::set<std::string>{"30"}));
-  EXPECT_EQ(readBytes(recFile(3, 0)), kept);
+  EXPECT_EQ(folderNames(terRecoverDir()), (std::set<std::string>{"later"}));
+  EXPECT_EQ(readBytes(laterFile(3, 0)), kept);
 }
 
 // The start-up scan over a folder of every kind of entry.

@@ -373,7 +373,7 @@ class CrashRecoveryTest(unittest.TestCase):
             f.truncate(1000)
         with open(path, "rb") as f:
             damaged = f.read()
-        kept = dict(self.recovered, **{bad: damaged})
+        offered = {n: b for n, b in self.recovered.items() if n != bad}
         with Run(d) as r:
             r.w.wait_trace("recoveryPanel: Recovered edits from ", timeout=60 * SLOW)
             trace = r.w.trace()
@@ -386,8 +386,11 @@ class CrashRecoveryTest(unittest.TestCase):
             r.prompt_gone()
             r.close()
             self.assertEqual(r.w.wait(60 * SLOW), 0)
-        self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world-recovery")), kept), "",
-                         "Later keeps every file")
+        # Later keeps every file: the offered ones apart in later/, where the autosave never writes; the
+        # damaged one where it was.
+        self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world-recovery")), {bad: damaged}), "")
+        self.assertEqual(folder_difference(folder_bytes(os.path.join(d, "world-recovery", "later")), offered), "",
+                         "Later keeps them all")
 
 
 if __name__ == "__main__":

@@ -33,6 +33,9 @@ SCENE = (290, 0, 310, 290)  # right of the help panel, above the hot bars
 GROUND = (120, 245, 430, 50)  # the ground in front of the unit, below the character, above the bars
 BESIDE_FURNACE = (330, 245, 220, 50)  # GROUND right of where the furnace is placed
 SAVING_TEXT = (68, 2, 528, 18)  # the status row of the text band along the top, where the status lines go
+# When the count ("Unsaved changes: 1 chunks, 1 structures, 1 items") leaves it too little room there, the saving
+# line goes to the band's next status row, below the notice row.
+SAVING_TEXT_BELOW = (68, 40, 528, 18)
 SNOW_PATCH = (420, 295, 100, 45)  # inside the Snow stroke at (400, 285), on ground the other strokes left flat
 
 # The picture checks. Each compares settled pictures (the screenshot waits until two frames are identical),
@@ -231,7 +234,8 @@ class PlaySession(unittest.TestCase):
         s.w.key("z")  # the help panel back, for the picture of the whole program
         loud = self.shot(s, "saving_on")
         if quiet.stats(*SAVING_TEXT)["dark"] < 0.5:  # black text shows only where the scene behind is not dark
-            self.assertDiffers(loud, quiet, SAVING_TEXT, 0.05, "'Saving Unloaded Chunks' shows")
+            row = max((SAVING_TEXT, SAVING_TEXT_BELOW), key=lambda r: loud.diff(quiet, *r))
+            self.assertDiffers(loud, quiet, row, 0.05, "'Saving Unloaded Chunks' shows")
         if SCREENSHOT:
             os.makedirs(os.path.dirname(os.path.abspath(SCREENSHOT)), exist_ok=True)
             shutil.copyfile(loud.path, SCREENSHOT)
@@ -253,7 +257,11 @@ class PlaySession(unittest.TestCase):
         # C saves the placed furnace with the chunks, in a file of its own.
         structures = files.get("structures", b"").decode().splitlines()
         self.assertEqual(structures[:2], ["vizezuz structures 1", "1"], "the placed furnace is saved")
-        chunks = {n: d for n, d in files.items() if n != "structures"}
+        # And the item the furnace came from, in the items file.
+        items = files.get("items", b"").decode().splitlines()
+        self.assertEqual(items[:2], ["vizezuz items 1", "1"], "the created item is saved")
+        self.assertTrue(items[2].startswith("6 ") and items[2].endswith(" Furnace"), items)
+        chunks = {n: d for n, d in files.items() if n not in ("structures", "items")}
         self.assertEqual(set(chunks), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})
         self.assertWellFormed(chunks)
         flat_body = files[file_name(0, far + 5)][16:]

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "logNotice.h"
 #include "terrain_util.h"
 #include "trelGravity.h"
 
@@ -250,10 +251,12 @@ TEST_F(TerrainWorld, ReloadBuildsTheHexagonAsStartUpDoes) {
 
 // ---- failed saves while streaming ----
 
-// A dropped chunk whose save fails stays loaded and is tried again at the next step; once its save
-// works it is dropped, its file holds the edit and the unsaved mark is cleared.
-TEST_F(TerrainWorld, AChunkWhoseSaveFailedStaysLoaded) {
+// A dropped chunk whose save fails is held (not loaded, not lost): it is told on screen once, with the
+// system's reason, and tried again only by the retry, after a pause that doubles with every failure; once a
+// save works it is let go of and its file holds the edit.
+TEST_F(TerrainWorld, AChunkWhoseSaveFailedIsHeldAndRetriedAfterAGrowingPause) {
   startUp();
+  logNoticeReset();
   trelTerrain *edited = findChunk(teras, -5, 0);
   ASSERT_NE(edited, nullptr);
   getTerVert(edited, 63)->loc[1] = 3.5f;
@@ -265,30 +268,69 @@ TEST_F(TerrainWorld, AChunkWhoseSaveFailedStaysLoaded) {
   std::string out = step(1, 0, 1);
   EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 11);
   EXPECT_NE(out.find("BUG : saveTerrainFiles() Error Opening File. (world/-500.tmp)"), std::string::npos) << out;
-  EXPECT_NE(out.find("walkOverEdge(): world/-500 not saved; chunk (-5, 0) stays loaded"), std::string::npos) << out;
-  EXPECT_EQ(arrayListGetLength(teras), 92);
-  EXPECT_EQ(findChunk(teras, -5, 0), edited);
+  EXPECT_NE(out.find("walkOverEdge(): world/-500 not saved; chunk (-5, 0) is kept until it can be saved"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_EQ(findChunk(teras, -5, 0), nullptr);
+  EXPECT_EQ(terHeldCount(), 1);
   EXPECT_EQ(edited->unsaved, 1);
+  EXPECT_EQ(edited->saveErrno, EISDIR);
   EXPECT_FALSE(fileExists("world/-500"));
   EXPECT_TRUE(fileExists("world/-505"));
+  const logNoticeLine *shown[logNoticeMax] = {nullptr};
+  ASSERT_EQ(logNoticeShown(logNoticeClock(), shown, logNoticeMax), 1);
+  EXPECT_STREQ(shown[0]->text, "Cannot save world/-500: is a directory");
+  EXPECT_EQ(shown[0]->kind, logNoticeFaultKind);
 
-  out = step(1, 0, 1);  // the same chunk: only the kept chunk is tried again
-  EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 1);
-  EXPECT_EQ(findChunk(teras, -5, 0), edited);
-
+  // Steps elsewhere do not try it; the retry waits its pause, doubling at each failed try; the screen is
+  // told nothing new.
+  out = step(2, 0, 1);
+  EXPECT_EQ(out.find("world/-500"), std::string::npos) << out;
+  unsigned now = 5000;
+  testing::internal::CaptureStdout();
+  terHeldRetry(now, 1);  // the step's failure starts the pause
+  out = captureOut();
+  EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 0);
+  unsigned wait = terHeldRetryFirstMs;
+  for (int k = 0; k < 4; k++, wait *= 2) {
+    testing::internal::CaptureStdout();
+    terHeldRetry(now + wait - 1, 1);
+    out = captureOut();
+    EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 0) << "try " << k << " came before its pause of " << wait;
+    now += wait;
+    testing::internal::CaptureStdout();
+    terHeldRetry(now, 1);
+    out = captureOut();
+    EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 1) << "try " << k << " after " << wait << " ms";
+  }
+  EXPECT_GE(terHeldRetryPauseMs(), 16u * terHeldRetryFirstMs);
+  EXPECT_EQ(logNoticeShown(logNoticeClock(), shown, logNoticeMax), 1) << "told once, not at every try";
+  // With saving off the retry does nothing; with the folder free again the next try writes it.
   ASSERT_EQ(rmdir("world/-500.tmp"), 0);
-  out = step(1, 0, 1);
+  now += terHeldRetryMaxMs;
+  testing::internal::CaptureStdout();
+  terHeldRetry(now, 0);
+  out = captureOut();
+  EXPECT_EQ(terHeldCount(), 1);
+  testing::internal::CaptureStdout();
+  terHeldRetry(now, 1);
+  out = captureOut();
   EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 1);
-  EXPECT_EQ(out.find("not saved"), std::string::npos) << out;
-  EXPECT_EQ(findChunk(teras, -5, 0), nullptr);
-  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_EQ(terHeldCount(), 0);
   EXPECT_EQ(readBytes("world/-500"), want);
+  EXPECT_EQ(terHeldRetryPauseMs(), terHeldRetryFirstMs);
 }
 
-// A full disk, as a file-size limit: every save of the step fails, every dropped chunk stays.
-TEST_F(TerrainWorld, AFullDiskLosesNoChunk) {
+// A full disk, as a file-size limit: every save of the step fails; the edited chunk is held, the unedited
+// ones go (world/ holds them or they are flat as generated), and walking back brings the edit back.
+TEST_F(TerrainWorld, AFullDiskLosesNoEdit) {
   startUp();
   ASSERT_EQ(mkdir("world", 0755), 0);
+  trelTerrain *edited = findChunk(teras, -5, 5);
+  getTerVert(edited, 63)->loc[1] = 2.25f;
+  terMarkEdited(edited);
+  const std::string want = chunkBytes(edited);
   struct rlimit saved = {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   signal(SIGXFSZ, SIG_IGN);
@@ -299,15 +341,20 @@ TEST_F(TerrainWorld, AFullDiskLosesNoChunk) {
   walkOverEdge(c, 6, teras, 1);  // not captured: the limit would cut the captured output too
   fflush(stdout);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  EXPECT_EQ(arrayListGetLength(teras), 102);
-  EXPECT_NE(findChunk(teras, -5, 5), nullptr);
+  EXPECT_EQ(arrayListGetLength(teras), 91);
+  EXPECT_EQ(terHeldCount(), 1);
+  EXPECT_EQ(edited->saveErrno, EFBIG);
   EXPECT_FALSE(fileExists("world/-505"));
   EXPECT_FALSE(fileExists("world/-505.tmp"));
 
-  std::string out = step(1, 0, 1);
+  std::string out = step(0, 0, 0);
+  EXPECT_EQ(findChunk(teras, -5, 5), edited) << "the held chunk comes back, not its file or a flat one";
+  EXPECT_EQ(chunkBytes(edited), want);
+  EXPECT_EQ(terHeldCount(), 0);
+  out = step(1, 0, 1);
   EXPECT_EQ(countOf(out, "saveTerrainFiles()\n"), 11);
-  EXPECT_EQ(arrayListGetLength(teras), 91);
-  EXPECT_EQ(readBytes("world/-505").size(), 5148u);
+  EXPECT_EQ(terHeldCount(), 0);
+  EXPECT_EQ(readBytes("world/-505"), want);
 }
 
 TEST_F(TerrainWorld, ASuccessfulSaveClearsTheUnsavedMark) {

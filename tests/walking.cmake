@@ -4,6 +4,7 @@ viz_test(walking_adjacency_test SOURCES walking_adjacency_test.cpp MODULES base 
 viz_test(walking_move_test SOURCES walking_move_test.cpp MODULES base terrain rayface gravity)
 viz_test(walking_walk_test SOURCES walking_walk_test.cpp MODULES base terrain rayface gravity)
 viz_test(walking_footprint_test SOURCES walking_footprint_test.cpp MODULES base terrain rayface gravity)
+viz_test(walking_place_test SOURCES walking_place_test.cpp MODULES base terrain rayface gravity)
 # The unit driven through the held keys, the control, the move and streaming, as the main loop drives it.
 if(TARGET mod_shell)
   viz_test(walking_blocked_test SOURCES walking_blocked_test.cpp playing_shell_globals.cpp ${VIZ_SRC_UILOGIC}

@@ -23,7 +23,7 @@ using Tri = std::array<int, 3>;
 
 // A chunk with the given vertices and faces, in the record layout the generator makes.
 inline trelTerrain *makeChunk(int a, int b, const std::vector<Vec3> &verts, const std::vector<Tri> &faces) {
-  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
+  trelTerrain *ter = (trelTerrain *)calloc(1, sizeof(trelTerrain));  // in-memory marks clear: as loaded
   ter->chunkCoords[0] = a;
   ter->chunkCoords[1] = b;
   ter->numVerts = (int)verts.size();

@@ -17,36 +17,60 @@ double terRecoverTicBudgetMs = 1.0;
 
 enum { recPathMax = 4096, recNameMax = 64 };
 
-// One chunk this run holds in the recovery folder, at the revision written; or one kept by "Later" (revision 0).
+// One chunk this run holds in the recovery folder, at the revision written; later: the state it holds came
+// from the "later/" folder (a restore), whose file goes with it.
 struct recChunk {
   int a, b;
   unsigned revision;
+  int later;
 };
 
-// One chunk of the snapshot being staged: its file bytes, and whether its ".stage" file is written.
+// One file of the snapshot being staged: a chunk (file < 0) or another file of the world, its bytes, and
+// whether its ".stage" file is written.
 struct recStaged {
   int a, b;
   unsigned revision;
+  int file;
+  unsigned long long hash;
   char *bytes;
   int size;
   int staged;
 };
 
+// The world's other files (terRecoverAddFile), registered once at start-up; kept across terRecoverShutdown.
+static terRecoverFile recFiles[terRecoverMaxFiles];
+static int recNumFiles = 0;
+
 // Autosave state (see the header): made on first use, released by terRecoverShutdown.
 static ArrayList *recWritten = nullptr;  // of recChunk
-static ArrayList *recKept = nullptr;     // of recChunk
 static ArrayList *recStage = nullptr;    // of recStaged; null when no snapshot is being staged
 static ArrayList *recDropping = nullptr; // of recChunk: chunks a streaming step with saving on is about to save
 static ArrayList *recClosing = nullptr;  // of int: descriptors of replaced recovery files, closed a few per tic
 static unsigned recNextMs = 0;           // the ms clock of the next snapshot; 0 until the first tic
 static int recDue = 0;                   // 1: take a snapshot at the next tic (a save left chunks unsaved)
+static unsigned long long recFileHash[terRecoverMaxFiles];  // bytes this run last wrote of each other file
+static int recFileWritten[terRecoverMaxFiles];              // 1: written (or restored) by this run
+static int recFileLater[terRecoverMaxFiles];                // 1: restored from "later/"
 
 // ---- small helpers ----
+
+// The "later/" folder inside the recovery folder: files the player left for later.
+static const char *recLaterDir(void) {
+  static char dir[recPathMax] = {0};
+  snprintf(dir, sizeof(dir), "%slater/", terRecoverDir());
+  return dir;
+}
 
 static void recPath(char *out, int outSize, const char *folder, int a, int b, const char *suffix) {
   char base[recPathMax] = {0};
   terrainFileName(base, sizeof(base), folder, a, b);
   snprintf(out, outSize, "%s%s", base, suffix);
+}
+
+// The path of a staged entry (a chunk, or another file by its name) in folder.
+static void recEntryPath(char *out, int outSize, const char *folder, const recStaged *s, const char *suffix) {
+  if (s->file < 0) recPath(out, outSize, folder, s->a, s->b, suffix);
+  else snprintf(out, outSize, "%s%s%s", folder, recFiles[s->file].name, suffix);
 }
 
 static ArrayList *recList(ArrayList **list, int eleSize) {
@@ -63,14 +87,16 @@ static int recFind(ArrayList *list, int a, int b) {
   return -1;
 }
 
-static void recSet(ArrayList **list, int a, int b, unsigned revision) {
+static void recSet(ArrayList **list, int a, int b, unsigned revision, int later) {
   ArrayList *l = recList(list, sizeof(recChunk));
   int i = recFind(l, a, b);
   if (i >= 0) {
-    ((recChunk *)ArrayListElePtr(l, i))->revision = revision;
+    recChunk *c = (recChunk *)ArrayListElePtr(l, i);
+    c->revision = revision;
+    c->later = c->later || later;
     return;
   }
-  recChunk c = {a, b, revision};
+  recChunk c = {a, b, revision, later};
   arrayListAddEnd(l, &c);
 }
 
@@ -79,17 +105,45 @@ static void recForget(ArrayList *list, int a, int b) {
   if (i >= 0) arrayListRemove(list, i);
 }
 
-// Removes the recovery file of chunk (a, b) and forgets it.
-static void recRemoveFile(int a, int b) {
-  char path[recPathMax] = {0};
-  recPath(path, sizeof(path), terRecoverDir(), a, b, "");
+static void recRemovePath(const char *path) {
   if (remove(path) != 0 && errno != ENOENT) printf("Recovery: cannot remove %s\n", path);
-  recForget(recWritten, a, b);
-  recForget(recKept, a, b);
 }
 
-// The folder goes when it is empty, so a world with nothing to recover has no recovery folder.
-static void recTidyFolder(void) { rmdir(terRecoverDir()); }
+// Removes the recovery file of chunk (a, b), and its file in "later/" too when alsoLater, and forgets it.
+static void recRemoveFile(int a, int b, int alsoLater) {
+  char path[recPathMax] = {0};
+  recPath(path, sizeof(path), terRecoverDir(), a, b, "");
+  recRemovePath(path);
+  if (alsoLater) {
+    recPath(path, sizeof(path), recLaterDir(), a, b, "");
+    recRemovePath(path);
+  }
+  recForget(recWritten, a, b);
+}
+
+static int recWrittenLater(int a, int b) {
+  int i = recWritten ? recFind(recWritten, a, b) : -1;
+  return i >= 0 && ((recChunk *)ArrayListElePtr(recWritten, i))->later;
+}
+
+static void recRemoveOther(int f, int alsoLater) {
+  char path[recPathMax] = {0};
+  snprintf(path, sizeof(path), "%s%s", terRecoverDir(), recFiles[f].name);
+  recRemovePath(path);
+  if (alsoLater) {
+    snprintf(path, sizeof(path), "%s%s", recLaterDir(), recFiles[f].name);
+    recRemovePath(path);
+  }
+  recFileWritten[f] = 0;
+  recFileLater[f] = 0;
+  recFileHash[f] = 0;
+}
+
+// The folders go when they are empty, so a world with nothing to recover has no recovery folder.
+static void recTidyFolder(void) {
+  rmdir(recLaterDir());
+  rmdir(terRecoverDir());
+}
 
 static int recMtime(const char *path, struct timespec *out) {
   struct stat st = {};
@@ -102,14 +156,24 @@ static int recNewer(const struct timespec &x, const struct timespec &y) {
   return x.tv_sec > y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec > y.tv_nsec);
 }
 
-// 1 when world/ holds a file of chunk (a, b) at least as new as its recovery file (the recovery file is stale).
+// 1 when world/ holds a file at least as new as the recovery file rec (which is then stale).
+static int recStalePath(const char *rec, const char *world) {
+  struct timespec rt = {}, wt = {};
+  return recMtime(rec, &rt) && recMtime(world, &wt) && !recNewer(rt, wt);
+}
+
 static int recStale(int a, int b) {
   char rec[recPathMax] = {0};
   char world[recPathMax] = {0};
   recPath(rec, sizeof(rec), terRecoverDir(), a, b, "");
   recPath(world, sizeof(world), terWorldDir(), a, b, "");
-  struct timespec rt = {}, wt = {};
-  return recMtime(rec, &rt) && recMtime(world, &wt) && !recNewer(rt, wt);
+  return recStalePath(rec, world);
+}
+
+static unsigned long long recHash(const char *bytes, int size) {
+  unsigned long long h = 1469598103934665603ULL;
+  for (int i = 0; i < size; i++) h = (h ^ (unsigned char)bytes[i]) * 1099511628211ULL;
+  return h;
 }
 
 int terCountUnsaved(ArrayList *terList) {
@@ -118,7 +182,35 @@ int terCountUnsaved(ArrayList *terList) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);
     for (int i = 0; i < block->curEles; i++) n += chunks[i]->unsaved != 0;
   }
-  return n;
+  return n + terHeldCount();
+}
+
+void terRecoverAddFile(const terRecoverFile *file) {
+  for (int i = 0; i < recNumFiles; i++) {
+    if (strcmp(recFiles[i].name, file->name) == 0) {
+      recFiles[i] = *file;
+      return;
+    }
+  }
+  if (recNumFiles < terRecoverMaxFiles) recFiles[recNumFiles++] = *file;
+}
+
+int terRecoverFileCount(void) { return recNumFiles; }
+
+const terRecoverFile *terRecoverFileAt(int i) { return i >= 0 && i < recNumFiles ? &recFiles[i] : nullptr; }
+
+static int recFileIndex(const char *name) {
+  for (int i = 0; i < recNumFiles; i++) {
+    if (strcmp(recFiles[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+void terRecoverFileSaved(const char *name) {
+  int f = recFileIndex(name);
+  if (f < 0) return;
+  recRemoveOther(f, 1);
+  recTidyFolder();
 }
 
 // ---- the staged autosave ----
@@ -151,7 +243,7 @@ static char *recChunkBytes(trelTerrain *ter, int *size) {
 static void recStagedDrop(recStaged *s) {
   if (s->staged) {
     char path[recPathMax] = {0};
-    recPath(path, sizeof(path), terRecoverDir(), s->a, s->b, ".stage");
+    recEntryPath(path, sizeof(path), terRecoverDir(), s, ".stage");
     remove(path);
   }
   free(s->bytes);
@@ -166,12 +258,12 @@ static void recStageAbort(void) {
   recStage = nullptr;
 }
 
-// A chunk written now by another path must not be overwritten later by its older snapshot.
-static void recStageCancel(int a, int b) {
+// An entry written now by another path must not be overwritten later by its older snapshot.
+static void recStageCancelWhere(int file, int a, int b) {
   int n = arrayListGetLength(recStage);
   for (int i = 0; i < n; i++) {
     recStaged *s = (recStaged *)ArrayListElePtr(recStage, i);
-    if (s->a == a && s->b == b) {
+    if (s->file == file && (file >= 0 || (s->a == a && s->b == b))) {
       recStagedDrop(s);
       arrayListRemove(recStage, i);
       return;
@@ -179,25 +271,60 @@ static void recStageCancel(int a, int b) {
   }
 }
 
+static void recStageCancel(int a, int b) { recStageCancelWhere(-1, a, b); }
+
 static unsigned recWrittenRevision(int a, int b) {
   int i = recWritten ? recFind(recWritten, a, b) : -1;
   return i >= 0 ? ((recChunk *)ArrayListElePtr(recWritten, i))->revision : 0;
 }
 
-static int recIsKept(int a, int b) { return recKept != nullptr && recFind(recKept, a, b) >= 0; }
+static void recStageAdd(const recStaged *s) { arrayListAddEnd(recList(&recStage, sizeof(recStaged)), s); }
+
+// A changed chunk not yet written at its revision joins the snapshot; a chunk this run wrote that holds no
+// change any more (undone to what world/ holds) loses its recovery file, which would bring the undone edit back.
+static void recSnapshotChunk(trelTerrain *t) {
+  int a = t->chunkCoords[0], b = t->chunkCoords[1];
+  if (!t->unsaved) {
+    if (recWritten != nullptr && recFind(recWritten, a, b) >= 0) recRemoveFile(a, b, recWrittenLater(a, b));
+    return;
+  }
+  if (recWrittenRevision(a, b) == t->revision) return;
+  recStaged s = {a, b, t->revision, -1, 0, nullptr, 0, 0};
+  s.bytes = recChunkBytes(t, &s.size);
+  recStageAdd(&s);
+}
+
+static void recSnapshotList(ArrayList *list) {
+  for (ArrayList *block = list; block != nullptr; block = block->next) {
+    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
+    for (int i = 0; i < block->curEles; i++) recSnapshotChunk(chunks[i]);
+  }
+}
+
+// The other files: their bytes join the snapshot when they changed since this run last wrote them; a file
+// whose state world/ holds again loses its recovery copy.
+static void recSnapshotFiles(void) {
+  for (int f = 0; f < recNumFiles; f++) {
+    int size = 0;
+    char *bytes = recFiles[f].text ? recFiles[f].text(&size) : nullptr;
+    if (bytes == nullptr) {
+      if (recFileWritten[f]) recRemoveOther(f, recFileLater[f]);
+      continue;
+    }
+    unsigned long long h = recHash(bytes, size);
+    if (recFileWritten[f] && recFileHash[f] == h) {
+      free(bytes);
+      continue;
+    }
+    recStaged s = {0, 0, 0, f, h, bytes, size, 0};
+    recStageAdd(&s);
+  }
+}
 
 static void recSnapshot(ArrayList *terList) {
-  for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      trelTerrain *t = chunks[i];
-      int a = t->chunkCoords[0], b = t->chunkCoords[1];
-      if (!t->unsaved || recIsKept(a, b) || recWrittenRevision(a, b) == t->revision) continue;
-      recStaged s = {a, b, t->revision, nullptr, 0, 0};
-      s.bytes = recChunkBytes(t, &s.size);
-      arrayListAddEnd(recList(&recStage, sizeof(recStaged)), &s);
-    }
-  }
+  recSnapshotList(terList);
+  recSnapshotList(terHeldList());
+  recSnapshotFiles();
   if (recStage != nullptr && mkdir(terRecoverDir(), 0755) != 0 && errno != EEXIST) {
     printf("Recovery: cannot create the folder %s\n", terRecoverDir());
   }
@@ -205,7 +332,7 @@ static void recSnapshot(ArrayList *terList) {
 
 static int recWriteStage(recStaged *s) {
   char path[recPathMax] = {0};
-  recPath(path, sizeof(path), terRecoverDir(), s->a, s->b, ".stage");
+  recEntryPath(path, sizeof(path), terRecoverDir(), s, ".stage");
   FILE *file = fopen(path, "wb");
   int ok = file != nullptr && fwrite(s->bytes, 1, (size_t)s->size, file) == (size_t)s->size;
   ok = file != nullptr && fflush(file) == 0 && ok;
@@ -260,20 +387,28 @@ static void recCommit(void) {
     if (!s->staged) continue;
     char from[recPathMax] = {0};
     char to[recPathMax] = {0};
-    recPath(from, sizeof(from), terRecoverDir(), s->a, s->b, ".stage");
-    recPath(to, sizeof(to), terRecoverDir(), s->a, s->b, "");
+    recEntryPath(from, sizeof(from), terRecoverDir(), s, ".stage");
+    recEntryPath(to, sizeof(to), terRecoverDir(), s, "");
     int old = recHoldOld(to);
     if (rename(from, to) == 0) {
       s->staged = 0;
-      recSet(&recWritten, s->a, s->b, s->revision);
-      done++;
+      if (s->file < 0) {
+        recSet(&recWritten, s->a, s->b, s->revision, 0);
+        done++;
+      } else {
+        recFileHash[s->file] = s->hash;
+        recFileWritten[s->file] = 1;
+      }
     } else {
       printf("Recovery: cannot replace %s\n", to);
     }
     if (old >= 0) arrayListAddEnd(recList(&recClosing, sizeof(int)), &old);
   }
+  int files = 0;
+  for (int i = 0; i < n; i++) files += ((recStaged *)ArrayListElePtr(recStage, i))->file >= 0;
   recStageAbort();
   if (done > 0) printf("Recovery: %d chunks written to %s\n", done, terRecoverDir());
+  if (files > 0) printf("Recovery: %d other files written to %s\n", files, terRecoverDir());
   printf("Recovery: autosave finished\n");  // nothing of this autosave is still being written
 }
 
@@ -333,57 +468,50 @@ static trelTerrain **recChunkArray(int capacity) {
 }
 
 void terRecoverStreamOut(ArrayList *terList, const int centre[2], int radius, int saving) {
-  trelTerrain **keep = recChunkArray(arrayListGetLength(terList));
-  int n = 0;
+  if (saving != 1) return;  // the changed chunks are held: nothing to write now
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);
     for (int i = 0; i < block->curEles; i++) {
-      trelTerrain *t = chunks[i];
-      int a = t->chunkCoords[0], b = t->chunkCoords[1];
+      int a = chunks[i]->chunkCoords[0], b = chunks[i]->chunkCoords[1];
       if (terInHexagon(a, b, centre, radius - 1)) continue;  // stays loaded
       recStageCancel(a, b);
-      if (saving == 1) {
-        recSet(&recDropping, a, b, 0);
-      } else if (t->unsaved && !recIsKept(a, b) && recWrittenRevision(a, b) != t->revision) {
-        keep[n++] = t;
-      }
+      recSet(&recDropping, a, b, 0, 0);
     }
   }
-  int *saved = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int));
-  unsigned *revisions = (unsigned *)calloc((size_t)(n > 0 ? n : 1), sizeof(unsigned));
-  for (int i = 0; i < n; i++) revisions[i] = keep[i]->revision;
-  // The chunks are dropped right after: that the save clears their unsaved mark does not matter.
-  if (n > 0) terSaveChunks(keep, n, terRecoverDir(), saved);
-  for (int i = 0; i < n; i++) {
-    if (saved[i]) recSet(&recWritten, keep[i]->chunkCoords[0], keep[i]->chunkCoords[1], revisions[i]);
-  }
-  free(revisions);
-  free(saved);
-  free(keep);
 }
 
 void terRecoverStreamDone(void) {
   int n = arrayListGetLength(recDropping);
   for (int i = 0; i < n; i++) {
     recChunk *c = (recChunk *)ArrayListElePtr(recDropping, i);
-    if (recStale(c->a, c->b)) recRemoveFile(c->a, c->b);
+    if (recStale(c->a, c->b)) recRemoveFile(c->a, c->b, recWrittenLater(c->a, c->b));
   }
   freeArrayList(recDropping);
   recDropping = nullptr;
 }
 
+static void recAppendList(ArrayList *list, trelTerrain **chunks, int *n) {
+  for (ArrayList *block = list; block != nullptr; block = block->next) {
+    for (int i = 0; i < block->curEles; i++) chunks[(*n)++] = ((trelTerrain **)arrayListData(block))[i];
+  }
+}
+
 int terRecoverSaveWorld(ArrayList *terList) {
   recStageAbort();  // the save supersedes the snapshot; what stays unsaved is snapshotted again
-  int count = arrayListGetLength(terList);
-  trelTerrain **chunks = recChunkArray(count);
+  int loaded = arrayListGetLength(terList);
+  trelTerrain **chunks = recChunkArray(loaded + terHeldCount());
   int n = 0;
-  for (ArrayList *block = terList; block != nullptr; block = block->next) {
-    for (int i = 0; i < block->curEles; i++) chunks[n++] = ((trelTerrain **)arrayListData(block))[i];
-  }
+  recAppendList(terList, chunks, &n);
+  recAppendList(terHeldList(), chunks, &n);
+  for (int i = 0; i < n; i++) chunks[i]->saveWarned = 0;  // the player asked: every failure is told again
   int *saved = (int *)calloc((size_t)(n > 0 ? n : 1), sizeof(int));
   int written = terSaveChunks(chunks, n, terWorldDir(), saved);  // clears the mark of every chunk saved
+  terSaveTell(chunks, n, saved, 1);
   for (int i = 0; i < n; i++) {
-    if (saved[i]) recRemoveFile(chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1]);
+    int a = chunks[i]->chunkCoords[0], b = chunks[i]->chunkCoords[1];
+    if (!saved[i]) continue;
+    recRemoveFile(a, b, 1);  // both copies are older than the file just written
+    if (i >= loaded) freeTerrain(terHeldTake(a, b));  // a held chunk written is let go of
   }
   free(saved);
   free(chunks);
@@ -402,7 +530,10 @@ void terRecoverDropSession(void) {
   recStageAbort();
   while (arrayListGetLength(recWritten) > 0) {
     recChunk *c = (recChunk *)ArrayListElePtr(recWritten, 0);
-    recRemoveFile(c->a, c->b);
+    recRemoveFile(c->a, c->b, c->later);
+  }
+  for (int f = 0; f < recNumFiles; f++) {
+    if (recFileWritten[f]) recRemoveOther(f, recFileLater[f]);
   }
   recTidyFolder();
 }
@@ -439,8 +570,8 @@ static int recEndsWith(const char *name, const char *suffix) {
 }
 
 // The folder's entry names, listed before anything is removed from it.
-static ArrayList *recListFolder(void) {
-  DIR *dir = opendir(terRecoverDir());
+static ArrayList *recListFolder(const char *folder) {
+  DIR *dir = opendir(folder);
   if (!dir) return nullptr;
   ArrayList *names = initArrayList(64, recNameMax, 64);
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
@@ -453,46 +584,137 @@ static ArrayList *recListFolder(void) {
   return names;
 }
 
-// One entry of the folder: removed when unfinished or stale, offered when it loads, else reported.
-static void recScanEntry(terRecoverOffer *offer, const char *name) {
-  char path[recPathMax] = {0};
-  snprintf(path, sizeof(path), "%s%s", terRecoverDir(), name);
-  int a = 0, b = 0;
-  if (recEndsWith(name, ".stage") || recEndsWith(name, ".tmp")) {
-    remove(path);
-    printf("Recovery: removed the unfinished file %s\n", path);
+// An entry of a folder that may be offered: its path, its time, and whether it is still newer than world/'s.
+struct recCandidate {
+  char path[recPathMax];
+  struct timespec mtime;
+  int present;
+};
+
+// Looks at folder + name: removes it when world/ + name is as new (stale), else notes it as a candidate.
+static void recLookAt(recCandidate *c, const char *folder, const char *name) {
+  snprintf(c->path, sizeof(c->path), "%s%s", folder, name);
+  c->present = 0;
+  if (!recMtime(c->path, &c->mtime)) return;
+  char world[recPathMax] = {0};
+  snprintf(world, sizeof(world), "%s%s", terWorldDir(), name);
+  if (recStalePath(c->path, world)) {
+    remove(c->path);
+    printf("Recovery: %s is not newer than %s; removed\n", c->path, world);
     return;
   }
-  if (!recNameCoords(name, &a, &b)) return;  // not ours: left alone
-  if (recStale(a, b)) {
-    remove(path);
-    printf("Recovery: %s is not newer than %s%s; removed\n", path, terWorldDir(), name);
-    return;
+  c->present = 1;
+}
+
+static void recNoteNewest(terRecoverOffer *offer, const struct timespec &t) {
+  if (t.tv_sec > offer->newest) offer->newest = t.tv_sec;
+}
+
+// The candidates of one name, newest first: the folder's own file and the one left in "later/".
+static int recCandidates(const char *name, recCandidate c[2], int order[2]) {
+  recLookAt(&c[0], terRecoverDir(), name);
+  recLookAt(&c[1], recLaterDir(), name);
+  int n = 0;
+  if (c[0].present && c[1].present) {
+    int laterFirst = recNewer(c[1].mtime, c[0].mtime);
+    order[0] = laterFirst ? 1 : 0;
+    order[1] = laterFirst ? 0 : 1;
+    n = 2;
+  } else if (c[0].present || c[1].present) {
+    order[0] = c[0].present ? 0 : 1;
+    n = 1;
   }
+  return n;
+}
+
+// One chunk name: the newest of its files that loads is offered; a damaged one is reported and left alone.
+static void recScanChunk(terRecoverOffer *offer, const char *name, int a, int b) {
+  recCandidate c[2];
+  int order[2] = {0, 1};
+  int n = recCandidates(name, c, order);
   int coords[2] = {a, b};
-  int got = loadTerrainOneFilesCoords(offer->chunks, terRecoverDir(), coords);
-  struct timespec mt = {};
-  if (got == 1) {
-    offer->count++;
-    if (recMtime(path, &mt) && mt.tv_sec > offer->newest) offer->newest = mt.tv_sec;
-  } else if (got == -1) {
-    offer->damaged++;
-    printf("Recovery: %s failed the chunk file checks; it is left as it is and not offered\n", path);
-    logNoticeFault("%s %s: left as it is, not offered for recovery", path, terLastRefusal());
+  for (int k = 0; k < n; k++) {
+    int from = order[k];
+    int got = loadTerrainOneFilesCoords(offer->chunks, from ? recLaterDir() : terRecoverDir(), coords);
+    if (got == 1) {
+      offer->count++;
+      arrayListAddEnd(offer->later, &from);
+      recNoteNewest(offer, c[from].mtime);
+      return;
+    }
+    if (got == -1) {
+      offer->damaged++;
+      printf("Recovery: %s failed the chunk file checks; it is left as it is and not offered\n", c[from].path);
+      logNoticeFault("%s %s: left as it is, not offered for recovery", c[from].path, terLastRefusal());
+    }
   }
+}
+
+static void recScanOther(terRecoverOffer *offer, int f) {
+  recCandidate c[2];
+  int order[2] = {0, 1};
+  int n = recCandidates(recFiles[f].name, c, order);
+  for (int k = 0; k < n; k++) {
+    int from = order[k];
+    if (recFiles[f].check && recFiles[f].check(c[from].path)) {
+      offer->files |= 1 << f;
+      if (from) offer->filesLater |= 1 << f;
+      recNoteNewest(offer, c[from].mtime);
+      return;
+    }
+    offer->damaged++;
+    printf("Recovery: %s could not be read; it is left as it is and not offered\n", c[from].path);
+  }
+}
+
+// Unfinished files go; chunk names of either folder are gathered once.
+static void recScanFolder(const char *folder, ArrayList *chunkNames) {
+  ArrayList *names = recListFolder(folder);
+  int n = arrayListGetLength(names);
+  for (int i = 0; i < n; i++) {
+    const char *name = (const char *)ArrayListElePtr(names, i);
+    int a = 0, b = 0;
+    if (recEndsWith(name, ".stage") || recEndsWith(name, ".tmp")) {
+      char path[recPathMax] = {0};
+      snprintf(path, sizeof(path), "%s%s", folder, name);
+      remove(path);
+      printf("Recovery: removed the unfinished file %s\n", path);
+      continue;
+    }
+    if (!recNameCoords(name, &a, &b)) continue;  // not a chunk's: the other files are looked at by name
+    int seen = 0;
+    for (int k = 0; k < arrayListGetLength(chunkNames) && !seen; k++) {
+      seen = strcmp((const char *)ArrayListElePtr(chunkNames, k), name) == 0;
+    }
+    if (!seen) arrayListAddEnd(chunkNames, name);
+  }
+  freeArrayList(names);
 }
 
 void terRecoverScan(terRecoverOffer *offer) {
   offer->chunks = initArrayList(10, sizeof(trelTerrain *), 10);
+  offer->later = initArrayList(10, sizeof(int), 10);
   offer->count = 0;
   offer->damaged = 0;
   offer->newest = 0;
-  ArrayList *names = recListFolder();
-  int n = arrayListGetLength(names);
-  for (int i = 0; i < n; i++) recScanEntry(offer, (const char *)ArrayListElePtr(names, i));
-  freeArrayList(names);
+  offer->files = 0;
+  offer->filesLater = 0;
+  ArrayList *chunkNames = initArrayList(64, recNameMax, 64);
+  recScanFolder(terRecoverDir(), chunkNames);
+  recScanFolder(recLaterDir(), chunkNames);
+  int n = arrayListGetLength(chunkNames);
+  for (int i = 0; i < n; i++) {
+    const char *name = (const char *)ArrayListElePtr(chunkNames, i);
+    int a = 0, b = 0;
+    recNameCoords(name, &a, &b);
+    recScanChunk(offer, name, a, b);
+  }
+  freeArrayList(chunkNames);
+  for (int f = 0; f < recNumFiles; f++) recScanOther(offer, f);
   recTidyFolder();
 }
+
+int terRecoverOffered(const terRecoverOffer *offer) { return offer->count > 0 || offer->files != 0; }
 
 static void recOfferRelease(terRecoverOffer *offer, int freeChunks) {
   for (ArrayList *block = offer->chunks; freeChunks && block != nullptr; block = block->next) {
@@ -500,8 +722,12 @@ static void recOfferRelease(terRecoverOffer *offer, int freeChunks) {
     for (int i = 0; i < block->curEles; i++) freeTerrain(chunks[i]);
   }
   freeArrayList(offer->chunks);
+  freeArrayList(offer->later);
   offer->chunks = nullptr;
+  offer->later = nullptr;
   offer->count = 0;
+  offer->files = 0;
+  offer->filesLater = 0;
 }
 
 // The slot of chunk (a, b) in the list, or null.
@@ -515,42 +741,79 @@ static trelTerrain **recSlotOf(ArrayList *terList, int a, int b) {
   return nullptr;
 }
 
+static int recOfferLater(const terRecoverOffer *offer, int i) { return *(int *)ArrayListElePtr(offer->later, i); }
+
 void terRecoverRestore(terRecoverOffer *offer, ArrayList *terList) {
-  for (ArrayList *block = offer->chunks; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) {
-      trelTerrain *t = chunks[i];
-      int a = t->chunkCoords[0], b = t->chunkCoords[1];
-      terMarkEdited(t);
-      recSet(&recWritten, a, b, t->revision);  // its recovery file holds exactly this state
-      recForget(recKept, a, b);
-      trelTerrain **slot = recSlotOf(terList, a, b);
-      if (slot != nullptr) {
-        freeTerrain(*slot);
-        *slot = t;
-      } else {
-        arrayListAddEndPointer(terList, t);
-      }
+  int n = arrayListGetLength(offer->chunks);
+  for (int i = 0; i < n; i++) {
+    trelTerrain *t = (trelTerrain *)arrayListGetPointer(offer->chunks, i);
+    int a = t->chunkCoords[0], b = t->chunkCoords[1];
+    terMarkEdited(t);
+    recSet(&recWritten, a, b, t->revision, recOfferLater(offer, i));  // its recovery file holds this state
+    trelTerrain *held = terHeldTake(a, b);
+    if (held) freeTerrain(held);
+    trelTerrain **slot = recSlotOf(terList, a, b);
+    if (slot != nullptr) {
+      freeTerrain(*slot);
+      *slot = t;
+    } else {
+      arrayListAddEndPointer(terList, t);
     }
+  }
+  for (int f = 0; f < recNumFiles; f++) {
+    if (!(offer->files & (1 << f))) continue;
+    int later = (offer->filesLater >> f) & 1;
+    if (!recFiles[f].apply || !recFiles[f].apply(later ? recLaterDir() : terRecoverDir())) continue;
+    // The state now is the file's: the autosave need not write it again.
+    int size = 0;
+    char *bytes = recFiles[f].text ? recFiles[f].text(&size) : nullptr;
+    recFileHash[f] = bytes ? recHash(bytes, size) : 0;
+    recFileWritten[f] = 1;
+    recFileLater[f] = later;
+    free(bytes);
   }
   recOfferRelease(offer, 0);
 }
 
 void terRecoverDiscard(terRecoverOffer *offer) {
-  for (ArrayList *block = offer->chunks; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) recRemoveFile(chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1]);
+  int n = arrayListGetLength(offer->chunks);
+  for (int i = 0; i < n; i++) {
+    trelTerrain *t = (trelTerrain *)arrayListGetPointer(offer->chunks, i);
+    recRemoveFile(t->chunkCoords[0], t->chunkCoords[1], 1);
+  }
+  for (int f = 0; f < recNumFiles; f++) {
+    if (offer->files & (1 << f)) recRemoveOther(f, 1);
   }
   recOfferRelease(offer, 1);
   recTidyFolder();
 }
 
+static void recMoveToLater(const char *name) {
+  char from[recPathMax] = {0};
+  char to[recPathMax] = {0};
+  snprintf(from, sizeof(from), "%s%s", terRecoverDir(), name);
+  snprintf(to, sizeof(to), "%s%s", recLaterDir(), name);
+  if (mkdir(recLaterDir(), 0755) != 0 && errno != EEXIST) {
+    printf("Recovery: cannot create the folder %s; %s stays where it is\n", recLaterDir(), from);
+    return;
+  }
+  if (rename(from, to) != 0) printf("Recovery: cannot move %s to %s\n", from, to);
+}
+
 void terRecoverLater(terRecoverOffer *offer) {
-  for (ArrayList *block = offer->chunks; block != nullptr; block = block->next) {
-    trelTerrain **chunks = (trelTerrain **)arrayListData(block);
-    for (int i = 0; i < block->curEles; i++) recSet(&recKept, chunks[i]->chunkCoords[0], chunks[i]->chunkCoords[1], 0);
+  int n = arrayListGetLength(offer->chunks);
+  for (int i = 0; i < n; i++) {
+    if (recOfferLater(offer, i)) continue;  // already there
+    trelTerrain *t = (trelTerrain *)arrayListGetPointer(offer->chunks, i);
+    char name[recNameMax] = {0};
+    terrainFileName(name, sizeof(name), "", t->chunkCoords[0], t->chunkCoords[1]);
+    recMoveToLater(name);
+  }
+  for (int f = 0; f < recNumFiles; f++) {
+    if ((offer->files & (1 << f)) && !((offer->filesLater >> f) & 1)) recMoveToLater(recFiles[f].name);
   }
   recOfferRelease(offer, 1);
+  recTidyFolder();
 }
 
 void terRecoverTimeText(char *out, int outSize, time_t when, time_t now) {
@@ -571,9 +834,12 @@ void terRecoverShutdown(void) {
   freeArrayList(recClosing);
   recClosing = nullptr;
   freeArrayList(recWritten);
-  freeArrayList(recKept);
   freeArrayList(recDropping);
-  recWritten = recKept = recDropping = nullptr;
+  recWritten = recDropping = nullptr;
   recNextMs = 0;
   recDue = 0;
+  for (int f = 0; f < terRecoverMaxFiles; f++) {
+    recFileWritten[f] = recFileLater[f] = 0;
+    recFileHash[f] = 0;
+  }
 }

@@ -337,6 +337,13 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
     }
   }
   unitFaceMark mark = terEditMarkUnitFace(unit);
+  // The chunk the unit stands in, or one beside it that its sphere may reach over the border, is replaced: the
+  // unit is placed on the ground again.
+  int underUnit = 0;
+  for (int i = 0; i < st->numChunks; i++) {
+    underUnit |= unit != nullptr && terHexDistance(live[i]->chunkCoords[0], live[i]->chunkCoords[1],
+                                                   unit->chunkCoords[0], unit->chunkCoords[1]) <= 1;
+  }
   for (int i = 0; i < st->numChunks; i++) {
     terUndoChunk *c = &st->chunks[i];
     trelTerrain *ter = live[i];
@@ -354,7 +361,12 @@ static int swapStroke(terUndoStep *st, trelGravity *unit, const char *what) {
   st->bytes = stepBytes(st);
   undoBytes += st->bytes;
   printf("%s: stroke over %d chunk%s\n", what, st->numChunks, st->numChunks == 1 ? "" : "s");
-  terEditPlaceUnitAfterUndo(unit, &mark, what);
+  if (underUnit && teras != nullptr) {
+    printf("%s: the ground under the unit changed, placing the unit again\n", what);
+    gravPlaceUnit(unit, teras);
+  } else {
+    terEditPlaceUnitAfterUndo(unit, &mark, what);
+  }
   return 1;
 }
 

@@ -339,11 +339,9 @@ int unreadable(const std::string &path, int err) {
   return 0;
 }
 
-}  // namespace
-
-int trelStructSave(const char *folder) {
-  if (!entities) return 0;
-  std::string text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
+// The whole file for the structures placed now; returns how many it holds.
+int placedText(std::string *text) {
+  *text = "vizezuz structures " + std::to_string(trelStructFileVersion) + "\n";
   std::string body;
   int n = 0;
   for (int i = sceneEntityCount; i < arrayListGetLength(entities); i++) {
@@ -357,7 +355,16 @@ int trelStructSave(const char *folder) {
     appendRec(&body, r);
     n++;
   }
-  text += std::to_string(n) + "\n" + body;
+  *text += std::to_string(n) + "\n" + body;
+  return n;
+}
+
+}  // namespace
+
+int trelStructSave(const char *folder) {
+  if (!entities) return 0;
+  std::string text;
+  int n = placedText(&text);
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && lstat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
@@ -424,4 +431,27 @@ int trelStructLoad(const char *folder) {
   printf("trelStructLoad: '%s': %s; its bytes are kept as '%s'\n", path.c_str(), what, kept.c_str());
   logNoticeFault("%s: %s; kept as %s", path.c_str(), what, kept.c_str());
   return 0;
+}
+
+char *trelStructFileText(int *size) {
+  *size = 0;
+  if (!entities) return nullptr;
+  std::string text;
+  placedText(&text);
+  char *out = (char *)malloc(text.size() + 1);
+  if (!out) return nullptr;
+  memcpy(out, text.data(), text.size() + 1);
+  *size = (int)text.size();
+  return out;
+}
+
+int trelStructFileCheck(const char *path) {
+  structReader r = {path, 0, 0, 0, 0};
+  std::string text;
+  std::vector<structRec> recs;
+  if (!readWhole(std::string(path), &text)) {
+    printf("trelStructLoad: cannot read '%s': %s\n", path, strerror(errno != 0 ? errno : EIO));
+    return 0;
+  }
+  return parseText(&r, text, &recs);
 }

@@ -28,5 +28,9 @@ int trelStructSave(const char *folder);
 // an older copy; no second copy of the same bytes) before any save can replace it; an empty file has
 // nothing to keep.
 int trelStructLoad(const char *folder);
+// The bytes trelStructSave would write now (malloc'd, length in *size), for copies of the file elsewhere.
+char *trelStructFileText(int *size);
+// 1 when the file at path reads as a structures file (else its fault is reported by line, as by a load).
+int trelStructFileCheck(const char *path);
 
 #endif

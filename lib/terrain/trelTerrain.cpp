@@ -108,6 +108,8 @@ trelTerrain *initTerrain(int edge, int x, int y, float scale) {
   ter->chunkCoords[0] = x;
   ter->chunkCoords[1] = y;
   ter->unsaved = 0;
+  ter->saveErrno = 0;
+  ter->saveWarned = 0;
   ter->revision = terNextRevision();
   ter->numVerts = numHexVerts(edge);
   ter->numFaces = numHexFaces(edge);

@@ -26,6 +26,8 @@ struct trelTerrain {
   ArrayList *movedVerts;  // of int, blocks of 10; never filled
   int unsaved;            // in memory only: 1 while the chunk holds edits that world/ does not have
   unsigned revision;      // in memory only: unique over the run, renewed by every change to verts or faces
+  int saveErrno;          // in memory only: why its last save failed (an errno), 0 after a save that worked
+  int saveWarned;         // in memory only: 1 once that failure was told on screen (until a save works)
 };
 
 // ---- state ----
@@ -114,12 +116,34 @@ void terListAdd(ArrayList *terList, trelTerrain *ter);  // into the first free p
 void checkAndSpawn(ArrayList *terList, int coX, int coY, float scale, int edge);
 // Ensures every chunk within reach of middle; trace 1 prints "ter: %p" for each generated chunk.
 void terFillHexagon(ArrayList *terList, const int middle[2], int reach, float scale, int edge, int trace);
-// The streaming step: drops the chunks at distance >= radius (saved first when saving is 1; one whose save
-// failed stays loaded), then fills the hexagon of radius - 1.
+// The streaming step: drops the chunks at distance >= radius (saved first when saving is 1), then fills the
+// hexagon of radius - 1 (a held chunk comes back before world/ is asked). A dropped chunk with edits world/
+// lacks (saving off, or its save failed) is never let go of: it joins the held chunks.
 void terStreamStep(const int middle[2], int radius, ArrayList *terList, int saving, float scale, int edge);
-// Frees terList and returns a fresh list holding the hexagon of reach around middle; trace 1 prints the
-// reload command's "World Freed" and "reinit".
+// Frees terList and the held chunks (the reload gives up their edits) and returns a fresh list holding the
+// hexagon of reach around middle; trace 1 prints the reload command's "World Freed" and "reinit".
 ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, int trace);
+
+// Held chunks (trelTerrainHeld.cpp): changed chunks that streamed out of the loaded hexagon while world/ lacks
+// their edits, kept in memory as they were until a save writes them (C, Save, "Save and quit", or, with saving
+// on, the retry below) or a reload gives them up. Owned by this module (the list owns its chunks); they are
+// unsaved chunks of the world: counted, saved, autosaved, and back in the hexagon when the walker returns.
+// Memory is what the edits take: about 8 KB for a chunk of the default size.
+ArrayList *terHeldList(void);   // of trelTerrain *; null while nothing is held
+int terHeldCount(void);
+void terHeldAdd(trelTerrain *ter);
+trelTerrain *terHeldTake(int a, int b);  // out of the held chunks (the caller owns it), or null
+void terHeldFreeAll(void);
+// Saves that keep failing (saving on): the held chunks are tried again a few at a time, after a pause that
+// doubles with every failed try (terHeldRetryFirstMs up to terHeldRetryMaxMs) and starts again after a save
+// that worked; nowMs is the program's ms clock. A chunk written is let go of.
+extern const unsigned terHeldRetryFirstMs;  // 1000
+extern const unsigned terHeldRetryMaxMs;    // 60000
+extern const int terHeldRetryBatch;         // 16 chunks per try
+void terHeldRetry(unsigned nowMs, int saving);
+// A failed save of a held chunk outside the retry (a streaming step) waits for the pause too.
+void terHeldRetryLater(void);
+unsigned terHeldRetryPauseMs(void);  // the pause before the next try (for tests)
 
 // The world's folders (trelTerrainFile.cpp), each ending in "/": the chunk files, the structures and the
 // items in terWorldDir() ("world/" unless the player chose another), the autosave beside it in
@@ -138,6 +162,12 @@ int intStrSize(int i);
 void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b);
 int saveTerrainFiles(trelTerrain *ter, const char *relFolder);  // 1 written, 0 failed (old file kept)
 int saveTerrainList(ArrayList *terList, const char *relFolder);  // chunks written
+// A failed save keeps the reason in the chunk's saveErrno. terSaveTell puts the failures of a batch on screen
+// ("Cannot save world/00: permission denied", "(and N more chunks)" when there are more), each chunk once
+// until one of its saves works; only chunks with unsaved edits unless all is 1 (a save the player asked for).
+void terSaveTell(trelTerrain **chunks, int count, const int *saved, int all);
+// The system's reason as a player reads it: strerror's text starting in lower case.
+void terSaveReason(int err, char *out, int outSize);
 // Saves count chunks as one batch (one folder flush); saved[i] (if not null) gets 1 or 0; returns written.
 int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *saved);
 // The folder scan: every stored chunk within radius of middleCoord (rejected files are skipped).

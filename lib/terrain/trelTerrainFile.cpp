@@ -200,6 +200,8 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
   }
   ter->movedVerts = initArrayList(10, sizeof(int), 10);
   ter->unsaved = 0;
+  ter->saveErrno = 0;
+  ter->saveWarned = 0;
   ter->revision = terNextRevision();
   ter->numVerts = header[0];
   ter->numFaces = header[1];

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "logNotice.h"
+
 // Longest path built here: folder, two signed 11-character coordinates, ".tmp".
 enum { TER_SAVE_PATH_MAX = 4096 };
 
@@ -18,6 +20,7 @@ struct terPendingSave {
   int fd;
   int ok;
   int same;  // the file already holds the chunk: nothing to flush or rename
+  int err;   // why it failed (an errno)
 };
 
 static void savePaths(const trelTerrain *ter, const char *relFolder, char *path, int pathSize, char *tmpPath,
@@ -153,6 +156,7 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
   if (ter->numVerts != arrayListGetLength(ter->verts) || ter->numFaces != arrayListGetLength(ter->faces)) {
     printf("BUG : saveTerrainFiles() counts %d %d do not match the lists %d %d; %s not written\n", ter->numVerts,
            ter->numFaces, arrayListGetLength(ter->verts), arrayListGetLength(ter->faces), path);
+    p->err = EINVAL;
     return 0;
   }
   // Only a regular file (or a link, which the rename replaces, not its target) is ever replaced.
@@ -160,6 +164,7 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
   if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s is not a regular file, left as it was\n", tmpPath,
            path);
+    p->err = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
     return 0;
   }
   if (fileHoldsChunk(path, ter)) {
@@ -169,10 +174,12 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
   // Non-blocking and never through a link: a FIFO or device in the temporary file's place cannot stall the game.
   p->fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (p->fd < 0) {
+    p->err = errno;
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", tmpPath);
     return 0;
   }
   if (fstat(p->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    p->err = EEXIST;
     printf("BUG : saveTerrainFiles() Error Opening File. (%s); not a regular file\n", tmpPath);
     close(p->fd);
     p->fd = -1;
@@ -183,6 +190,7 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
   ok = ok && writeListRecords(p->fd, ter->verts);
   ok = ok && writeListRecords(p->fd, ter->faces);
   if (!ok) {
+    p->err = errno;
     printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
     close(p->fd);
     p->fd = -1;
@@ -202,9 +210,11 @@ static int flushTemp(terPendingSave *p, const char *relFolder) {
   char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
   savePaths(p->ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
   int ok = fsync(p->fd) == 0;
+  p->err = ok ? 0 : errno;
   ok = (close(p->fd) == 0) && ok;
   p->fd = -1;
   if (!ok) {
+    if (p->err == 0) p->err = errno;
     printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
     unlink(tmpPath);
   }
@@ -217,6 +227,7 @@ static int replaceWithTemp(terPendingSave *p, const char *relFolder) {
   char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
   savePaths(p->ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
   if (rename(tmpPath, path) != 0) {
+    p->err = errno;
     printf("BUG : saveTerrainFiles() Error Replacing File. (%s); %s left as it was\n", tmpPath, path);
     unlink(tmpPath);
     return 0;
@@ -254,11 +265,14 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
   }
   char dir[TER_SAVE_PATH_MAX] = {0};
   folderPath(relFolder, dir, sizeof(dir));
+  int folderErr = 0;
   if (renamed > 0 && !syncFolder(dir)) {
+    folderErr = errno != 0 ? errno : EIO;
     // The new files are in place but may not survive a power cut: report them unsaved, so they are tried again.
     printf("BUG : saveTerrainFiles() Error Flushing Folder. (%s); %d chunk files may not be on the disk\n", dir,
            renamed);
     for (int i = 0; i < count; i++) {
+      if (pend[i].ok && !pend[i].same) pend[i].err = folderErr;
       pend[i].ok = pend[i].ok && pend[i].same;
     }
   }
@@ -266,7 +280,11 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
   for (int i = 0; i < count; i++) {
     if (pend[i].ok) {
       chunks[i]->unsaved = 0;
+      chunks[i]->saveErrno = 0;
+      chunks[i]->saveWarned = 0;
       done++;
+    } else {
+      chunks[i]->saveErrno = pend[i].err != 0 ? pend[i].err : EIO;
     }
     if (saved) {
       saved[i] = pend[i].ok;
@@ -299,4 +317,29 @@ int saveTerrainList(ArrayList *terList, const char *relFolder) {
   int done = terSaveChunks(chunks, n, relFolder, nullptr);
   free(chunks);
   return done;
+}
+
+void terSaveReason(int err, char *out, int outSize) {
+  snprintf(out, (size_t)outSize, "%s", strerror(err));
+  // "Permission denied" reads as part of the sentence: "Cannot save world/00: permission denied".
+  if (out[0] >= 'A' && out[0] <= 'Z' && !(out[1] >= 'A' && out[1] <= 'Z')) out[0] = (char)(out[0] - 'A' + 'a');
+}
+
+void terSaveTell(trelTerrain **chunks, int count, const int *saved, int all) {
+  int first = -1, more = 0;
+  for (int i = 0; i < count; i++) {
+    trelTerrain *t = chunks[i];
+    if (saved[i] || t->saveWarned || (!all && !t->unsaved)) continue;
+    t->saveWarned = 1;
+    if (first < 0) first = i;
+    else more++;
+  }
+  if (first < 0) return;
+  char path[TER_SAVE_PATH_MAX] = {0};
+  char reason[128] = {0};
+  trelTerrain *t = chunks[first];
+  terrainFileName(path, sizeof(path), terWorldDir(), t->chunkCoords[0], t->chunkCoords[1]);
+  terSaveReason(t->saveErrno, reason, sizeof(reason));
+  if (more > 0) logNoticeFault("Cannot save %s: %s (and %d more chunks)", path, reason, more);
+  else logNoticeFault("Cannot save %s: %s", path, reason);
 }

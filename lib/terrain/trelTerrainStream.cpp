@@ -49,11 +49,16 @@ void terLastFill(int *loaded, int *made, int *missing) {
 }
 
 // A chunk whose file exists but cannot be trusted (-1) stays missing: a flat stand-in would later be
-// saved over the player's file. The player is told on screen, as the file's trace line tells the terminal.
-// Returns the chunk, or null when it stays missing.
+// saved over the player's file. The player is told on screen, as the file's trace line tells the terminal. A held
+// chunk is newer than its file: it comes back first. Returns the chunk, or null when it stays missing.
 static trelTerrain *ensureChunk(ArrayList *terList, int a, int b, float scale, int edge, int trace) {
   trelTerrain *ter = terListFind(terList, a, b);
   if (ter) {
+    return ter;
+  }
+  ter = terHeldTake(a, b);
+  if (ter) {
+    terListAdd(terList, ter);
     return ter;
   }
   int coords[2] = {a, b};
@@ -93,15 +98,16 @@ void terFillHexagon(ArrayList *terList, const int middle[2], int reach, float sc
   }
 }
 
-// Drop pass: every chunk at distance >= radius leaves the list, saved first when saving is 1. A chunk whose
-// save failed stays loaded, so the player's edits are never let go of; the next step tries it again.
+// Drop pass: every chunk at distance >= radius leaves the list, saved first when saving is 1. A chunk that
+// world/ then still lacks (saving off, or its save failed) is held, so the player's edits are never let go of;
+// one that world/ holds, or that is flat as generated, is released.
 static void dropFar(ArrayList *terList, const int middle[2], int radius, int saving) {
   int total = arrayListGetLength(terList);
   if (total == 0) {
     return;
   }
   trelTerrain **far = (trelTerrain **)malloc((size_t)total * sizeof(trelTerrain *));
-  int *saved = (int *)malloc((size_t)total * sizeof(int));
+  int *saved = (int *)calloc((size_t)total, sizeof(int));
   if (!far || !saved) {
     printf("walkOverEdge(): out of memory\n");
     fflush(stdout);
@@ -116,8 +122,12 @@ static void dropFar(ArrayList *terList, const int middle[2], int radius, int sav
       }
     }
   }
-  if (saving == 1) {
-    terSaveChunks(far, n, terWorldDir(), saved);
+  if (saving == 1 && n > 0) {
+    int done = terSaveChunks(far, n, terWorldDir(), saved);
+    terSaveTell(far, n, saved, 0);
+    if (done < n) {
+      terHeldRetryLater();
+    }
   }
   // Removing slot i moves the next chunk into it, so i is examined again.
   int k = 0;
@@ -129,17 +139,18 @@ static void dropFar(ArrayList *terList, const int middle[2], int radius, int sav
         i++;
         continue;
       }
-      if (saving == 1 && !saved[k]) {
-        char path[64] = {0};
-        terrainFileName(path, sizeof(path), terWorldDir(), ter->chunkCoords[0], ter->chunkCoords[1]);
-        printf("walkOverEdge(): %s not saved; chunk (%d, %d) stays loaded\n", path, ter->chunkCoords[0],
-               ter->chunkCoords[1]);
-        k++;
-        i++;
-        continue;
-      }
-      freeTerrain(ter);
       arrayListRemove(block, i);
+      if (ter->unsaved) {
+        if (saving == 1 && !saved[k]) {
+          char path[64] = {0};
+          terrainFileName(path, sizeof(path), terWorldDir(), ter->chunkCoords[0], ter->chunkCoords[1]);
+          printf("walkOverEdge(): %s not saved; chunk (%d, %d) is kept until it can be saved\n", path,
+                 ter->chunkCoords[0], ter->chunkCoords[1]);
+        }
+        terHeldAdd(ter);
+      } else {
+        freeTerrain(ter);
+      }
       k++;
     }
   }
@@ -155,6 +166,7 @@ void terStreamStep(const int middle[2], int radius, ArrayList *terList, int savi
 // The same building as streaming, from a fresh list: no chunk of the old list survives.
 ArrayList *terReloadWorld(ArrayList *terList, const int middle[2], int reach, int trace) {
   freeWorld(terList);
+  terHeldFreeAll();
   if (trace) {
     printf("World Freed\n");
   }

@@ -16,11 +16,6 @@
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
-#include "terRecover.h"
-#include "terUndo.h"
-#include "trelGravity.h"
-#include "trelStructFile.h"
-#include "trelTerrain.h"
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusPad = 2 };
 
@@ -230,16 +225,6 @@ void switchFullScreen(void) {
   fullScreen = fullScreen == 0 ? 1 : 0;
 }
 
-// The pause menu's Load: the world around the unit comes back from the world folder as the reload command does it.
-static void pauseLoadWorld(void) {
-  trelStructLoad(terWorldDir());
-  teras = terReloadWorld(teras, gMem->chunkCoords, terrainViewRadius - 1, 0);
-  // The unit's slots name the released chunks until it is placed again.
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
-  terUndoClear();  // the history describes the chunks just replaced
-}
-
 // The pause menu's Export: the loaded chunks as they stand (unsaved edits too) beside the world folder.
 static void pauseExportTerrain(void) {
   char atlas[4096];
@@ -275,12 +260,8 @@ void clickUiRelease(int x, int y) {
   printf("pauseButton: %s\n", pauseLabels[button]);
   switch (button) {
     case pauseResume: gameState = 1; break;
-    case pauseSave:
-      terRecoverSaveWorld(teras);
-      trelStructSave(terWorldDir());
-      printf("Save: finished\n");  // every file of this save is in place (or reported)
-      break;
-    case pauseLoad: pauseLoadWorld(); break;
+    case pauseSave: uiWorldCommand(uiWorldSave); break;
+    case pauseLoad: uiReloadRequest(0); break;  // asks first when something is unsaved
     case pauseFullScreen: switchFullScreen(); break;
     case pauseExport: pauseExportTerrain(); break;
     case pauseQuit: uiQuitRequest(); break;

@@ -227,30 +227,45 @@ int uiChosenBrush(int *id, const char **name);
 // The brush line ("Raise  r 7  s 1.0", "Snow  r 7"): 1 and the text while a brush with a radius is chosen.
 int uiBrushLineText(char *out, int size);
 
-// The quit prompt ("Unsaved changes in N chunks") and the start-up recovery panel: at most one is up and
-// takes every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by plimbUiQuit.cpp). uiPrompt is
-// owned there for the whole run.
-enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover };
+// The prompts, at most one up, taking every key and left press (plimbUiQuitLogic.cpp, GL-free; drawn by
+// plimbUiQuit.cpp): the quit prompt ("Unsaved changes in N chunks"), the reload prompt ("Reload and lose N
+// unsaved chunks?") and the start-up recovery panel. uiPrompt is owned there for the whole run.
+enum uiPromptKind { uiPromptNone, uiPromptQuit, uiPromptRecover, uiPromptReload };
 extern int uiPrompt;
 struct uiPromptLayout {
   int panel[4];
   int title[2];
-  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions
+  int buttons[3][4];  // top to bottom: the Enter, N and Escape actions (the reload prompt: Enter, Escape)
 };
+int uiPromptButtons(void);  // buttons of the prompt up: 2 or 3
 void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out);
 int uiPromptContentWidth(int gw);
 void uiPromptTitle(char *out, int outSize);
 const char *uiPromptLabel(int button);
 const char *uiPromptKeyHint(int button);
 void uiQuitRequest(void);  // quit event, pause Quit: stops at once with nothing unsaved, else the prompt
+// V (traced 1: its trace lines) and the pause menu's Load: reloads at once with nothing unsaved, else asks.
+void uiReloadRequest(int traced);
 int uiPromptUp(void);
 int uiPromptKey(int key);                // 1 when a prompt is up (the key was its)
 int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
 void uiPromptShutdown(void);
+
+// The world's commands live in the shell, which hands them over once at start-up (one function for the keys,
+// the pause menu and the prompts): save everything to the world folder (1 when all of it was written),
+// reload it (traced: with V's trace lines), and place the unit after its ground was replaced.
+enum uiWorldAction { uiWorldSave, uiWorldReload, uiWorldReloadTraced, uiWorldPlaceUnit };
+void uiSetWorldCommand(int (*command)(int action));
+int uiWorldCommand(int action);  // 0 when no command was handed over
+
+// What the world folder lacks, as the player reads it: "N chunks, M structures, K items", only the non-zero
+// parts, the first number followed by firstWord ("unsaved " in the reload prompt); "" when nothing.
+int uiUnsavedTotal(void);
+void uiUnsavedText(char *out, int outSize, const char *firstWord);
 void renderRecoverUi(void);   // the prompt, over every other panel
-void renderUnsavedStatus(void);  // the changed-chunk count, a status line
+void renderUnsavedStatus(void);  // the unsaved-changes count, a status line
 // A status line of the hot bars' own (the brush's size, say) in the row kept above them, at its right end.
 void uiDrawBarStatus(const char *text);
 void renderNotices(void);     // the player's notice lines (logNotice), in the text band

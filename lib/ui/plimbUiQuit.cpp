@@ -1,4 +1,4 @@
-// plimbUiQuit: draws the changed-chunk count and the quit / recovery prompt over every other panel.
+// plimbUiQuit: draws the unsaved-changes count and the quit, reload or recovery prompt over every other panel.
 #include <cstdio>
 #include <cstring>
 
@@ -21,10 +21,13 @@ static void promptText(const trelFont *font, const char *s, int x, int y, int ma
                      promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
 }
 
-// "Unsaved changes: N chunks" on a box of its own in the status row, so it reads over sky and ground alike.
-static void renderUnsavedCount(const trelFont *font, int n) {
-  char text[64] = {0};
-  snprintf(text, sizeof(text), "Unsaved changes: %d chunks", n);
+// "Unsaved changes: N chunks, M structures" on a box of its own in the status row, so it reads over sky and
+// ground alike.
+static void renderUnsavedCount(const trelFont *font) {
+  char what[160] = {0};
+  char text[192] = {0};
+  uiUnsavedText(what, sizeof(what), "");
+  snprintf(text, sizeof(text), "Unsaved changes: %s", what);
   int gw = font->atlasInfo[0];
   int r[4] = {0, 0, 0, 0};
   uiStatusTake((int)strlen(text) * gw + 2 * countPad, r);
@@ -42,7 +45,7 @@ static void renderPrompt(const trelFont *font) {
   int inner = l.panel[2] - 2 * (l.title[0] - l.panel[0]);
   promptRect(l.panel, colorTan);
   promptText(font, title, l.title[0], l.title[1], inner, colorBlack);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < uiPromptButtons(); i++) {
     const int *b = l.buttons[i];
     promptRect(b, colorUbuDir);
     int ty = b[1] + (b[3] - gh) / 2;
@@ -57,8 +60,7 @@ static void renderPrompt(const trelFont *font) {
 }
 
 void renderUnsavedStatus(void) {
-  int n = terCountUnsaved(teras);
-  if (n > 0) renderUnsavedCount(&myFonts[ubu16], n);
+  if (uiUnsavedTotal() > 0) renderUnsavedCount(&myFonts[ubu16]);
 }
 
 void renderRecoverUi(void) {

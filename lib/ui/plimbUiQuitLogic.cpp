@@ -1,4 +1,4 @@
-// plimbUiQuitLogic: the unsaved-changes prompt at quit and the start-up recovery panel: state, layout, keys, clicks.
+// plimbUiQuitLogic: the quit and reload prompts and the start-up recovery panel: state, layout, keys, clicks.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -9,38 +9,91 @@
 #include "settings.h"
 #include "terRecover.h"
 #include "trelGravity.h"
-#include "trelStructFile.h"
+#include "trelStructKeep.h"
 #include "trelTerrain.h"
 
-// Prompt state, owned here for the whole run: which prompt is up, and what the recovery panel offers (its
-// chunks are held from the start-up scan until Restore, Discard or Later).
+// Prompt state, owned here for the whole run: which prompt is up, what the recovery panel offers (its
+// chunks are held from the start-up scan until Restore, Discard or Later), and whether the reload asked for
+// is V's (with its trace lines). The world's commands are the shell's, handed over at start-up.
 int uiPrompt = uiPromptNone;
-static terRecoverOffer uiOffer = {nullptr, 0, 0, 0};
+static terRecoverOffer uiOffer = {nullptr, nullptr, 0, 0, 0, 0, 0};
+static int uiReloadTraced = 0;
+static int (*uiWorld)(int action) = nullptr;
 
 enum { promptPad = 8, promptTitleH = 20, promptGap = 6, promptButtonH = 26, promptMargin = 8, promptMinW = 240 };
 
 static const char *quitLabels[3] = {"Save and quit", "Quit without saving", "Cancel"};
 static const char *recoverLabels[3] = {"Restore", "Discard", "Later"};
+static const char *reloadLabels[2] = {"Reload", "Cancel"};
 static const char *quitHints[3] = {"Enter/S", "N", "Esc"};
 static const char *recoverHints[3] = {"Enter", "N", "Esc"};
+static const char *reloadHints[2] = {"Enter", "Esc"};
+
+void uiSetWorldCommand(int (*command)(int action)) { uiWorld = command; }
+
+int uiWorldCommand(int action) { return uiWorld != nullptr ? uiWorld(action) : 0; }
+
+int uiUnsavedTotal(void) { return terCountUnsaved(teras) + trelStructUnsaved() + trelItemsUnsaved(); }
+
+void uiUnsavedText(char *out, int outSize, const char *firstWord) {
+  int counts[3] = {terCountUnsaved(teras), trelStructUnsaved(), trelItemsUnsaved()};
+  static const char *words[3] = {"chunks", "structures", "items"};
+  int at = 0;
+  out[0] = '\0';
+  for (int i = 0; i < 3; i++) {
+    if (counts[i] == 0 || at >= outSize) continue;
+    at += snprintf(out + at, (size_t)(outSize - at), "%s%d %s%s", at > 0 ? ", " : "", counts[i],
+                   at > 0 ? "" : firstWord, words[i]);
+  }
+}
+
+int uiPromptButtons(void) { return uiPrompt == uiPromptReload ? 2 : 3; }
 
 const char *uiPromptLabel(int button) {
-  if (button < 0 || button > 2) return "";
+  if (button < 0 || button >= uiPromptButtons()) return "";
+  if (uiPrompt == uiPromptReload) return reloadLabels[button];
   return uiPrompt == uiPromptRecover ? recoverLabels[button] : quitLabels[button];
 }
 
 const char *uiPromptKeyHint(int button) {
-  if (button < 0 || button > 2) return "";
+  if (button < 0 || button >= uiPromptButtons()) return "";
+  if (uiPrompt == uiPromptReload) return reloadHints[button];
   return uiPrompt == uiPromptRecover ? recoverHints[button] : quitHints[button];
 }
 
+// "3 chunks, structures and items": what the recovery panel offers (short enough for a 600-wide window).
+static void uiOfferText(char *out, int outSize) {
+  const char *parts[1 + terRecoverMaxFiles] = {nullptr};
+  char chunks[32] = {0};
+  int n = 0;
+  if (uiOffer.count > 0 || uiOffer.files == 0) {
+    snprintf(chunks, sizeof(chunks), "%d chunks", uiOffer.count);
+    parts[n++] = chunks;
+  }
+  for (int f = 0; f < terRecoverFileCount(); f++) {
+    if (uiOffer.files & (1 << f)) parts[n++] = terRecoverFileAt(f)->label;
+  }
+  int at = 0;
+  out[0] = '\0';
+  for (int i = 0; i < n && at < outSize; i++) {
+    const char *sep = i == 0 ? "" : (i == n - 1 ? " and " : ", ");
+    at += snprintf(out + at, (size_t)(outSize - at), "%s%s", sep, parts[i]);
+  }
+}
+
 void uiPromptTitle(char *out, int outSize) {
+  char what[160] = {0};
   if (uiPrompt == uiPromptRecover) {
     char when[32] = {0};
     terRecoverTimeText(when, sizeof(when), uiOffer.newest, time(nullptr));
-    snprintf(out, (size_t)outSize, "Recovered edits from %s, %d chunks", when, uiOffer.count);
+    uiOfferText(what, sizeof(what));
+    snprintf(out, (size_t)outSize, "Recovered edits from %s, %s", when, what);
+  } else if (uiPrompt == uiPromptReload) {
+    uiUnsavedText(what, sizeof(what), "unsaved ");
+    snprintf(out, (size_t)outSize, "Reload and lose %s?", what);
   } else {
-    snprintf(out, (size_t)outSize, "Unsaved changes in %d chunks", terCountUnsaved(teras));
+    uiUnsavedText(what, sizeof(what), "");
+    snprintf(out, (size_t)outSize, "Unsaved changes in %s", what);
   }
 }
 
@@ -49,7 +102,7 @@ int uiPromptContentWidth(int gw) {
   char title[128] = {0};
   uiPromptTitle(title, sizeof(title));
   int cells = (int)strlen(title);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < uiPromptButtons(); i++) {
     int n = (int)(strlen(uiPromptLabel(i)) + strlen(uiPromptKeyHint(i))) + 3;
     if (n > cells) cells = n;
   }
@@ -60,7 +113,8 @@ int uiPromptContentWidth(int gw) {
 // rule, with every row shrunk in proportion.
 void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
   int naturalW = contentW + 2 * promptPad > promptMinW ? contentW + 2 * promptPad : promptMinW;
-  int naturalH = 2 * promptPad + promptTitleH + 3 * promptGap + 3 * promptButtonH;
+  int rows = uiPromptButtons();
+  int naturalH = 2 * promptPad + promptTitleH + rows * promptGap + rows * promptButtonH;
   int mx = W / 10 < promptMargin ? W / 10 : promptMargin;
   int my = H / 10 < promptMargin ? H / 10 : promptMargin;
   int want[4] = {(W - naturalW) / 2, (H - naturalH) / 2, naturalW, naturalH};
@@ -79,7 +133,8 @@ void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
   out->panel[3] = h;
   out->title[0] = x + padX;
   out->title[1] = y + pad;
-  for (int i = 0; i < 3; i++) {
+  memset(out->buttons, 0, sizeof(out->buttons));
+  for (int i = 0; i < rows; i++) {
     out->buttons[i][0] = x + padX;
     out->buttons[i][1] = y + pad + titleH + gap + i * (buttonH + gap);
     out->buttons[i][2] = w - 2 * padX;
@@ -90,7 +145,7 @@ void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
 int uiPromptUp(void) { return uiPrompt != uiPromptNone; }
 
 void uiQuitRequest(void) {
-  int n = terCountUnsaved(teras);
+  int n = uiUnsavedTotal();
   if (n == 0) {
     running = 0;
     return;
@@ -98,25 +153,30 @@ void uiQuitRequest(void) {
   if (uiPrompt == uiPromptQuit) return;
   if (uiPrompt == uiPromptRecover) terRecoverLater(&uiOffer);  // a quit leaves them for the next start
   uiPrompt = uiPromptQuit;
-  printf("quitPrompt: %d chunks\n", n);
+  char what[160] = {0};
+  uiUnsavedText(what, sizeof(what), "");
+  printf("quitPrompt: %s\n", what);
 }
 
-// The unit's slots name the replaced chunks until it is placed again.
-static void uiReplaceUnit(void) {
-  if (gMem == nullptr) return;
-  for (int i = 0; i < 7; i++) gMem->terArray[i] = nullptr;
-  settrelGravity(gMem, teras);
+void uiReloadRequest(int traced) {
+  if (uiPrompt != uiPromptNone) return;  // a prompt up takes the keys: V never reaches here then
+  if (uiUnsavedTotal() == 0) {
+    uiWorldCommand(traced ? uiWorldReloadTraced : uiWorldReload);
+    return;
+  }
+  uiReloadTraced = traced;
+  uiPrompt = uiPromptReload;
+  char what[160] = {0};
+  uiUnsavedText(what, sizeof(what), "unsaved ");
+  printf("reloadPrompt: %s\n", what);
 }
 
 static void uiQuitAct(int button) {
   if (button == 0) {
     printf("quitPrompt: save and quit\n");
-    // A chunk that could not be written keeps the program running: the prompt stays, with the new count.
-    // The placed structures are saved with them; a failure there keeps it running too.
-    int chunksFailed = terRecoverSaveWorld(teras);
-    int structuresSaved = trelStructSave(terWorldDir());
-    printf("Save: finished\n");  // every file of this save is in place (or reported)
-    if (chunksFailed == 0 && structuresSaved) running = 0;
+    // Anything that could not be written (chunks, structures, items) keeps the program running: the prompt
+    // stays, with the new count.
+    if (uiWorldCommand(uiWorldSave)) running = 0;
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");
     terRecoverDropSession();
@@ -127,12 +187,22 @@ static void uiQuitAct(int button) {
   }
 }
 
+static void uiReloadAct(int button) {
+  uiPrompt = uiPromptNone;
+  if (button == 0) {
+    printf("reloadPrompt: reload\n");
+    uiWorldCommand(uiReloadTraced ? uiWorldReloadTraced : uiWorldReload);
+  } else {
+    printf("reloadPrompt: cancel\n");
+  }
+}
+
 static void uiRecoverAct(int button) {
   uiPrompt = uiPromptNone;
   if (button == 0) {
     printf("recoveryPanel: restore %d chunks\n", uiOffer.count);
     terRecoverRestore(&uiOffer, teras);
-    uiReplaceUnit();
+    uiWorldCommand(uiWorldPlaceUnit);  // the ground under the unit may be another now
   } else if (button == 1) {
     printf("recoveryPanel: discard %d chunks\n", uiOffer.count);
     terRecoverDiscard(&uiOffer);
@@ -147,14 +217,16 @@ void uiPromptAct(int button) {
   if (running == 0) return;
   if (uiPrompt == uiPromptQuit) uiQuitAct(button);
   else if (uiPrompt == uiPromptRecover) uiRecoverAct(button);
+  else if (uiPrompt == uiPromptReload) uiReloadAct(button);
 }
 
 // Every key goes to the prompt while it is up; only its own keys do anything.
 int uiPromptKey(int key) {
   if (uiPrompt == uiPromptNone) return 0;
+  int last = uiPromptButtons() - 1;  // Escape: the last button (Cancel, Later)
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER || (key == 's' && uiPrompt == uiPromptQuit)) uiPromptAct(0);
-  else if (key == 'n') uiPromptAct(1);
-  else if (key == SDLK_ESCAPE) uiPromptAct(2);
+  else if (key == 'n' && last == 2) uiPromptAct(1);
+  else if (key == SDLK_ESCAPE) uiPromptAct(last);
   return 1;
 }
 
@@ -163,7 +235,7 @@ int uiPromptClick(int x, int y, int gw) {
   if (uiPrompt == uiPromptNone) return 0;
   uiPromptLayout l = {};
   uiPromptLayoutFor(screenDims[0], screenDims[1], uiPromptContentWidth(gw), &l);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < uiPromptButtons(); i++) {
     const int *r = l.buttons[i];
     if (x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3]) {
       uiPromptAct(i);
@@ -175,7 +247,7 @@ int uiPromptClick(int x, int y, int gw) {
 
 void uiRecoverStartUp(void) {
   terRecoverScan(&uiOffer);
-  if (uiOffer.count == 0) {
+  if (!terRecoverOffered(&uiOffer)) {
     terRecoverLater(&uiOffer);  // nothing offered: only the empty list is released
     return;
   }

@@ -99,6 +99,28 @@ void addItemInv(trelBag *bag, trelItem *item);
 // A new item, a full copy of src (kind, name, stats); never freed.
 trelItem *copyTrelItem(const trelItem *src);
 
+// The items file (trelInvFile.cpp): plain text in the world folder (see the README): a header line
+// "vizezuz items <version>", a line with the count, then one line per item, in the bag's order: kind,
+// sharpness, width, length, depth, weight, enchantments, and the name as the rest of the line.
+const int trelItemsFileVersion = 1;
+#define TREL_ITEMS_FILE_NAME "items"
+// Owned by trelInvFile.cpp for the whole run: set when the last read refused the file (left as it was; the
+// bag was left empty), cleared by a read or a save that worked. A save while it is set first keeps the
+// refused file as "items.damaged-N" (a new N each time). The items as the file holds them are kept by
+// trelItemsMarkSaved (after every read or save that worked, and after a refused read) for the unsaved count.
+extern int trelItemsFileRefused;
+// 1 when written, or when there is nothing to write (no item and no file); a failure is told on screen.
+int trelItemsSave(const char *folder);
+// Replaces the bag's items by those of folder + "items": 1 when read, or when there is no file (then the bag is
+// empty); a damaged file is reported by name and line (on screen too), left as it is, and the bag is empty: 0.
+int trelItemsLoad(const char *folder);
+void trelItemsMarkSaved(void);
+int trelItemsUnsaved(void);  // items the file lacks (or holds and the bag does not)
+// For the autosave (the recovery folder's "items"), as for the structures (trelStructKeep.h).
+char *trelItemsRecoverText(int *size);
+int trelItemsRecoverCheck(const char *path);
+int trelItemsRecoverApply(const char *folder);
+
 // Click results; XY relative to the panel's top-left corner. GL-free. The form gives 6 for its model row.
 // The inventory gives 2 for its close mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
 int clickCreateItem(createItemUi *createEle, const int XY[2]);

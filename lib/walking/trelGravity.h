@@ -168,4 +168,14 @@ extern int gravFootprintsIgnored;
 // into no footprint, gap clear of them: 0 when it reaches into none.
 float gravFootprintsWayOut(const trelGravity *unit, float gap, float out[2]);
 
+// Placement on the ground (trelGravityPlace.cpp), for every path that replaces the ground under the unit
+// (start-up, reload, restore, undo or redo of its chunk, a chunk streaming in under it).
+// gravPlaceOnGround: the unit lands on the topmost surface at its x and z, as the spawn places it (a unit in
+// the air above that surface keeps flying); 0 when no loaded ground lies there (the unit is left as it was).
+int gravPlaceOnGround(trelGravity *unit, ArrayList *terList);
+// The program's rule for all those paths, set once by the shell (on the ground, else back at the spawn);
+// gravPlaceUnit applies it, or gravPlaceOnGround when none is set (the unit falls where no ground is).
+void gravSetPlaceRule(void (*rule)(trelGravity *unit, ArrayList *terList));
+void gravPlaceUnit(trelGravity *unit, ArrayList *terList);
+
 #endif

@@ -43,7 +43,7 @@ Durations: every wait of the harness and of the GUI tests comes from the constan
 Saves: a test never reads a folder the program may still be writing. Each save prints a line once every
     file it writes is in place (or its failure reported): SAVE_FINISHED for C, the pause menu's Save and "Save
     and quit", AUTOSAVE_FINISHED for the autosave into world-recovery/, STREAM_FINISHED for a streaming step
-    (saving on: the dropped chunks into world/; off: the changed ones into world-recovery/). save(),
+    (saving on: the dropped chunks into world/; off: the changed ones are held in memory). save(),
     wait_saved(), wait_autosave() and wait_streamed() wait for them; folder() reads a folder.
 Retries: a start whose display does not answer or whose window does not appear is retried once on a new
     Xvfb; w.retries counts them, and each is noted on standard error and appended to the file named by
