@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "scenePlace.h"
 #include "settings.h"
 #include "terUndo.h"
+#include "trelStructKeep.h"
 
 namespace {
 
@@ -367,6 +370,66 @@ TEST_F(SceneStructures, ThePreviewTurnsAndAnUndoLetsACarriedStructureGo) {
   EXPECT_EQ(structCarried, nullptr);
   EXPECT_NE(trace.find("goes back where it stood"), std::string::npos) << trace;
   EXPECT_EQ(placed(), 0) << "the undo took the placement back";
+}
+
+// A saved structure turned, moved or removed through the keys is an unsaved change, the autosave's copy holds
+// the change, and its undo makes the world as saved again; a stroke that only lifts it is no change of its own.
+TEST_F(SceneStructures, EditsOfASavedStructureAreUnsavedAndReachTheAutosave) {
+  chooseStructureItem(5);
+  placeStrutureAt(300, 215);
+  ASSERT_EQ(placed(), 1);
+  trelStructMarkSaved();  // as a save leaves it
+  ASSERT_EQ(trelStructUnsaved(), 0);
+  auto copyOf = []() {
+    int size = 0;
+    char *bytes = trelStructRecoverText(&size);
+    std::string text = bytes ? std::string(bytes, (size_t)size) : std::string();
+    free(bytes);
+    return text;
+  };
+  auto num = [](float v) {
+    char t[32];
+    snprintf(t, sizeof t, " %.9g ", (double)v);
+    return std::string(t);
+  };
+  struct edit {
+    const char *what;
+    void (*run)();
+  };
+  const edit edits[] = {
+      {"turn", [] { structEditKey('.', 300, 215); }},
+      {"move",
+       [] {
+         structEditKey('m', 300, 215);
+         structEditPoint(360, 250);
+         structEditRightPress(360, 250);
+         mouseReleaseAt(1, 360, 250);
+       }},
+      {"removal", [] { structEditKey(SDLK_DELETE, 300, 215); }},
+  };
+  for (const edit &e : edits) {
+    SCOPED_TRACE(e.what);
+    e.run();
+    EXPECT_EQ(trelStructUnsaved(), 1);
+    std::string kept = copyOf();
+    if (placed() == 0) {
+      EXPECT_EQ(kept, "vizezuz structures 1\n0\n");
+    } else {
+      EXPECT_NE(kept.find(num(ent(0)->loc[0])), std::string::npos) << kept;
+      EXPECT_NE(kept.find(num(ent(0)->rots[1])), std::string::npos) << kept;
+    }
+    CaptureStdout();
+    ASSERT_EQ(terUndoUndo(gMem), 1);
+    GetCapturedStdout();
+    EXPECT_EQ(trelStructUnsaved(), 0);
+    EXPECT_EQ(copyOf(), "") << "nothing unsaved, nothing for the autosave";
+  }
+  ASSERT_EQ(placed(), 1);
+  float y = ent(0)->loc[1];
+  stroke(1, 300, 215);  // Pull under it
+  trelStructSettle(teras);
+  ASSERT_GT(ent(0)->loc[1], y + 0.1f) << "the stroke did not lift it";
+  EXPECT_EQ(trelStructUnsaved(), 0) << "its height follows the ground, which the chunks' count covers";
 }
 
 }  // namespace
