@@ -101,8 +101,9 @@ trelItem *copyTrelItem(const trelItem *src);
 
 // The items file (trelInvFile.cpp): plain text in the world folder (see the README): a header line
 // "vizezuz items <version>", a line with the count, then one line per item, in the bag's order: kind,
-// sharpness, width, length, depth, weight, enchantments, and the name as the rest of the line.
-const int trelItemsFileVersion = 1;
+// sharpness, width, length, depth, weight, enchantments, the model (one of itemStructModels), and the name as
+// the rest of the line. Version 1 had no model: its items read as the furnace's.
+const int trelItemsFileVersion = 2;
 #define TREL_ITEMS_FILE_NAME "items"
 // Owned by trelInvFile.cpp for the whole run: set when the last read refused the file (left as it was; the
 // bag was left empty), cleared by a read or a save that worked. A save while it is set first keeps the
