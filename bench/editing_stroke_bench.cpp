@@ -22,7 +22,7 @@ void freshGround(trelGravity *unit, float x, float z) {
   }
   teras = initArrayList(10, sizeof(trelTerrain *), 10);
   for (int i = 0; i < 7; i++) {
-    arrayListAddEndPointer(teras, initTerrain(6, terEditChunkArrayCoords[i][0], terEditChunkArrayCoords[i][1], 3.0f));
+    arrayListAddEndPointer(teras, initTerrain(6, chunkArrayCoords[i][0], chunkArrayCoords[i][1], 3.0f));
   }
   memset(unit, 0, sizeof(*unit));
   unit->position[0] = x;
@@ -51,14 +51,7 @@ struct QuietStdout {
   int saved;
 };
 
-void setScales() {
-  trelTerEditSetTerScale(18.0f);
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
-}
-
 void pushStroke(benchmark::State &state, float unitX, float unitZ, float hitX, float hitZ) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   float loc[3] = {hitX, 20.0f, hitZ}, vec[3] = {0.0f, -1.0f, 0.0f};
@@ -130,7 +123,6 @@ void BM_PushStrokeCentre(benchmark::State &state) { pushStroke(state, 0.0f, 0.0f
 void BM_PushStrokeThreeChunkCorner(benchmark::State &state) { pushStroke(state, 14.0f, 1.0f, 17.95f, 0.05f); }
 
 void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);
@@ -154,7 +146,6 @@ void BM_PushStrokeAfter3000AtOneSpot(benchmark::State &state) {
 
 // Undo of a push on the three-chunk corner (three chunks restored), on fresh ground.
 void BM_UndoOneStroke(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 14.0f, 1.0f);
@@ -176,7 +167,6 @@ void BM_UndoOneStroke(benchmark::State &state) {
 
 // The pick under the pointer, as the outline does it every tic, on ground worked by 3,000 strokes.
 void BM_PointerPickAfter3000(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);
@@ -197,7 +187,6 @@ void BM_PointerPickAfter3000(benchmark::State &state) {
 // before it), so the dab's chunks join it. Arguments: brush (0 Raise, 1 Push), radius, ground (0 fresh, 1 worked
 // by 3,000 strokes at the spot). The dab lands 2 units from the spot, where a drag would be.
 void BM_DragDab(benchmark::State &state) {
-  setScales();
   QuietStdout quiet;
   trelGravity unit;
   freshGround(&unit, 1.1f, 0.7f);

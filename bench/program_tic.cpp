@@ -89,7 +89,7 @@ static void ticPass(void) {
   renderAllChunks();
   renderAllEntities();
   renderBrushRing();
-  renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+  renderCharacter(myCharacter, PSS1Tex, gMem);
   animBones();
   constructMoveVect(gMem);
   gravMoveStart(gMem, teras);
@@ -265,7 +265,7 @@ static void BM_PassPart(benchmark::State &state) {
     makeProjMatrix(myCam);
     if (part == 0) renderAllChunks();
     if (part == 1) renderAllEntities();
-    if (part == 1) renderCharacter(myCharacter, myCam, PSS1Tex, gMem);
+    if (part == 1) renderCharacter(myCharacter, PSS1Tex, gMem);
     if (part == 2) renderUI2();
     if (part == 3) {
       constructMoveVect(gMem);

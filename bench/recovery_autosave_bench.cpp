@@ -53,7 +53,7 @@ double cpuMs() {
 // One iteration is one whole autosave, from the tic that takes the snapshot to the tic that renames the files,
 // tics 50 ms apart on the game clock. The counters give the time each of those tics spent in the autosave.
 void autosaveTics(benchmark::State &state, double budgetMs) {
-  terRecoverShutdown();  // a fresh autosave clock for each benchmark
+  terRecoverReset();  // a fresh autosave clock for each benchmark
   terRecoverTicBudgetMs = budgetMs;
   unsigned clock = 1000;
   terRecoverTic(teras, clock);  // starts the autosave clock
@@ -117,7 +117,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  terRecoverShutdown();
+  terRecoverReset();
   freeWorld(teras);
   std::string cmd = "rm -rf '" + gDir + "'";
   return system(cmd.c_str());

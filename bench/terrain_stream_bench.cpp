@@ -45,8 +45,6 @@ void makeWorld() {
     saveTerrainFiles(ter, "world/");
     freeTerrain(ter);
   }
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
   initTers();
 }
 
@@ -168,7 +166,7 @@ void BM_StreamStepUnsavedBehind(benchmark::State &state) {
   state.counters["unsaved"] = terCountUnsaved(teras);
   state.counters["loaded"] = arrayListGetLength(teras);
   state.counters["bytes_per_chunk"] = (double)bytes / arrayListGetLength(teras);
-  terRecoverShutdown();
+  terRecoverReset();
   freeWorld(teras);
   initTers();
 }

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "settings.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
@@ -17,8 +16,6 @@ void ensureWorld() {
   if (teras) {
     return;
   }
-  trelGravSetTerScale(terrainScale);
-  trelGravSetTerEdge(terrainEdge);
   initTers();
 }
 
@@ -42,13 +39,7 @@ struct QuietStdout {
 // A unit standing on the ground at (x, z) of chunk (0, 0), heading at angle h, at speed 1.
 trelGravity standingUnit(float x, float z, float h) {
   trelGravity g = trelGravity();
-  g.position[0] = x;
-  g.position[1] = 0.501f;
-  g.position[2] = z;
-  g.addMoveSpeed = 0.6f;
-  g.maxMoveSpeed = 1.0f;
-  g.ignoreFace = -1;
-  g.ignoreChunk = -1;
+  trelGravUnitReset(&g, x, 0.501f, z);
   settrelGravity(&g, teras);
   g.curMoveVec[0] = std::cos(h);
   g.curMoveVec[2] = std::sin(h);

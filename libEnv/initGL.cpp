@@ -9,6 +9,7 @@
 #include "logNotice.h"
 #include "renderWorld.h"
 #include "settings.h"
+#include "trel/trelFile.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
 #include "trelGL.h"
@@ -102,7 +103,12 @@ void initUniformLocations(void) {
 // only, with SOIL's result of this very load, and told to the player for every image.
 static GLuint loadTexture(const char *name, int reportFailure) {
   char path[4096];
-  GLuint tex = SOIL_load_OGL_texture(trelResPath(path, sizeof(path), name), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
+  trelResPath(path, sizeof(path), name);
+  if (trelFileCheck(path) == trelFileNotRegular) {  // SOIL would open a FIFO and wait on it
+    if (reportFailure) printf("SOIL loading error: 'cannot load %s: not a regular file'\n", path);
+    return 0;
+  }
+  GLuint tex = SOIL_load_OGL_texture(path, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, texLoadFlags);
   if (tex == 0 && reportFailure) {
     printf("SOIL loading error: '%s'\n", SOIL_last_result());
   }

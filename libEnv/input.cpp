@@ -26,6 +26,14 @@ int spaceP = 0;
 int mouseDownLeft = 0;
 int hotBarChange = 0;
 
+void inputReset(void) {
+  wP = sP = aP = dP = qP = eP = 0;
+  shiftP = ctrlP = spaceP = 0;
+  mouseDownLeft = 0;
+  hotBarChange = 0;
+  terWireframe = terGap = 0;
+}
+
 void dataShift(char *data, int start, int end, int shift) {
   if (shift < 1) {
     for (int i = start; i < end; i++) data[i + shift] = data[i];
@@ -102,6 +110,21 @@ void leftDrag(int xrel, int yrel) {
   if (!uiDrag(xrel, yrel) && myCam != nullptr && gameState != 2) trelCamOrbit(myCam, xrel, yrel);
 }
 
+static void stopLoop(void) { running = 0; }
+
+static int loopStopping(void) { return running == 0; }
+
+static int windowPointer(int *x, int *y) {
+  if (gWindow == nullptr || SDL_GetMouseFocus() != gWindow) return 0;
+  SDL_GetMouseState(x, y);
+  return 1;
+}
+
+void inputConnectPanels(void) {
+  uiShell.stop = stopLoop;
+  uiShell.stopping = loopStopping;
+  uiShell.pointerAt = windowPointer;
+}
 
 static void sayUnit(void) {
   printf("\n\n\n");

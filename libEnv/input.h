@@ -18,6 +18,9 @@ extern int mouseDownLeft;
 extern int hotBarChange;
 // startTime (the play clock of the last Space press, restarting the walk cycle) belongs to the bones, trel.h.
 
+// The module's reset: every held key and mouse flag 0, the wireframe and gap toggles off.
+void inputReset(void);
+
 // The name field is 64 bytes: at most 63 characters plus the terminating zero.
 enum { oneLineFieldSize = 64 };
 
@@ -38,6 +41,10 @@ void selectHotEntry(int k);      // entry k of the selected hot bar (digit keys)
 void hotBarWheel(int wheelY);    // one wheel event: a shifted hot-bar step (once per tic) or a camera zoom
 void leftDrag(int xrel, int yrel);  // pointer motion with the left button held: panel move or camera orbit
 // C, V and R are the world's commands (worldKeep.h): save, reload (asking first), the unit to the spawn.
+// Fills the panels' calls into the shell (uiShell, plimbUi.h) that need no GL: ending the loop and the pointer's
+// place in the window (the world's commands are worldKeepInstall's). Start-up calls it; so do the tests that play
+// through the panels.
+void inputConnectPanels(void);
 
 // One pending SDL event (inputDispatch.cpp): presses, releases and the wheel act at their own position.
 void dispatchInputEvent(const SDL_Event *event);

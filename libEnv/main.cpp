@@ -14,6 +14,7 @@
 #include "input.h"
 #include "logNotice.h"
 #include "loopClock.h"
+#include "modules.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -184,17 +185,43 @@ int init(void) {
   return 1;
 }
 
+// The windowed place and size to go back to when full screen ends (set on entering it).
+static int windowedXYWH[4] = {65, 24, 0, 0};
+
+void switchFullScreen(void) {
+  if (fullScreen == 0) {
+    // The size of the display the window is on, whatever it is, from that display's corner.
+    int display = SDL_GetWindowDisplayIndex(gWindow);
+    if (display < 0) display = 0;
+    SDL_DisplayMode mode;
+    SDL_Rect bounds = {0, 0, fullDims[0], fullDims[1]};
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+      fullDims[0] = mode.w;
+      fullDims[1] = mode.h;
+    }
+    SDL_GetDisplayBounds(display, &bounds);
+    SDL_GetWindowPosition(gWindow, &windowedXYWH[0], &windowedXYWH[1]);
+    windowedXYWH[2] = screenDims[0];
+    windowedXYWH[3] = screenDims[1];
+    SDL_SetWindowPosition(gWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(gWindow, fullDims[0], fullDims[1]);
+    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
+    uiWindowSized(fullDims[0], fullDims[1]);
+  } else {
+    int w = windowedXYWH[2] > 0 ? windowedXYWH[2] : regDims[0];
+    int h = windowedXYWH[3] > 0 ? windowedXYWH[3] : regDims[1];
+    SDL_SetWindowFullscreen(gWindow, 0);
+    SDL_SetWindowSize(gWindow, w, h);
+    SDL_SetWindowPosition(gWindow, windowedXYWH[0], windowedXYWH[1]);
+    uiWindowSized(w, h);
+  }
+  fullScreen = fullScreen == 0 ? 1 : 0;
+}
+
 // Creates the walking unit at its spawn point, not yet placed on the terrain.
 static trelGravity *makeUnit(void) {
   trelGravity *unit = (trelGravity *)calloc(1, sizeof(trelGravity));
-  unit->position[0] = -1.0f;
-  unit->position[1] = 1.0f;
-  unit->position[2] = -2.0f;
-  unit->typeIndex = 8;
-  unit->addMoveSpeed = 0.6f;
-  unit->maxMoveSpeed = 1.0f;
-  unit->ignoreFace = -1;
-  unit->ignoreChunk = -1;
+  trelGravUnitReset(unit, -1.0f, 1.0f, -2.0f);
   return unit;
 }
 
@@ -205,13 +232,10 @@ static void formModelPreview(int model, const int rect[4]) {
 }
 
 void myInit(void) {
+  modulesReset();
   if (enableFloatingList == 1) {
     initFloatingList();
   }
-  trelGravSetTerScale(terrainScale);
-  trelGravSetTerEdge(terrainEdge);
-  trelTerEditSetTerScale(terrainScale);
-  trelStructSetTerScale(terrainScale);
   trelGravFootprints = trelStructFootprints;  // placed structures block the walker
 
   worldKeepInstall();
@@ -231,9 +255,13 @@ void myInit(void) {
   initInv();
   trelItemsLoad(terWorldDir());  // the items made in an earlier run
   trelItemsMarkSaved();
+  inputConnectPanels();
+  uiShell.toggleFullScreen = switchFullScreen;
+  uiShell.drawStructurePreview = renderStruture;
+  uiShell.drawItemModel = formModelPreview;
+  uiUseGL(vertexBuffer, uvBuffer, tex0);
   uiUseFonts();
   initUI();
-  createItemPreview = formModelPreview;
   uiRecoverStartUp();
 }
 
@@ -364,10 +392,7 @@ void tic(void) {
   worldKeepTic(SDL_GetTicks());  // the held chunks' save retries and the autosave, paused or not
 }
 
-void myClosing(void) {
-  uiPromptShutdown();
-  closingScene();
-}
+void myClosing(void) { modulesReset(); }
 
 void closing(void) {
   if (glResourcesMade) renderSceneRelease();

@@ -17,10 +17,12 @@ extern int mpt;                  // ms per tic: 1000 / ticksPerSecond
 extern unsigned int nextTick;    // SDL ms time at or after which the next tic may start
 extern int oldCoords[2];         // the unit's chunk at the last streaming check
 
-// The walking unit: made and placed by myInit, moved every tic, never freed before exit.
+// The walking unit: made and placed by myInit, moved every tic, freed at shut-down (modulesReset).
 extern trelGravity *gMem;
 
 int init(void);
+// The pause menu's FullScreen: the window takes the whole display it is on, or goes back to its windowed place.
+void switchFullScreen(void);
 void myInit(void);
 void gLoop(void);
 void tic(void);

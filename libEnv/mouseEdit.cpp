@@ -107,6 +107,13 @@ static int pointerXY[2] = {0, 0};
 
 static const char *tooFar = "Too far to sculpt: walk closer";
 
+void mouseEditReset(void) {
+  freeArrayList(floatingList);
+  floatingList = nullptr;
+  drag = editDrag();
+  pointerXY[0] = pointerXY[1] = 0;
+}
+
 int mouseEditBrushChosen(void) {
   int kind = uiChosenBrush(nullptr, nullptr);
   return kind == uiBrushTexture || kind == uiBrushSculpt || kind == uiBrushSelect;
@@ -114,7 +121,7 @@ int mouseEditBrushChosen(void) {
 
 int mouseEditInReach(const float *q) { return gMem != nullptr && terEditInReach(gMem, q); }
 
-// One stroke of the chosen brush along the ray (the stated calls for the stated brushes), named for the undo
+// One stroke of the chosen brush along the ray (the original calls for the original brushes), named for the undo
 // history ("Snow paint", "Raise stroke").
 static void strokeChosen(const float *eye, const float *dir, int kind, int id) {
   const char *label = "";
@@ -163,7 +170,7 @@ static int pickRay(const float *eye, const float *dir, float *c) {
   int slot = pickAlong(eye, dir, c);
   if (slot < 0) return -1;
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(slot, 0, &ox, &oz);
+  terSlotDelta(slot, 0, &ox, &oz);
   c[0] += ox;
   c[2] += oz;
   return slot;
@@ -175,7 +182,7 @@ static void sayTooFar(void) {
 }
 
 // One dab at the ground point c (centre frame) under the ray; a press also runs where it changes nothing (over
-// the sky, beyond the reach), for its stated trace.
+// the sky, beyond the reach), for its own trace.
 static void dab(const float *eye, const float *dir, int slot, const float *c, int kind, int id, int press) {
   if (slot < 0) {
     if (press) strokeChosen(eye, dir, kind, id);
@@ -241,7 +248,7 @@ void mouseEditDragEnd(void) {
 static float fromLastDab(const float *c) {
   float ox = 0.0f, oz = 0.0f;
   terToWorldNew(drag.lastChunk[0] - gMem->chunkCoords[0], drag.lastChunk[1] - gMem->chunkCoords[1], &ox, &oz,
-                terEditTerScale);
+                terrainScale);
   float d[3] = {c[0] - drag.last[0] - ox, c[1] - drag.last[1], c[2] - drag.last[2] - oz};
   return vectNorm(d, 3);
 }

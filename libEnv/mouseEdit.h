@@ -30,6 +30,8 @@ extern ArrayList *floatingList;
 
 
 void initFloatingList(void);
+// The module's reset: the marker list freed (null), no drag held, the pointer at (0, 0).
+void mouseEditReset(void);
 // The per-tic marker pass: walks the list and draws nothing.
 void drawFloatingEles(void);
 // The picking ray through window pixel (x, y): a unit direction in the centre frame in ret[0..2], ret[3] = 0.

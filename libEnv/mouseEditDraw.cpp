@@ -28,7 +28,7 @@ void renderStruture(void) {
   if (p.slot != 0) {
     float ox = 0.0f;
     float oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[p.slot][0], chunkArrayCoords[p.slot][1], &ox, &oz, terrainScale);
+    terSlotDelta(p.slot, 0, &ox, &oz);
     p.loc[0] += ox;
     p.loc[2] += oz;
   }

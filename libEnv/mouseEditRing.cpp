@@ -32,31 +32,32 @@ static ringFace ringNear[ringMaxNear];
 
 static int gatherNearFaces(trelTerrain **terArray, const float *c, float reach) {
   int n = 0;
-  for (int s = 0; s < 7; s++) {
-    trelTerrain *ter = terArray[s];
-    if (!ter) continue;
-    float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(s, 0, &ox, &oz);
-    for (int f = 0; f < ter->numFaces && n < ringMaxNear; f++) {
-      float *g[3] = {nullptr, nullptr, nullptr};
-      terFaceVerts(ter, f, &g[0], &g[1], &g[2]);
-      float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
-      for (int k = 0; k < 3; k++) {
-        float x = g[k][0] + ox, z = g[k][2] + oz;
-        lo[0] = fminf(lo[0], x);
-        hi[0] = fmaxf(hi[0], x);
-        lo[1] = fminf(lo[1], z);
-        hi[1] = fmaxf(hi[1], z);
-      }
-      if (lo[0] > c[0] + reach || hi[0] < c[0] - reach || lo[1] > c[2] + reach || hi[1] < c[2] - reach) continue;
-      for (int k = 0; k < 3; k++) {
-        ringNear[n].p[k][0] = g[k][0] + ox;
-        ringNear[n].p[k][1] = g[k][1];
-        ringNear[n].p[k][2] = g[k][2] + oz;
-      }
-      n++;
+  float ox = 0.0f, oz = 0.0f;  // the offset of the walked slot's frame from the centre frame
+  auto enter = [&](int, trelTerrain *, float x, float z) {
+    ox = x;
+    oz = z;
+    return n < ringMaxNear;
+  };
+  auto face = [&](int, int, const float *f0, const float *f1, const float *f2) {
+    if (n >= ringMaxNear) return;
+    const float *g[3] = {f0, f1, f2};
+    float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+    for (int k = 0; k < 3; k++) {
+      float x = g[k][0] + ox, z = g[k][2] + oz;
+      lo[0] = fminf(lo[0], x);
+      hi[0] = fmaxf(hi[0], x);
+      lo[1] = fminf(lo[1], z);
+      hi[1] = fmaxf(hi[1], z);
     }
-  }
+    if (lo[0] > c[0] + reach || hi[0] < c[0] - reach || lo[1] > c[2] + reach || hi[1] < c[2] - reach) return;
+    for (int k = 0; k < 3; k++) {
+      ringNear[n].p[k][0] = g[k][0] + ox;
+      ringNear[n].p[k][1] = g[k][1];
+      ringNear[n].p[k][2] = g[k][2] + oz;
+    }
+    n++;
+  };
+  terForEachSlotFace(terArray, enter, face);
   return n;
 }
 
@@ -104,7 +105,7 @@ void renderBrushRing(void) {
   int slot = mouseEditPick(mx, my, hit);
   if (slot < 0) return;  // over the sky
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(slot, 0, &ox, &oz);
+  terSlotDelta(slot, 0, &ox, &oz);
   float c[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   // Beyond the reach a stroke changes nothing: the ring says so, red and dashed (still readable without colour).
   int far = !terEditInReach(gMem, c);

@@ -272,8 +272,7 @@ static void boneMatsForGL(float *out) {
   }
 }
 
-void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem) {
-  (void)cam;
+void renderCharacter(trelCharacter *character, unsigned int texture, trelGravity *gravMem) {
   if (gravMem) renderCharacterAt(character, texture, gravMem->position, gravMem->yAngle);
 }
 

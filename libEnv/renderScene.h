@@ -35,8 +35,8 @@ size_t renderSceneBatchBytes(void);
 void renderEntitiesRelease(void);
 // Shut-down, while the context is current: frees the GPU copies of the models.
 void renderSceneRelease(void);
-// Draws the character at the unit's state with texture; cam is not used (the view is projMatrix).
-void renderCharacter(trelCharacter *character, trelCamera *cam, unsigned int texture, trelGravity *gravMem);
+// Draws the character at the unit's state with texture, in the view of projMatrix.
+void renderCharacter(trelCharacter *character, unsigned int texture, trelGravity *gravMem);
 // The same at a position (the unit's chunk frame) and heading of its own: a frame between two tics.
 void renderCharacterAt(trelCharacter *character, unsigned int texture, const float *pos, float yAngle);
 // Recomputes the bone matrices from the play clock (framePlayMs), for the next character draw.

@@ -216,8 +216,7 @@ static void drawChunk(trelTerrain *ter, const int chunkCoords[2], int hint) {
   renderWorldDrawn++;
 }
 
-void renderTerList(trelTerrain *ter, trelCamera *cam, const int chunkCoords[2]) {
-  (void)cam;
+void renderTerList(trelTerrain *ter, const int chunkCoords[2]) {
   if (ter == nullptr || terProgramID == 0 || projMatrix == nullptr) return;
   beginChunkDraws();
   drawChunk(ter, chunkCoords, -1);

@@ -12,8 +12,8 @@
 // Draws every chunk of teras, in list order, relative to the unit's chunk; chunks wholly outside the view are
 // skipped.
 void renderAllChunks(void);
-// Draws one chunk relative to the chunk chunkCoords; cam is not used (the view is projMatrix).
-void renderTerList(trelTerrain *ter, trelCamera *cam, const int chunkCoords[2]);
+// Draws one chunk relative to the chunk chunkCoords, in the view of projMatrix.
+void renderTerList(trelTerrain *ter, const int chunkCoords[2]);
 // Draws the fixed storage-buffer test triangle (from the centre to the top and right edges).
 void renderTestSSBO(void);
 // Frees every drawn copy (GL buffers and the module's arrays).

@@ -23,24 +23,20 @@ int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y) {
   int found = 0;
   float best = 0.0f;
   const float reach = 1.5f * terrainScale;  // a chunk's faces stay near its hexagon of circumradius scale
-  for (int k = 0; k < 7; k++) {
-    trelTerrain *ter = unit->terArray[k];
-    if (!ter) continue;
-    float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[k][0], chunkArrayCoords[k][1], &ox, &oz, terrainScale);
-    float lx = x - ox, lz = z - oz;
-    if (lx * lx + lz * lz > reach * reach) continue;
-    int n = terNumFaces(ter);
-    for (int f = 0; f < n; f++) {
-      float *p0 = nullptr, *p1 = nullptr, *p2 = nullptr;
-      terFaceVerts(ter, f, &p0, &p1, &p2);
-      float h = 0.0f;
-      if (faceHeightAt(p0, p1, p2, lx, lz, &h) && (!found || h > best)) {
-        best = h;
-        found = 1;
-      }
+  float lx = 0.0f, lz = 0.0f;  // (x, z) in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *, float ox, float oz) {
+    lx = x - ox;
+    lz = z - oz;
+    return !(lx * lx + lz * lz > reach * reach);
+  };
+  auto face = [&](int, int, const float *p0, const float *p1, const float *p2) {
+    float h = 0.0f;
+    if (faceHeightAt(p0, p1, p2, lx, lz, &h) && (!found || h > best)) {
+      best = h;
+      found = 1;
     }
-  }
+  };
+  terForEachSlotFace(unit->terArray, enter, face);
   if (found) *y = best;
   return found;
 }

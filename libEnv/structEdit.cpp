@@ -155,4 +155,12 @@ int structEditTakeRelease(void) {
   return taken;
 }
 
+void structEditReset(void) {
+  structPointed = structCarried = nullptr;
+  structPreviewTurn = 0.0f;
+  carriedFrom = sceneStructRec();
+  carriedLoads = 0;
+  releaseTaken = 0;
+}
+
 int structEditBusy(void) { return carriedIndex() >= 0 || structPointed != nullptr; }

@@ -5,7 +5,7 @@
 #include "trel.h"
 
 // ---- state ----
-// Owned by this module for the whole run, all empty at start:
+// Owned by this module for the whole run, all empty at start and after structEditReset:
 // - the structure pointed at, found anew by structEditPoint (every tic, and before a key acts);
 // - the one picked up with M, which follows the pointer until a right press puts it down (a move step), M puts
 //   it back, or an undo, redo or reload lets it go back; with where it stood when picked up;
@@ -28,6 +28,8 @@ int structEditRightPress(int x, int y);
 int structEditTakeRelease(void);
 // A carried structure goes back where it was picked up (before an undo, a redo or a reload).
 void structEditDrop(void);
+// Nothing pointed at or carried, no preview turn (modulesReset).
+void structEditReset(void);
 // 1 while the placement preview would stand in for something else: a structure is carried or pointed at.
 int structEditBusy(void);
 

@@ -93,7 +93,7 @@ int worldCommand(int action) {
 }
 
 void worldKeepInstall(void) {
-  uiSetWorldCommand(worldCommand);
+  uiShell.worldCommand = worldCommand;
   gravSetPlaceRule(placeRule);
   terRecoverFile structures = {TREL_STRUCT_FILE_NAME, "structures", trelStructRecoverText,
                                trelStructRecoverCheck, trelStructRecoverApply};

@@ -14,7 +14,7 @@
 //    this run and the undo history go; the unit is placed on the new ground;
 //  - uiWorldPlaceUnit: the unit on the ground at its x and z, or back at the spawn when no ground is there.
 int worldCommand(int action);
-// Hands worldCommand to the panels and its placement to the walking module, and the structures and the
+// Hands worldCommand to the panels (uiShell) and its placement to the walking module, and the structures and the
 // items to the autosave; called once at start-up, before the world is read.
 void worldKeepInstall(void);
 // R: the unit back at the spawn (the chunks the reset drops are kept as streaming keeps them). With no ground

@@ -1,6 +1,6 @@
 # Editing area: selection, brushes, edge split and collapse, re-homing, relaxation, and many random strokes.
 foreach(t split collapse smooth rehome select brush strokes fold undo corner dabs vertical)
-  viz_test(editing_${t}_test SOURCES editing_${t}_test.cpp MODULES base terrain rayface gravity teredit)
+  viz_test(editing_${t}_test SOURCES editing_${t}_test.cpp MODULES editing)
 endforeach()
 # The real program under Xvfb: the brush outline and line, drags and the undo keys (tests/gui/vizwin.py).
 find_program(VIZ_PYTHON3 python3)

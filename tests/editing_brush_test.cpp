@@ -13,10 +13,7 @@ class EditingBrush : public testing::Test {
     edStartWorld(&unit);
     testing::internal::GetCapturedStdout();
   }
-  void TearDown() override {
-    shrinkEdge = 1.0f;
-    edEndWorld();
-  }
+  void TearDown() override { edEndWorld(); }
   std::vector<std::string> snapshot() {
     std::vector<std::string> out;
     for (int s = 0; s < 7; s++) {
@@ -107,7 +104,7 @@ TEST_F(EditingBrush, BorderVertexMovesWithAllItsCopies) {
   brushInternal1(point, vec, norm, list, unit.terArray, 1);
   testing::internal::GetCapturedStdout();
   float ox = 0, oz = 0;
-  terEditSlotDelta(2, 0, &ox, &oz);
+  terSlotDelta(2, 0, &ox, &oz);
   EdPos a = edVert(unit.terArray[0], 3), b = edVert(unit.terArray[2], ev.vertIs[1]);
   EXPECT_GT(edDist(a, EdPos{0, 0, 15.588457f}), 0.5f);
   EXPECT_LT(edDist(a, EdPos{b[0] + ox, b[1], b[2] + oz}), 1e-5f);
@@ -130,7 +127,7 @@ TEST_F(EditingBrush, PaintSetsTheTextureOnEveryCopyInTheRadius) {
   int painted = 0;
   for (int s = 0; s < 7; s++) {
     float ox = 0, oz = 0;
-    terEditSlotDelta(s, 0, &ox, &oz);
+    terSlotDelta(s, 0, &ox, &oz);
     for (int v = 0; v < unit.terArray[s]->numVerts; v++) {
       EdPos q = edVert(unit.terArray[s], v);
       bool inside = edDist(EdPos{q[0] + ox, q[1], q[2] + oz}, EdPos{hit[0], hit[1], hit[2]}) < editBrushSize;

@@ -27,7 +27,7 @@ class EditingCollapse : public EdWorldTest {
   void moveVertex(const EdPos &from, const EdPos &to) {
     for (int s = 0; s < 7; s++) {
       float ox = 0, oz = 0;
-      terEditSlotDelta(s, 0, &ox, &oz);
+      terSlotDelta(s, 0, &ox, &oz);
       int v = edFindVert(unit.terArray[s], EdPos{from[0] - ox, from[1], from[2] - oz});
       if (v >= 0) {
         float *p = getTerVertLoc(unit.terArray[s], v);
@@ -108,7 +108,7 @@ TEST_F(EditingCollapse, CopyWherePartnerHasNoneIsAdoptedAndMoved) {
   const float top = 15.588457f;
   ASSERT_LT(edDist(edVert(c0, 3), EdPos{0, 0, top}), 1e-3f);
   float ox = 0, oz = 0;
-  terEditSlotDelta(2, 0, &ox, &oz);
+  terSlotDelta(2, 0, &ox, &oz);
   int a2 = edFindVert(c2, EdPos{-ox, 0, top - oz});
   ASSERT_GE(a2, 0);
   moveVertex(edVert(c0, 11), {0.3f, 0, 15.0f});
@@ -169,7 +169,7 @@ TEST_F(EditingCollapse, UnitFaceIndexFollowsRemovalsInTheCentreChunk) {
   TearDown();
   SetUp();
   float ox = 0, oz = 0;
-  terEditSlotDelta(2, 0, &ox, &oz);
+  terSlotDelta(2, 0, &ox, &oz);
   moveVertex({ox, 0, oz}, {ox + 2.2f, 0, oz});
   unit.faceIndex = 200;
   select(2, 63);
@@ -193,7 +193,7 @@ TEST_F(EditingCollapse, MergeNeedingAFourthCopyIsReportedAndKeptOut) {
   EdPos near = {17.6f, 0, 0.4f};
   moveVertex(edVert(c0, av), near);
   float ox = 0, oz = 0;
-  terEditSlotDelta(2, 0, &ox, &oz);
+  terSlotDelta(2, 0, &ox, &oz);
   std::vector<EdPos> stray = {
       {near[0] - ox, 0, near[2] - oz}, {near[0] - ox + 3, 0, near[2] - oz}, {near[0] - ox, 0, near[2] - oz + 3}};
   int first = c2->numVerts;

@@ -1,5 +1,5 @@
 // editing_dabs_test: seeded drags of dabs with every brush, at radius 2, 7 and 20 and strengths from 0.1 to 3,
-// over three-chunk corners; after every dab the surface must hold: edge lengths in the band the stated brushes
+// over three-chunk corners; after every dab the surface must hold: edge lengths in the band the original brushes
 // keep, no edge in more than two faces, no two faces on one vertex set, closed borders (also towards the chunks
 // beyond the seven), finite positions, no BUG line.
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 namespace {
 
-// The band of edge lengths the stated brushes keep: they collapse edges under 1 and split edges over 5, but the
+// The band of edge lengths the original brushes keep: they collapse edges under 1 and split edges over 5, but the
 // relaxation after both moves the ends again, and a collapse that would fold the surface is refused, so a short
-// edge can stay and shrink under later strokes. Measured with these drags using the stated brushes alone (push,
+// edge can stay and shrink under later strokes. Measured with these drags using the original brushes alone (push,
 // pull, smooth, paint at radius 7, strength 1; 23,000 strokes at four corners and the middle): 0.095 to 5.18.
 const float edgeLow = 0.05f, edgeHigh = 5.5f;
 

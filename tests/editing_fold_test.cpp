@@ -46,7 +46,6 @@ struct FoldCase {
 
 // Vertex 0 is selected; its edge to vertex 1 is the short one.
 TEST(EditingFold, ShortEdgeCollapsesOnlyWhereTheSurfaceStaysManifold) {
-  edSetScales();
   std::vector<FoldCase> cases = {{"octahedron", octahedron(false), true},
                                  {"octahedron with a three-edge vertex", octahedron(true), false},
                                  {"tetrahedron", tetrahedron(), false}};

@@ -59,7 +59,7 @@ inline std::string edCheckSurface(trelTerrain **terArray) {
     trelTerrain *ter = terArray[s];
     if (!ter) continue;
     float ox = 0, oz = 0;
-    terEditSlotDelta(s, 0, &ox, &oz);
+    terSlotDelta(s, 0, &ox, &oz);
     std::vector<int> vid((size_t)ter->numVerts, -1);
     for (int v = 0; v < ter->numVerts; v++) {
       vertTex *vt = getTerVert(ter, v);

@@ -51,7 +51,7 @@ TEST_F(EditingRehome, FaceOverTheNeighbourIsRebuiltThere) {
   ASSERT_GE(moved, 0);
   trelTerrain *c3 = unit.terArray[3];
   float ox = 0, oz = 0;
-  terEditSlotDelta(3, 0, &ox, &oz);
+  terSlotDelta(3, 0, &ox, &oz);
   int b1In3 = edFindVert(c3, {16.5f - ox, 0, 2.598076f - oz});
   int b2In3 = edFindVert(c3, {15.0f - ox, 0, 5.196152f - oz});
   ASSERT_GE(b1In3, 0);
@@ -97,7 +97,7 @@ TEST_F(EditingRehome, UnitBelowTheMovedFaceKeepsItsIndex) {
   EXPECT_EQ(unit.faceIndex, moved - 1);
 }
 
-// A centroid exactly terEditTerScale from the centre stays where it is; a little farther out it does not.
+// A centroid exactly terrainScale from the centre stays where it is; a little farther out it does not.
 TEST_F(EditingRehome, CentroidOnTheChunkRadiusStays) {
   int f = borderFace();
   ASSERT_GE(f, 0);
@@ -138,7 +138,7 @@ TEST_F(EditingRehome, NoFourthCopy) {
   ASSERT_EQ(editVertNumCopies(&ev), 3);
   arrayListAddEnd(list, &ev);
   float ox = 0, oz = 0;
-  terEditSlotDelta(6, 0, &ox, &oz);
+  terSlotDelta(6, 0, &ox, &oz);
   EdPos p = edVert(c0, 0);
   float there[3] = {p[0] - ox, p[1], p[2] - oz};
   testing::internal::CaptureStdout();

@@ -37,10 +37,10 @@ class EditingSelect : public EdWorldTest {
   std::map<std::pair<long, long>, int> positionsWithin(const float *p, int slot, float r) {
     std::map<std::pair<long, long>, int> out;
     float hx = 0, hz = 0;
-    terEditSlotDelta(slot, 0, &hx, &hz);
+    terSlotDelta(slot, 0, &hx, &hz);
     for (int s = 0; s < 7; s++) {
       float ox = 0, oz = 0;
-      terEditSlotDelta(s, 0, &ox, &oz);
+      terSlotDelta(s, 0, &ox, &oz);
       for (int v = 0; v < unit.terArray[s]->numVerts; v++) {
         EdPos q = edVert(unit.terArray[s], v);
         if (edDist(EdPos{q[0] + ox, q[1], q[2] + oz}, EdPos{p[0] + hx, p[1], p[2] + hz}) < r) {
@@ -64,7 +64,7 @@ class EditingSelect : public EdWorldTest {
       }
       EXPECT_GT(arrayListGetLength(ev->faceList), 0);
       float ox = 0, oz = 0;
-      terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
+      terSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
       EdPos q = edVert(unit.terArray[ev->chunkIs[0]], ev->vertIs[0]);
       got[{std::lround((q[0] + ox) * 100), std::lround((q[2] + oz) * 100)}] += k;
     }
@@ -137,7 +137,6 @@ TEST_F(EditingSelect, FloodAtACornerOfThreeChunks) {
 }
 
 TEST(EditingSelectSlots, EmptyNeighbourSlotsAreSkipped) {
-  edSetScales();
   trelTerrain *ter = initTerrain(6, 0, 0, 3.0f);
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   editVert ev = {0.0f, {0, -1, -1}, {0, -1, -1}, nullptr};

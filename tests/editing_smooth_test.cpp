@@ -39,7 +39,7 @@ TEST_F(EditingSmooth, BorderVertexCopiesMoveTogether) {
   p2[1] = 1.2f;
   simpleSmooth(&ev, unit.terArray, 1.0f / 3.0f);
   float ox = 0, oz = 0;
-  terEditSlotDelta(2, 0, &ox, &oz);
+  terSlotDelta(2, 0, &ox, &oz);
   EXPECT_NEAR(p0[1], 0.8f, 1e-5f);
   EXPECT_NEAR(p0[0], 0.0f, 1e-5f);
   EXPECT_NEAR(p0[2], 15.588457f, 1e-4f);

@@ -58,7 +58,6 @@ std::vector<EdTri> rhombusFaces() { return {{0, 2, 1}, {0, 1, 3}}; }
 }  // namespace
 
 TEST(EditingSplit, ThreeLongEdgesMakeFourFacesWithTheMiddleOneInPlace) {
-  edSetScales();
   trelTerrain *ter = edMakeChunk(0, 0, {{0, 0, 0}, {3, 0, 5.196152f}, {6, 0, 0}}, {{0, 1, 2}});
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   SplitRun r = splitStart();
@@ -113,7 +112,6 @@ TEST(EditingSplit, FaceRebuildTableKeepsWindingAndCorners) {
       {"edges 0 and 2", {{0, 0, 0}, {2, 0, 5.5f}, {4, 0, 0}}, 3, {3, 4, 2}},
       {"edges 1 and 2", {{0, 0, 0}, {-4, 0, 0}, {-2, 0, 5.5f}}, 3, {3, 4, 2}},
   };
-  edSetScales();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     trelTerrain *ter = edMakeChunk(0, 0, c.verts, {{0, 1, 2}});
@@ -135,7 +133,6 @@ TEST(EditingSplit, FaceRebuildTableKeepsWindingAndCorners) {
 }
 
 TEST(EditingSplit, EdgesOfExactlySplitEdgeStay) {
-  edSetScales();
   trelTerrain *ter = edMakeChunk(0, 0, {{0, 0, 0}, {0, 0, 5}, {4, 0, 3}}, {{0, 1, 2}});
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   SplitRun r = splitStart();
@@ -153,7 +150,6 @@ TEST(EditingSplit, EdgesOfExactlySplitEdgeStay) {
 }
 
 TEST(EditingSplit, SharedLongEdgeIsCutOnceWhenBothFacesHoldEditVertices) {
-  edSetScales();
   trelTerrain *ter = edMakeChunk(0, 0, rhombusVerts(), rhombusFaces());
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   SplitRun r = splitStart();
@@ -175,7 +171,6 @@ TEST(EditingSplit, SharedLongEdgeIsCutOnceWhenBothFacesHoldEditVertices) {
 // Only vertex 2 is selected: the face across the long edge holds no edit vertex. Left alone it keeps the
 // whole edge (a T-junction the gap report shows); completing the pending edge cuts it with the same midpoint.
 TEST(EditingSplit, PendingEdgeIsCompletedOnTheFarSide) {
-  edSetScales();
   trelTerrain *ter = edMakeChunk(0, 0, rhombusVerts(), rhombusFaces());
   trelTerrain *terArray[7] = {ter, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   testing::internal::CaptureStdout();
@@ -210,7 +205,6 @@ TEST(EditingSplit, PendingEdgeIsCompletedOnTheFarSide) {
 }
 
 TEST(EditingSplit, MidpointsReuseTheLowestRetiredRecords) {
-  edSetScales();
   std::vector<EdPos> verts = {{0, 0, 0}, {3, 0, 5.196152f}, {6, 0, 0}, {50, 0, 50}, {60, 0, 50}};
   trelTerrain *ter = edMakeChunk(0, 0, verts, {{0, 1, 2}});
   getTerVert(ter, 4)->exists = 0;
@@ -234,7 +228,6 @@ struct BorderPair {
 };
 
 BorderPair borderPair() {
-  edSetScales();
   float ox = 0.0f, oz = 0.0f;
   terToWorldNew(1, 0, &ox, &oz, 18.0f);
   EdPos a = {15.0f, 0, 5.196152f}, b = {12.0f, 0, 10.392305f};

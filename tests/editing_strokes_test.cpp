@@ -92,10 +92,7 @@ class EditingStrokes : public testing::TestWithParam<StrokeRun> {
     dir = tmpl;
   }
   void TearDown() override {
-    shrinkEdge = 1.0f;
-    if (teras) {
-      edEndWorld();
-    }
+    edEndWorld();
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
   }
@@ -196,7 +193,6 @@ TEST_P(EditingStrokes, ThreeHundredStrokesKeepTheMeshWhole) {
     }
     ASSERT_EQ(err, "") << "seed " << run.seed << " stroke " << i << " (" << kind << ")";
   }
-  shrinkEdge = 1.0f;
   EXPECT_GT(edited, 40) << "a pit dug too deep puts later strokes out of reach";
   if (run.shrinkAt > 1.0f) {
     EXPECT_GT(collapses, 20) << "this run is meant to collapse edges";

@@ -32,8 +32,7 @@ class EditingUndo : public testing::Test {
     testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
-    terUndoClear();
-    if (teras) edEndWorld();
+    edEndWorld();
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
   }

@@ -11,44 +11,32 @@
 #include <vector>
 
 #include "terEdit.h"
+#include "terUndo.h"
 #include "trelGravity.h"
 #include "trelTerrain.h"
 
 typedef std::array<float, 3> EdPos;
 typedef std::array<int, 3> EdTri;
 
-inline void edSetScales() {
-  trelTerEditSetTerScale(18.0f);
-  trelGravSetTerScale(18.0f);
-  trelGravSetTerEdge(6);
-}
-
 // A unit record as the shell makes it, standing at pos in chunk (0, 0).
 inline trelGravity edMakeUnit(float x, float y, float z) {
   trelGravity g;
-  memset(&g, 0, sizeof(g));
-  g.position[0] = x;
-  g.position[1] = y;
-  g.position[2] = z;
-  g.typeIndex = 7;
-  g.addMoveSpeed = 0.6f;
-  g.maxMoveSpeed = 1.0f;
-  g.ignoreFace = -1;
-  g.ignoreChunk = -1;
+  trelGravUnitReset(&g, x, y, z);
+  g.typeIndex = 7;  // in the air until a test places it
   return g;
 }
 
 // The 91 flat start-up chunks in teras, the unit's slots filled around chunk (0, 0).
 inline void edStartWorld(trelGravity *g) {
-  edSetScales();
   initTers();
   fillTerArray(g, teras);
 }
 
+// The editing module and the world as before the test.
 inline void edEndWorld() {
-  freeWorld(teras);
-  teras = nullptr;
-  terHeldFreeAll();
+  terEditReset();
+  terUndoClear();
+  terReset();
 }
 
 // A chunk with exactly these vertices and faces.

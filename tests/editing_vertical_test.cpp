@@ -1,5 +1,5 @@
 // editing_vertical_test: Raise, Lower and Flatten through the brush entry, the radius and strength every brush
-// takes, strong moves in stated-size steps, and wide strokes that leave the vertices shared beyond the seven.
+// takes, strong moves in steps of the original size, and wide strokes that leave the vertices shared beyond the seven.
 #include <cmath>
 
 #include "editing_mesh_check.h"
@@ -59,7 +59,7 @@ class EditingVertical : public testing::Test {
 
 }  // namespace
 
-// Straight up or down by the strength times the stated falloff (cos(pi/4) at half the radius); Flatten moves
+// Straight up or down by the strength times the original falloff (cos(pi/4) at half the radius); Flatten moves
 // toward the height by at most that and stops there. x and z never change.
 TEST_F(EditingVertical, VerticalMovesFollowTheFalloffAndTheStrength) {
   const float half = std::cos(3.14159265f / 4.0f);
@@ -135,7 +135,7 @@ TEST_F(EditingVertical, RaiseLowerAndFlattenThroughTheBrushEntry) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "totalEdgeCheck()\n");
 }
 
-// Push, pull and smooth take the strength as the factor on their move; at 1 they are the stated strokes.
+// Push, pull and smooth take the strength as the factor on their move; at 1 they are the original strokes.
 TEST_F(EditingVertical, TheStrengthScalesTheStatedMoves) {
   for (float s : {0.5f, 2.0f}) {
     SCOPED_TRACE(s);
@@ -181,7 +181,7 @@ TEST_F(EditingVertical, TheRadiusBoundsTheSelection) {
     int painted = 0, outside = 0;
     for (int s = 0; s < 7; s++) {
       float ox = 0, oz = 0;
-      terEditSlotDelta(s, 0, &ox, &oz);
+      terSlotDelta(s, 0, &ox, &oz);
       for (int v = 0; v < unit.terArray[s]->numVerts; v++) {
         EdPos q = edVert(unit.terArray[s], v);
         float d = edDist(EdPos{q[0] + ox, q[1], q[2] + oz}, EdPos{1.1f, 0.0f, 0.7f});
@@ -217,8 +217,8 @@ TEST(EditingBrushKeys, StepsStayWithinTheirBounds) {
   editBrushStrength = 1.0f;
 }
 
-// A strong move is made of stated-size steps along the same ray, one undo step together: strength 3 is three
-// stated pushes, byte for byte.
+// A strong move is made of steps of the original size along the same ray, one undo step together: strength 3 is three
+// original pushes, byte for byte.
 TEST_F(EditingVertical, StrongMovesAreStatedStepsInOneUndoStep) {
   unit.position[0] = 1.1f;
   unit.position[2] = 0.7f;

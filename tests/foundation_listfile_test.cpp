@@ -125,6 +125,20 @@ TEST_F(ListFiles, UnopenableFilesAreReported) {
   freeArrayList(list);
 }
 
+TEST_F(ListFiles, AFifoIsRefusedWithoutWaiting) {
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  alarm(20);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(arrayListFromFile(fifo.c_str()), nullptr);
+  EXPECT_EQ(arrayListFromFilePart(fifo.c_str()), nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  alarm(0);
+  EXPECT_NE(out.find("arrayListFromFile(): " + fifo + " is malformed: not a regular file"), std::string::npos) << out;
+  EXPECT_NE(out.find("arrayListFromFilePart(): " + fifo + " is malformed: not a regular file"), std::string::npos)
+      << out;
+}
+
 TEST_F(ListFiles, MalformedFilesAreRejectedByName) {
   struct Case {
     const char *name;

@@ -18,7 +18,7 @@ inline float groundTopWorld(ArrayList *terList, float wx, float wz) {
     for (int c = 0; c < block->curEles; c++) {
       trelTerrain *ter = chunks[c];
       float ox = 0.0f, oz = 0.0f;
-      terToWorldNew(ter->chunkCoords[0], ter->chunkCoords[1], &ox, &oz, trelGravTerScale);
+      terToWorldNew(ter->chunkCoords[0], ter->chunkCoords[1], &ox, &oz, terrainScale);
       for (int f = 0; f < ter->numFaces; f++) {
         float *p[3] = {nullptr, nullptr, nullptr};
         terFaceVerts(ter, f, &p[0], &p[1], &p[2]);
@@ -41,7 +41,7 @@ inline float groundTopWorld(ArrayList *terList, float wx, float wz) {
 // The same under the unit, whose position is in its chunk's frame.
 inline float groundTopUnder(ArrayList *terList, const trelGravity *g) {
   float ox = 0.0f, oz = 0.0f;
-  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ox, &oz, trelGravTerScale);
+  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ox, &oz, terrainScale);
   return groundTopWorld(terList, g->position[0] + ox, g->position[2] + oz);
 }
 
@@ -87,7 +87,7 @@ inline double pointTriangleDistance(const double p[3], const double a[3], const 
 // The distance from the unit's centre to the nearest face of any loaded chunk.
 inline float groundDistance(ArrayList *terList, const trelGravity *g) {
   float ux = 0.0f, uz = 0.0f;
-  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ux, &uz, trelGravTerScale);
+  terToWorldNew(g->chunkCoords[0], g->chunkCoords[1], &ux, &uz, terrainScale);
   double p[3] = {g->position[0] + ux, g->position[1], g->position[2] + uz};
   double best = 1e30;
   for (ArrayList *block = terList; block; block = block->next) {
@@ -95,7 +95,7 @@ inline float groundDistance(ArrayList *terList, const trelGravity *g) {
     for (int c = 0; c < block->curEles; c++) {
       trelTerrain *ter = chunks[c];
       float ox = 0.0f, oz = 0.0f;
-      terToWorldNew(ter->chunkCoords[0], ter->chunkCoords[1], &ox, &oz, trelGravTerScale);
+      terToWorldNew(ter->chunkCoords[0], ter->chunkCoords[1], &ox, &oz, terrainScale);
       for (int f = 0; f < ter->numFaces; f++) {
         float *v[3] = {nullptr, nullptr, nullptr};
         terFaceVerts(ter, f, &v[0], &v[1], &v[2]);

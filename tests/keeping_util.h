@@ -124,9 +124,6 @@ class KeepProgram : public ::testing::Test {
     mouseClickEle = mouseClickSub = mouseClickCursor = 0;
     running = 1;
     uiPrompt = uiPromptNone;
-    trelGravSetTerScale(terrainScale);
-    trelGravSetTerEdge(terrainEdge);
-    trelTerEditSetTerScale(terrainScale);
     worldKeepInstall();
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
@@ -146,12 +143,13 @@ class KeepProgram : public ::testing::Test {
     worldCommand(uiWorldPlaceUnit);
     oldCoords[0] = gMem->chunkCoords[0];
     oldCoords[1] = gMem->chunkCoords[1];
-    myCam = initCam(nullptr);
+    myCam = initCam();
     myCam->followVect = gMem->position;
     myCam->followChunk = gMem->chunkCoords;
     initInv();
     trelItemsLoad(terWorldDir());
     trelItemsMarkSaved();
+    inputConnectPanels();  // the prompts end the loop through the shell
     initUI();
     terUndoClear();
     uiRecoverStartUp();
@@ -161,7 +159,8 @@ class KeepProgram : public ::testing::Test {
 
   void stop() {
     testing::internal::CaptureStdout();
-    uiPromptShutdown();
+    uiPromptReset();
+    terRecoverReset();
     terUndoClear();
     freeWorld(teras);
     teras = nullptr;

@@ -1,12 +1,9 @@
 # Panels area: glyph atlases on the real font, text cutting, 2D geometry, panel clicks, snapping and hot bars.
-viz_lib(PANELS_ATLAS trelFT2Atlas.cpp)
-viz_lib(PANELS_CUT trelDrawTextCut.cpp)
-viz_lib(PANELS_TEXT trelDrawTextCut.cpp trelDrawGeom.cpp trelColor.cpp)
-viz_lib(PANELS_UI plimbUiLogic.cpp plimbUiLayout.cpp trelInvLogic.cpp)
-viz_test(panels_atlas_test SOURCES panels_atlas_test.cpp ${PANELS_ATLAS} ${PANELS_CUT} MODULES base
-         LIBS Freetype::Freetype)
-viz_test(panels_text_test SOURCES panels_text_test.cpp ${PANELS_TEXT} MODULES base)
-viz_test(panels_ui_test SOURCES panels_ui_test.cpp ${PANELS_UI} ${PANELS_ATLAS} MODULES base LIBS Freetype::Freetype)
+if(TARGET viz_ui)
+  viz_test(panels_atlas_test SOURCES panels_atlas_test.cpp MODULES draw LIBS Freetype::Freetype)
+  viz_test(panels_text_test SOURCES panels_text_test.cpp MODULES draw)
+  viz_test(panels_ui_test SOURCES panels_ui_test.cpp MODULES ui LIBS Freetype::Freetype)
+endif()
 # The real program under Xvfb: the panels' pixels, clicks, drags and keys.
 find_program(PANELS_PYTHON3 python3)
 if(TARGET vizezuz AND PANELS_PYTHON3)

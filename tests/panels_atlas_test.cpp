@@ -1,6 +1,7 @@
 // panels_atlas_test: the glyph atlas builder on the program's own font, and the power-of-two search.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -162,8 +163,12 @@ TEST(PanelsAtlasDeath, MissingOrBadFontEndsWithAMessage) {
   fputs("this is not a TrueType file\n", f);
   fclose(f);
   std::string missing = std::string(dir) + "/missing.ttf";
+  std::string fifo = std::string(dir) + "/fifo.ttf";  // FreeType would wait on it for a writer for ever
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EXIT(initToStderr(missing.c_str()), ::testing::ExitedWithCode(1), "FontError");
   EXPECT_EXIT(initToStderr(bad.c_str()), ::testing::ExitedWithCode(1), "FontError");
+  EXPECT_EXIT((alarm(20), initToStderr(fifo.c_str())), ::testing::ExitedWithCode(1), "not a regular file");
   remove(bad.c_str());
+  remove(fifo.c_str());
   rmdir(dir);
 }

@@ -9,7 +9,7 @@
 
 #include "logNotice.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "trel/trelFT2Atlas.h"
 #include "trelInv.h"
 
@@ -36,21 +36,13 @@ class PanelsUi : public ::testing::Test {
     trelFT2AtlasData = nullptr;
   }
   void SetUp() override {
+    uiReset();
     screenDims[0] = 600;
     screenDims[1] = 400;
-    gameState = 1;
-    mouseClickEle = mouseClickSub = mouseClickCursor = 0;
     initInv();
     initUI();
   }
-  void TearDown() override {
-    for (int i = 0; i < arrayListGetLength(&myInv->items); i++) free(arrayListGetPointer(&myInv->items, i));
-    freeArrayList(myInv->items.next);
-    free(myInv);
-    myInv = nullptr;
-    freeArrayList(myGlobList);
-    freeArrayList(myCheatList);
-  }
+  void TearDown() override { uiReset(); }
   static void resize(int w, int h) {
     screenDims[0] = w;
     screenDims[1] = h;
@@ -120,7 +112,7 @@ TEST_F(PanelsUi, StartUpState) {
   EXPECT_EQ(myUis.inventory.bag, myInv);
   EXPECT_EQ(myUis.itemScroll.data, &myInv->items);
   EXPECT_EQ(arrayListGetLength(myGlobList), 5);
-  EXPECT_EQ(arrayListGetLength(myCheatList), 9);  // the stated six, then Raise, Lower, Flatten
+  EXPECT_EQ(arrayListGetLength(myCheatList), 9);  // the original six, then Raise, Lower, Flatten
   EXPECT_STREQ(helpStrings[0], "W/S forward + back");
   EXPECT_STREQ(helpStrings[13], "P   Toggle Save Unloaded Chunks");
 }
@@ -139,17 +131,17 @@ TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   EXPECT_STREQ(helpLine(numHelpLines), "");
 }
 
-// The rule at the sizes a player meets: stated rectangles where they fit, else the stated fallback.
+// The rule at the sizes a player meets: each panel's own rectangle where it fits, else the fallback rule.
 TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   struct Case { int W, H, bar[3][4], form[4], inv[4]; } cases[] = {
     // 600 x 400: the bars in one row right of the help panel; form and inventory below the text band, cut
     // to end above the row kept over the bars.
     {600, 400, {{288, 347, 89, 100}, {393, 347, 89, 100}, {498, 347, 89, 100}}, {360, 40, 240, 281},
      {280, 40, 240, 281}},
-    // 800 x 600: the same row, wider bars; form and inventory at their stated places.
+    // 800 x 600: the same row, wider bars; form and inventory at their own places.
     {800, 600, {{288, 547, 156, 100}, {460, 547, 156, 100}, {632, 547, 156, 100}}, {520, 40, 240, 320},
      {280, 40, 240, 320}},
-    // 1280 x 800 (full screen on such a display): everything as stated, the bars 100 above the bottom.
+    // 1280 x 800 (full screen on such a display): everything at its own place, the bars 100 above the bottom.
     {1280, 800, {{320, 700, 200, 100}, {560, 700, 200, 100}, {800, 700, 200, 100}}, {520, 40, 240, 320},
      {280, 40, 240, 320}},
   };
@@ -163,7 +155,7 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
     expectRect(uiStatusRow, 68, 2, c.W - 72, 19);
     expectRect(uiNoticeRow, 68, 21, c.W - 72, 19);
     EXPECT_EQ(uiBandBottom, 40);
-    // The help panel at its stated place, as high as the lines of its page need.
+    // The help panel at its own place, as high as the lines of its page need.
     expectRect(myUis.help.XYWH, 30, 40, 250, 36 + uiHelpPageLines() * uiHelpStep);
   }
 }
@@ -348,7 +340,7 @@ TEST_F(PanelsUi, PauseMenuLabelsFitButtonsHaveGapsClicksHitTheDrawnRectangles) {
   EXPECT_STREQ(pauseTitle, "Paused");
   EXPECT_STREQ(pauseLabels[pauseResume], "Resume");
   EXPECT_STREQ(pauseLabels[pauseQuit], "Quit");
-  // Centred where the stated panel (0.4 W, 0.2 H, 0.2 W, 0.4 H) had its middle, the same size at every window.
+  // Centred where the panel's own place (0.4 W, 0.2 H, 0.2 W, 0.4 H) has its middle, the same size at every window.
   pauseLayoutRects small, big;
   pauseLayout(600, 400, uiGlyph32[0], &small);
   pauseLayout(1920, 1080, uiGlyph32[0], &big);
@@ -382,8 +374,8 @@ TEST_F(PanelsUi, APauseButtonActsOnTheReleaseOverIt) {
 }
 
 TEST_F(PanelsUi, ClickTables) {
-  myUis.createItem.XYWH[3] = 320;  // the stated form
-  // A weapon's form as stated; a structure's has its model row right under the name.
+  myUis.createItem.XYWH[3] = 320;  // the form's own size
+  // A weapon's form at its own size; a structure's has its model row right under the name.
   struct Case { int x, y, weapon, structure; } cases[] = {
     {235, 5, 2, 2}, {231, 11, 2, 2}, {230, 5, 1, 1}, {10, 11, 1, 1}, {10, 12, 5, 5}, {10, 28, 5, 5},
     {10, 29, 4, 4}, {10, 50, 4, 4}, {10, 51, 0, 6}, {230, 72, 0, 6}, {10, 73, 0, 0}, {10, 122, 0, 0},
@@ -477,9 +469,9 @@ TEST_F(PanelsUi, FormLayoutKeepsThePictureBetweenTheModelRowAndConfirm) {
 TEST_F(PanelsUi, FormDispatch) {
   myUis.minimized[minCreate] = 0;
   const int *f = myUis.createItem.XYWH;
-  pressIn(f, 0, 20);  // exactly on the left edge: not inside
+  pressIn(f, -1, 20);  // just left of the form: not one of its pixels
   EXPECT_EQ(myUis.createItem.tempItem.id, structure);
-  pressIn(f, 80, 20);  // the kind field
+  pressIn(f, 0, 20);  // its left column is drawn, so it is the form's like every panel's: the kind field
   EXPECT_EQ(myUis.createItem.tempItem.id, weapon);
   EXPECT_EQ(mouseClickEle, 0);
   pressIn(f, 80, 20);
@@ -565,7 +557,7 @@ TEST_F(PanelsUi, TheTopmostPanelTakesTheClick) {
 // and showing it again brings it back on top.
 TEST_F(PanelsUi, ThePanelOpenedOrPressedLastIsOnTop) {
   auto top = [] { return uiStack[uiStackSize - 1]; };
-  EXPECT_EQ(top(), minHelp);  // as stated, the help panel over the form and the inventory
+  EXPECT_EQ(top(), minHelp);  // at start, the help panel over the form and the inventory
   uiTogglePanel(minCreate);
   EXPECT_EQ(top(), minCreate);
   uiTogglePanel(minInv);
@@ -778,7 +770,7 @@ TEST_F(PanelsUi, DraggedPanelsStayInsideTheWindow) {
   EXPECT_EQ(mouseClickEle, 1);
   uiDrag(900, 900);
   expectRect(f, 360, 400 - h, 240, h);
-  // Dropped, its place is its home; its size stays the stated one for a larger window.
+  // Dropped, its place is its home; its size stays its own for a larger window.
   uiDrop();
   resize(1280, 800);
   expectRect(f, 360, 400 - h, 240, 320);

@@ -1,11 +1,8 @@
 # Playing area: the unit control, the key and mouse commands, name-field editing, the picking ray and edits.
 if(TARGET mod_shell)
-  set(PLAYING_MODULES shell base terrain rayface gravity teredit scene structs)
-  set(PLAYING_SOURCES playing_shell_globals.cpp ${VIZ_SRC_UILOGIC})
   foreach(t control input pick frame notice)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/playing_${t}_test.cpp)
-      viz_test(playing_${t}_test SOURCES playing_${t}_test.cpp ${PLAYING_SOURCES} MODULES ${PLAYING_MODULES}
-               LIBS SDL2::SDL2)
+      viz_test(playing_${t}_test SOURCES playing_${t}_test.cpp playing_shell_globals.cpp MODULES shell)
     endif()
   endforeach()
 endif()

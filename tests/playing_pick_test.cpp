@@ -213,7 +213,7 @@ bool groundUnder(int x, int y, float *c) {
   int slot = mouseEditPick(x, y, hit);
   if (slot < 0) return false;
   float ox = 0, oz = 0;
-  terEditSlotDelta(slot, 0, &ox, &oz);
+  terSlotDelta(slot, 0, &ox, &oz);
   c[0] = hit[0] + ox;
   c[1] = hit[1];
   c[2] = hit[2] + oz;
@@ -333,7 +333,7 @@ TEST_F(PlayingDrag, FlattenKeepsTheHeightOfTheFirstPoint) {
     float best = -1e9f;
     for (int s = 0; s < 7; s++) {
       float ox = 0, oz = 0;
-      terEditSlotDelta(s, 0, &ox, &oz);
+      terSlotDelta(s, 0, &ox, &oz);
       for (int v = 0; v < gMem->terArray[s]->numVerts; v++) {
         vertTex *vt = getTerVert(gMem->terArray[s], v);
         float dx = vt->loc[0] + ox - p[0], dz = vt->loc[2] + oz - p[2];

@@ -11,6 +11,7 @@
 
 #include "input.h"
 #include "main.h"
+#include "modules.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
@@ -25,7 +26,8 @@
 #include "unitControl.h"
 #include "worldKeep.h"
 
-// The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels.
+// The program state myInit builds, minus GL: chunks, six empty models, entities, unit, camera, bag, panels; every
+// module reset before and after (modulesReset).
 class PlayingWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,39 +39,23 @@ class PlayingWorld : public ::testing::Test {
     free(old);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     ASSERT_EQ(mkdir("world", 0755), 0);
+    modulesReset();
     screenDims[0] = 600;
     screenDims[1] = 400;
-    gameState = 1;
-    actionBarSelected = 2;
-    savingOn = terWireframe = terGap = 0;
-    wP = sP = aP = dP = qP = eP = shiftP = spaceP = mouseDownLeft = 0;
-    hotBarChange = 1;
-    mouseClickEle = mouseClickSub = mouseClickCursor = 0;
-    trelGravSetTerScale(terrainScale);
-    trelGravSetTerEdge(terrainEdge);
-    trelTerEditSetTerScale(terrainScale);
-    trelStructSetTerScale(terrainScale);
-    trelStructReset();
-    structPointed = structCarried = nullptr;
-    structPreviewTurn = 0.0f;
+    hotBarChange = 1;  // as the loop sets it at the start of every tic
     worldKeepInstall();
     models = initArrayList(10, sizeof(void *), 10);
     entities = initArrayList(10, sizeof(void *), 10);
     for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelInitModel());
     initTers();
     gMem = (trelGravity *)calloc(1, sizeof(trelGravity));
-    gMem->position[0] = -1.0f;
-    gMem->position[1] = 1.0f;
-    gMem->position[2] = -2.0f;
-    gMem->typeIndex = 8;
-    gMem->addMoveSpeed = 0.6f;
-    gMem->maxMoveSpeed = 1.0f;
-    gMem->ignoreFace = gMem->ignoreChunk = -1;
+    trelGravUnitReset(gMem, -1.0f, 1.0f, -2.0f);  // where the shell makes it
     settrelGravity(gMem, teras);
-    myCam = initCam(nullptr);
+    myCam = initCam();
     myCam->followVect = gMem->position;
     myCam->followChunk = gMem->chunkCoords;
     initInv();
+    inputConnectPanels();
     initUI();
     trelStructMarkSaved();
     trelItemsMarkSaved();
@@ -84,27 +70,7 @@ class PlayingWorld : public ::testing::Test {
     ASSERT_NE(gMem->typeIndex, 7);
   }
   void TearDown() override {
-    freeWorld(teras);
-    teras = nullptr;
-    terHeldFreeAll();
-    free(gMem);
-    gMem = nullptr;
-    free(myCam->position);
-    free(myCam);
-    myCam = nullptr;
-    for (int i = 0; i < arrayListGetLength(models); i++) trelFreeModel((trelModel *)arrayListGetPointer(models, i));
-    for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
-    freeArrayList(models);
-    freeArrayList(entities);
-    models = entities = nullptr;
-    for (int i = 0; i < arrayListGetLength(&myInv->items); i++) free(arrayListGetPointer(&myInv->items, i));
-    freeArrayList(myInv->items.next);
-    free(myInv);
-    myInv = nullptr;
-    freeArrayList(myGlobList);
-    freeArrayList(myCheatList);
-    if (floatingList) freeArrayList(floatingList);
-    floatingList = nullptr;
+    modulesReset();
     enableFloatingList = 0;
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     std::string cmd = "rm -rf '" + dir_ + "'";

@@ -14,12 +14,14 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
   endforeach()
 endif()
 
-viz_lib(VIZ_SRC_READER reader.cpp)
-viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp
-         ${VIZ_SRC_READER} MODULES base)
+if(TARGET viz_draw)
+  viz_test(program_reader_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reader_test.cpp MODULES draw)
+endif()
 
+# The loop's clock is the shell's own, GL-free; the test compiles it with the shell's settings.
 viz_test(program_loop_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_loop_test.cpp
-         ${CMAKE_SOURCE_DIR}/libEnv/loopClock.cpp MODULES base)
+         ${CMAKE_SOURCE_DIR}/libEnv/loopClock.cpp ${CMAKE_SOURCE_DIR}/libEnv/settings.cpp MODULES trel)
+target_include_directories(program_loop_test PRIVATE ${CMAKE_SOURCE_DIR}/libEnv)
 
 # What the drawing passes put on the screen (tests/render_gui_test.py).
 if(TARGET vizezuz AND VIZ_PYTHON3)
@@ -32,9 +34,16 @@ if(TARGET vizezuz AND VIZ_PYTHON3)
   endforeach()
 endif()
 
+# Every module's reset against a fresh start (the shell's GL-free share and the whole library).
+if(TARGET mod_shell)
+  viz_test(program_reset_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_reset_test.cpp
+           ${CMAKE_CURRENT_SOURCE_DIR}/playing_shell_globals.cpp MODULES shell)
+endif()
+
 # The command line: options, the world and resource folders it sets (GL-free).
 viz_test(program_command_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/program_command_test.cpp
-         ${CMAKE_SOURCE_DIR}/libEnv/commandLine.cpp MODULES base terrain gravity rayface)
+         ${CMAKE_SOURCE_DIR}/libEnv/commandLine.cpp ${CMAKE_SOURCE_DIR}/libEnv/settings.cpp MODULES terrain)
+target_include_directories(program_command_test PRIVATE ${CMAKE_SOURCE_DIR}/libEnv)
 # The real program's command line without a window: statuses, messages, the OBJ export (read back by assimp).
 if(TARGET vizezuz AND VIZ_PYTHON3)
   foreach(t CommandLineTest ExportTest)

@@ -156,7 +156,7 @@ class MissingResourcesTest(unittest.TestCase):
             shutil.rmtree(root, ignore_errors=True)
         self.assertEqual(status, 0)
         # The loop still draws: the panels (the help panel's red close mark, at y 41 to 48 with the panel at its
-        # stated place; the texture bar's current row) are there. The terrain's
+        # own place; the texture bar's current row) are there. The terrain's
         # program is refused and the test triangle's did not build, so wireframe on draws exactly the same
         # picture: no triangle, no lines.
         self.assertEqual(plain.pixel(275, 45), (255, 0, 0), "the help panel's close mark")

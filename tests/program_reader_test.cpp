@@ -46,8 +46,12 @@ TEST_F(ReaderTest, GivesTheWholeTextTerminated) {
 TEST_F(ReaderTest, NothingToReadGivesNull) {
   std::string empty = write("empty.txt", "");
   mkdir((dir + "/folder").c_str(), 0700);
+  ASSERT_EQ(mkfifo((dir + "/fifo.vs").c_str(), 0600), 0);
+  alarm(20);  // a FIFO opened for reading would wait for a writer for ever
   EXPECT_EQ(textFileRead(nullptr), nullptr);
   EXPECT_EQ(textFileRead(empty.c_str()), nullptr);
   EXPECT_EQ(textFileRead((dir + "/missing.txt").c_str()), nullptr);
   EXPECT_EQ(textFileRead((dir + "/folder").c_str()), nullptr);
+  EXPECT_EQ(textFileRead((dir + "/fifo.vs").c_str()), nullptr);
+  alarm(0);
 }

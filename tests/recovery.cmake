@@ -1,9 +1,7 @@
 # Recovery area: changed-chunk marks, the autosave and its files, the quit and recovery prompts.
-viz_test(recovery_files_test SOURCES recovery_files_test.cpp MODULES base terrain gravity rayface)
+viz_test(recovery_files_test SOURCES recovery_files_test.cpp MODULES history)
 if(TARGET mod_shell)
-  viz_test(recovery_changes_test SOURCES recovery_changes_test.cpp playing_shell_globals.cpp
-           ${VIZ_SRC_UILOGIC}
-           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
+  viz_test(recovery_changes_test SOURCES recovery_changes_test.cpp playing_shell_globals.cpp MODULES shell)
 endif()
 # The real program under Xvfb: the count, the prompt by keys and clicks, and crash recovery (waits for the
 # real 30-second autosave).

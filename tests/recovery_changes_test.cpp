@@ -55,12 +55,9 @@ class RecoveryChanges : public PlayingWorld {
  public:
   void SetUp() override {
     PlayingWorld::SetUp();
-    terUndoClear();
     running = 1;
-    uiPrompt = uiPromptNone;
   }
   void TearDown() override {
-    uiPromptShutdown();
     running = 0;
     PlayingWorld::TearDown();
   }

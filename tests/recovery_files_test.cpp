@@ -71,7 +71,7 @@ class Recovery : public TerrainTempDir {
     now_ = 1000;
   }
   void TearDown() override {
-    terRecoverShutdown();
+    terRecoverReset();
     TerrainTempDir::TearDown();
   }
   // Tics of the autosave from the clock now_ on, 50 ms apart, until no snapshot is being staged.
@@ -332,7 +332,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   edit(findChunk(teras, 2, -1), 2.0f);
   autosave();
   writeBytes(recFile(4, 0), "garbage");
-  terRecoverShutdown();  // a new run
+  terRecoverReset();  // a new run
   terRecoverOffer offer = {};
   CaptureStdout();
   terRecoverScan(&offer);
@@ -345,7 +345,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFilesAndLeavesTheDamagedOnesAlone) {
   remove(recFile(4, 0).c_str());
   edit(findChunk(teras, 0, 0), 3.0f);
   autosave();
-  terRecoverShutdown();
+  terRecoverReset();
   CaptureStdout();
   terRecoverScan(&offer);
   GetCapturedStdout();

@@ -97,7 +97,7 @@ class Run:
         self.sync()  # the next pass reads the pointer where it now is
         start = self.mark()
         self.w.click(x, y, button=3)
-        self.w.wait_trace("mouseRelease: 1", start=start, timeout=60 * SLOW)
+        return self.w.wait_trace("mouseRelease: 1", start=start, timeout=60 * SLOW)
 
     def chunk(self):
         start = self.mark()
@@ -301,8 +301,7 @@ class CrashRecoveryTest(unittest.TestCase):
             r.save()  # the world as saved before the edits
             r.edit()
             r.walk_to_next_chunk()  # and edits in a second chunk
-            r.stroke("3", "2", 300, 285)
-            start = r.mark()
+            start = r.stroke("3", "2", 300, 285)
             # The autosave runs every 30 s of play: this waits for the real one.
             r.w.wait_autosave(start)
             m = re.search(r"Recovery: (\d+) chunks written to world-recovery/\n", r.w.trace()[start:])

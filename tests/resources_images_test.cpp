@@ -1,4 +1,4 @@
-// Resources: every image loads through SOIL at its stated size; the terrain atlas's cells are distinct and
+// Resources: every image loads through SOIL at the size the generator makes it; the terrain atlas's cells are distinct and
 // recognisable.
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 # Scene area: OBJ models, camera and projection, entities, the initial scene, bones and the walk cycle.
-viz_test(scene_model_test SOURCES scene_model_test.cpp MODULES base scene)
-viz_test(scene_camera_test SOURCES scene_camera_test.cpp MODULES base scene)
-viz_test(scene_bones_test SOURCES scene_bones_test.cpp MODULES base scene)
-viz_test(scene_structures_test SOURCES scene_structures_test.cpp MODULES base scene)
-viz_test(scene_structs_test SOURCES scene_structs_test.cpp MODULES base terrain scene structs)
+viz_test(scene_model_test SOURCES scene_model_test.cpp MODULES scene)
+viz_test(scene_camera_test SOURCES scene_camera_test.cpp MODULES scene)
+viz_test(scene_bones_test SOURCES scene_bones_test.cpp MODULES scene)
+viz_test(scene_structures_test SOURCES scene_structures_test.cpp MODULES scene)
+viz_test(scene_structs_test SOURCES scene_structs_test.cpp MODULES scene)
 # The camera and the placed structures in the real program under Xvfb.
 find_program(SCENE_PYTHON3 python3)
 if(TARGET vizezuz AND SCENE_PYTHON3)
@@ -19,8 +19,5 @@ if(TARGET vizezuz AND SCENE_PYTHON3)
 endif()
 # The camera's ground and the placements, over real chunks with the shell's input modules.
 if(TARGET mod_shell)
-  # The panels' GL-free logic, as the playing tests link it.
-  viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp
-           ${VIZ_SRC_UILOGIC}
-           MODULES shell base terrain rayface gravity teredit scene structs LIBS SDL2::SDL2)
+  viz_test(scene_shell_test SOURCES scene_shell_test.cpp playing_shell_globals.cpp MODULES shell)
 endif()

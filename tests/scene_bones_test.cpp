@@ -46,12 +46,7 @@ struct BoneFixture : public ::testing::Test {
     free(myCharacter);
     myCharacter = initCharacter(&model);
   }
-  void TearDown() override {
-    closingScene();
-    free(myCharacter);
-    myCharacter = nullptr;
-    startTime = 0;
-  }
+  void TearDown() override { trelSceneReset(); }
 };
 
 TEST_F(BoneFixture, SetUpGivesPivotsKeyAnglesAndIdentities) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "settings.h"
 #include "trel.h"
 #include "trelGravity.h"
 
@@ -26,7 +25,7 @@ struct CamFixture : public ::testing::Test {
   void SetUp() override {
     screenDims[0] = 600;
     screenDims[1] = 400;
-    cam = initCam(nullptr);
+    cam = initCam();
     cam->followVect = unit;
     cam->followChunk = chunk;
   }
@@ -213,7 +212,7 @@ TEST_F(CamFixture, EyeIsLiftedAboveTheGroundUnderIt) {
 }
 
 TEST_F(CamFixture, HomeRestoresTheStartUpOrbitBehindTheHeading) {
-  trelCamera *fresh = initCam(nullptr);
+  trelCamera *fresh = initCam();
   trelCamOrbit(cam, 250, -80);
   trelCamZoom(cam, 4);
   cam->position[1] = 7.0f;

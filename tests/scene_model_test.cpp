@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -289,6 +290,25 @@ TEST_F(ObjFiles, MalformedFilesGiveAnEmptyModelAndNameTheFile) {
     expectEmpty(m);
     trelFreeModel(m);
   }
+}
+
+// A folder or a FIFO under a model's name is refused by name, and the FIFO is never waited on.
+TEST_F(ObjFiles, WhatIsNotARegularFileGivesAnEmptyModel) {
+  ASSERT_EQ(mkdir((dir + "/folder.obj").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.obj").c_str(), 0600), 0);
+  alarm(20);
+  for (const char *name : {"/folder.obj", "/fifo.obj"}) {
+    std::string path = dir + name;
+    SCOPED_TRACE(path);
+    int ok = 1;
+    std::string out;
+    trelModel *m = read(path, &ok, &out);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(out.find("'" + path + "': not a regular file"), std::string::npos) << out;
+    expectEmpty(m);
+    trelFreeModel(m);
+  }
+  alarm(0);
 }
 
 TEST_F(ObjFiles, MissingFileGivesAnEmptyModelWithTheTextureKept) {

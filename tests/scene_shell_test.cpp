@@ -13,7 +13,6 @@
 #include "playing_util.h"
 #include "sceneCam.h"
 #include "scenePlace.h"
-#include "settings.h"
 #include "terUndo.h"
 #include "trelStructKeep.h"
 
@@ -27,7 +26,7 @@ void raiseGround(float x, float z, float radius, float dy) {
     trelTerrain *ter = gMem->terArray[k];
     if (!ter) continue;
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[k][0], chunkArrayCoords[k][1], &ox, &oz, terrainScale);
+    terSlotDelta(k, 0, &ox, &oz);
     for (int v = 0; v < terNumVerts(ter); v++) {
       float *p = terVert(ter, v);
       float dx = p[0] + ox - x, dz = p[2] + oz - z;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const float kScale = 18.0f;  // the chunk scale of the program
+const float kScale = terrainScale;  // the chunk scale of the program (the terrain module's)
 
 // The start-up hexagon of flat chunks and the six shipped models (untextured); no placed structure yet.
 class StructWorld : public TerrainTempDir {
@@ -23,7 +23,6 @@ class StructWorld : public TerrainTempDir {
   StructWorld() : TerrainTempDir("scene_structs") {}
   void SetUp() override {
     TerrainTempDir::SetUp();
-    trelStructSetTerScale(kScale);
     trelStructReset();
     teras = initArrayList(10, sizeof(void *), 10);
     for (int b = 3; b >= -3; b--)

@@ -13,9 +13,26 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+
 #include "logNotice.h"
 #include "trel.h"
 #include "trelStructFile.h"
+
+namespace {
+// Which flush fails in the stand-in below: a folder's (1) or a file's (2); 0 for none.
+int gFailFsync = 0;
+}  // namespace
+
+// The module's own calls land here instead of the C library's (the test links the module's objects).
+extern "C" int fsync(int fd) {
+  struct stat st = {};
+  if (gFailFsync != 0 && fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) ? 1 : 2) == gFailFsync) {
+    errno = EIO;
+    return -1;
+  }
+  return (int)syscall(SYS_fsync, fd);
+}
 
 namespace {
 
@@ -256,6 +273,31 @@ TEST_F(StructFiles, AnUnreadableFileIsMovedAsideBeforeASaveReplacesIt) {
   EXPECT_EQ(trelStructFileRefused, 0);
 }
 
+// A FIFO or a folder under the file's name is refused like a damaged file and left as it is; the FIFO is never
+// waited on, by the load nor by the check of a recovery copy.
+TEST_F(StructFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  for (int fifo : {1, 0}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    trelStructFileRefused = 0;
+    ASSERT_EQ(fifo ? mkfifo(path().c_str(), 0600) : mkdir(path().c_str(), 0700), 0);
+    alarm(20);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(trelStructFileCheck(path().c_str()), 0);
+    std::string checked = testing::internal::GetCapturedStdout();
+    EXPECT_NE(checked.find("not a regular file"), std::string::npos) << checked;
+    std::string out;
+    EXPECT_EQ(load(&out), 0);
+    alarm(0);
+    EXPECT_NE(out.find("cannot read '" + path() + "': not a regular file"), std::string::npos) << out;
+    EXPECT_EQ(trelStructFileRefused, 1);
+    EXPECT_EQ(count(), 2);
+    struct stat st = {};
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    ASSERT_EQ(fifo ? unlink(path().c_str()) : rmdir(path().c_str()), 0);
+  }
+}
+
 TEST_F(StructFiles, LineEndsAndSpacingOfAnotherEditorAreRead) {
   writeFile(path(), "vizezuz structures 1\r\n2\r\n5 1 10 0 5 0 -0.5 0 2 1\r\n\t5  2 -1 0 1 0 0 0 -3 0\r\n\r\n");
   std::string out;
@@ -277,6 +319,31 @@ TEST_F(StructFiles, FailedSaveLeavesTheStoredFile) {
   EXPECT_EQ(save(&out), 0);
   EXPECT_NE(out.find("left as it was"), std::string::npos) << out;
   EXPECT_EQ(contents(path()), stored);
+}
+
+// A save counts only once the file and then its folder are on the disk: a failed flush of either is a failed
+// save ("Save and quit" then keeps the program running), and before the rename the stored file stays whole.
+TEST_F(StructFiles, ASaveIsDoneOnlyWhenFileAndFolderAreOnTheDisk) {
+  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
+  std::string out;
+  ASSERT_EQ(save(&out), 1);
+  std::string stored = contents(path());
+  place(5, 1.0f, 8.0f, 0.0f, 8.0f, 0.0f, 1, 1);
+  gFailFsync = 2;
+  int fileFlushed = save(&out);
+  gFailFsync = 0;
+  EXPECT_EQ(fileFlushed, 0);
+  EXPECT_NE(out.find("left as it was"), std::string::npos) << out;
+  EXPECT_EQ(contents(path()), stored);
+  gFailFsync = 1;
+  int folderFlushed = save(&out);
+  gFailFsync = 0;
+  EXPECT_EQ(folderFlushed, 0);
+  EXPECT_NE(out.find("could not be flushed"), std::string::npos) << out;
+  EXPECT_NE(contents(path()), stored);  // in place, and ours: the next save does not keep it aside as damaged
+  EXPECT_EQ(trelStructFileRefused, 0);
+  EXPECT_EQ(save(&out), 1);
+  EXPECT_EQ(access(path("structures.damaged").c_str(), F_OK), -1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "logNotice.h"
@@ -286,11 +287,14 @@ TEST_F(TerrainExport, AFailedExportKeepsTheLastOne) {
   writeBytes("out.obj", "the last export");
   writeBytes("out.mtl", "its material");
   mkdir("dir.obj", 0755);
+  ASSERT_EQ(mkfifo("fifo.png", 0600), 0);
+  alarm(20);  // an atlas opened as a FIFO would wait for a writer for ever
   struct failCase {
     const char *what, *obj, *atlas, *why;
   };
   const failCase cases[] = {
       {"no atlas", "out.obj", "nothere.png", "cannot read the terrain atlas nothere.png: No such file or directory"},
+      {"a FIFO for the atlas", "out.obj", "fifo.png", "cannot read the terrain atlas fifo.png: not a regular file"},
       {"no folder", "gone/out.obj", kAtlas.c_str(), "cannot write gone/out.obj: No such file or directory"},
       {"a folder in the way", "dir.obj", kAtlas.c_str(), "cannot write dir.obj: Is a directory"},
   };
@@ -300,6 +304,7 @@ TEST_F(TerrainExport, AFailedExportKeepsTheLastOne) {
     EXPECT_EQ(terExportWorld("world/", c.obj, c.atlas, kScale, nullptr, why, sizeof(why)), 0);
     EXPECT_STREQ(why, c.why);
   }
+  alarm(0);
   // A disk that fills up part way: every write of the mesh is checked.
   rlimit old = {};
   getrlimit(RLIMIT_FSIZE, &old);

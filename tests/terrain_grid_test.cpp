@@ -6,7 +6,6 @@
 
 #include "terrain_util.h"
 #include "trelGravity.h"
-#include "settings.h"
 
 namespace {
 
@@ -257,8 +256,8 @@ TEST_F(TerrainStartup, NeighbourSlotsFollowTheList) {
   fillTerArray(&unit, teras);
   for (int i = 0; i < 7; i++) {
     ASSERT_NE(unit.terArray[i], nullptr) << "slot " << i;
-    EXPECT_EQ(unit.terArray[i]->chunkCoords[0], trelGravChunkArrayCoords[i][0]);
-    EXPECT_EQ(unit.terArray[i]->chunkCoords[1], trelGravChunkArrayCoords[i][1]);
+    EXPECT_EQ(unit.terArray[i]->chunkCoords[0], chunkArrayCoords[i][0]);
+    EXPECT_EQ(unit.terArray[i]->chunkCoords[1], chunkArrayCoords[i][1]);
   }
   EXPECT_EQ(unit.terArray[2], findChunk(teras, 0, 1));
   EXPECT_EQ(unit.terArray[6], findChunk(teras, -1, 0));

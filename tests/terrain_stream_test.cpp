@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "settings.h"
 #include "terrain_util.h"
 #include "trelGravity.h"
 
@@ -87,8 +86,6 @@ class TerrainStream : public TerrainTempDir {
  protected:
   void SetUp() override {
     TerrainTempDir::SetUp();
-    trelGravSetTerScale(18.0f);
-    trelGravSetTerEdge(6);
     testing::internal::CaptureStdout();
     initTers();
     testing::internal::GetCapturedStdout();

@@ -28,11 +28,7 @@ class TerrainTempDir : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
   void TearDown() override {
-    if (teras) {
-      freeWorld(teras);
-      teras = nullptr;
-    }
-    terHeldFreeAll();  // chunks a test's streaming steps held
+    terReset();
     EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);

@@ -71,11 +71,6 @@ void onAlarm(int) {
 
 class TerrainWorld : public TerrainTempDir {
  protected:
-  void SetUp() override {
-    TerrainTempDir::SetUp();
-    trelGravSetTerScale(18.0f);
-    trelGravSetTerEdge(6);
-  }
   void TearDown() override {
     alarm(0);
     TerrainTempDir::TearDown();

@@ -98,7 +98,7 @@ TEST_F(FanChunk, OpenEdgeStopsOrFails) {
   // With every neighbour loaded (and empty) nothing can lie beyond: a broken crossing, reported; the unit
   // still stops on the edge rather than freezing.
   for (int c = 1; c < 7; c++) {
-    arrayListAddEndPointer(teras, makeChunk(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], {}, {}));
+    arrayListAddEndPointer(teras, makeChunk(chunkArrayCoords[c][0], chunkArrayCoords[c][1], {}, {}));
   }
   fillTerArray(&unit, teras);
   onEdge(&unit, 0, 3, 0.5f);
@@ -305,7 +305,7 @@ TEST_F(WalkWorld, CornerFans) {
       int bestIndex = -1;
       float bestScalar = 3.4028235e38f;
       float bestPair[2] = {0, 0};
-      cornerFaces(&unit, teras, list, &bestIndex, &bestScalar, bestPair);
+      cornerFaces(&unit, list, &bestIndex, &bestScalar, bestPair);
       EXPECT_EQ((unsigned)arrayListGetLength(list), c.size) << c.name;
       unsigned own = 0;
       bool ownFirst = true;

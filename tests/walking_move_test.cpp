@@ -284,7 +284,7 @@ TEST_F(EdgeStrip, OpenEdgeStopsTheUnit) {
   // The neighbours are loaded but hold nothing: the edge is open ground's end, a broken crossing.
   std::vector<trelTerrain *> chunks = {makeChunk(0, 0, {{-10, 0, 0}, {2, 0, 10}, {2, 0, -10}}, {{0, 1, 2}})};
   for (int s = 1; s < 7; s++) {
-    chunks.push_back(makeChunk(trelGravChunkArrayCoords[s][0], trelGravChunkArrayCoords[s][1], {}, {}));
+    chunks.push_back(makeChunk(chunkArrayCoords[s][0], chunkArrayCoords[s][1], {}, {}));
   }
   useChunks(chunks);
   standAt(1.6f);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "rayFace.h"
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
 #include "terrain_util.h"
@@ -43,17 +42,7 @@ inline trelTerrain *makeChunk(int a, int b, const std::vector<Vec3> &verts, cons
 }
 
 // The unit as the shell makes it, at a given spot of chunk (0, 0).
-inline void initUnit(trelGravity *g, float x, float y, float z) {
-  *g = trelGravity();
-  g->position[0] = x;
-  g->position[1] = y;
-  g->position[2] = z;
-  g->typeIndex = 8;
-  g->addMoveSpeed = 0.6f;
-  g->maxMoveSpeed = 1.0f;
-  g->ignoreFace = -1;
-  g->ignoreChunk = -1;
-}
+inline void initUnit(trelGravity *g, float x, float y, float z) { trelGravUnitReset(g, x, y, z); }
 
 inline void setMove(trelGravity *g, float x, float y, float z, float speed) {
   float len = std::sqrt(x * x + y * y + z * z);
@@ -125,8 +114,6 @@ class WalkWorld : public TerrainTempDir {
     if (HasFatalFailure()) {
       return;
     }
-    trelGravSetTerScale(terrainScale);
-    trelGravSetTerEdge(terrainEdge);
     testing::internal::CaptureStdout();
     initTers();
     testing::internal::GetCapturedStdout();

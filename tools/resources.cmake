@@ -22,6 +22,6 @@ add_custom_target(resources
 # A software-rendered look at a model, for checking by eye: resView OBJ [PNG] OUT.png
 if(SOIL_LIBRARY AND SOIL_INCLUDE_DIR)
   add_executable(resView ${CMAKE_CURRENT_LIST_DIR}/resView.cpp ${VIZ_CHAR_BONES_PATH})
-  target_include_directories(resView PRIVATE ${SOIL_INCLUDE_DIR})
+  target_include_directories(resView PRIVATE ${SOIL_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/lib/scene)
   target_link_libraries(resView PRIVATE resCommon ${SOIL_LIBRARY})
 endif()

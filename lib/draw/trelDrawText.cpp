@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "trel/trelFT2Atlas.h"
-#include "settings.h"
 
 trelFont myFonts[numFonts] = {};
+int myFontHeights[numFonts] = {16, 32};
 bmpColorShader *trelDrawTextBCP = nullptr;
 
 void initDrawText(void) { trelDrawTextBCP = getBmpColorProgram(); }

@@ -17,8 +17,9 @@ struct trelFont {
 };
 
 // Fonts: built once by initFonts at the end of GL start-up, never rebuilt (not even on a resize);
-// kept until the process ends.
+// kept until the process ends. Their pixel heights are a setting of this module, fixed for the run.
 extern trelFont myFonts[numFonts];
+extern int myFontHeights[numFonts];  // 16 and 32
 // The program text is drawn with: set by initDrawText during GL start-up.
 extern bmpColorShader *trelDrawTextBCP;
 

@@ -11,19 +11,29 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
-float terEditTerScale = 0.0f;
-int terEditChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
-float editBrushSize = 7.0f;
-float editBrushStrength = 1.0f;
+// The settings' start values, written here once: the initial values and terEditReset both take them.
+static const float startBrushSize = 7.0f, startBrushStrength = 1.0f, startRangeRatio = 0.5f, startSplitEdge = 5.0f,
+                   startShrinkEdge = 1.0f;
+float editBrushSize = startBrushSize;
+float editBrushStrength = startBrushStrength;
 const float editBrushSizeMin = 2.0f, editBrushSizeMax = 20.0f;
 const float editBrushStrengthMin = 0.1f, editBrushStrengthMax = 3.0f;
-float rangeRatio = 0.5f;
-float splitEdge = 5.0f;
-float shrinkEdge = 1.0f;
+float rangeRatio = startRangeRatio;
+float splitEdge = startSplitEdge;
+float shrinkEdge = startShrinkEdge;
 int terEditDebugMode = 0;
 int lengthDebug = 0;
 
-void trelTerEditSetTerScale(float terScale) { terEditTerScale = terScale; }
+void terEditReset(void) {
+  editBrushSize = startBrushSize;
+  editBrushStrength = startBrushStrength;
+  rangeRatio = startRangeRatio;
+  splitEdge = startSplitEdge;
+  shrinkEdge = startShrinkEdge;
+  terEditDebugMode = 0;
+  lengthDebug = 0;
+  terEditIndexRelease();
+}
 
 // The radius steps by 1; the strength by tenths up to 1 and by halves above, so each step shows in "s 1.5".
 void terEditStepSize(int dir) {
@@ -47,14 +57,8 @@ void terEditStepStrength(int dir) {
 void setTerEditDebugMode(int debugMode) { terEditDebugMode = debugMode; }
 
 void chunkCoordsDelta(int a, int b, int *retCoords) {
-  retCoords[0] = terEditChunkArrayCoords[a][0] - terEditChunkArrayCoords[b][0];
-  retCoords[1] = terEditChunkArrayCoords[a][1] - terEditChunkArrayCoords[b][1];
-}
-
-void terEditSlotDelta(int a, int b, float *x, float *z) {
-  int d[2] = {0, 0};
-  chunkCoordsDelta(a, b, d);
-  terToWorldNew(d[0], d[1], x, z, terEditTerScale);
+  retCoords[0] = chunkArrayCoords[a][0] - chunkArrayCoords[b][0];
+  retCoords[1] = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];
 }
 
 // 1 when the sphere swept along the ray cannot touch the face: the ray passes farther from the face's centroid
@@ -91,32 +95,29 @@ static int pickFace(const float *loc, const float *vec, trelTerrain **terArray, 
                     float *retScale, float *retBarys) {
   int hitChunk = -1;
   float best = FLT_MAX;
-  for (int k = 0; k < 7; k++) {
-    trelTerrain *ter = terArray[k];
-    if (!ter) {
-      continue;  // neighbour not loaded
+  float start[3] = {0.0f, 0.0f, 0.0f};  // the ray's start in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *, float ox, float oz) {
+    start[0] = loc[0] - ox;
+    start[1] = loc[1];
+    start[2] = loc[2] - oz;
+    return true;
+  };
+  auto face = [&](int k, int f, float *f0, float *f1, float *f2) {
+    if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
+      return;
     }
-    float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(k, 0, &ox, &oz);
-    float start[3] = {loc[0] - ox, loc[1], loc[2] - oz};
-    for (int f = 0; f < ter->numFaces; f++) {
-      float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
-      terFaceVerts(ter, f, &f0, &f1, &f2);
-      if (rayMissesFace(start, vec, radius, f0, f1, f2)) {
-        continue;
-      }
-      float barys[2] = {0.0f, 0.0f};
-      int type = 0;
-      float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
-      if (s > 0.0f && s < best) {
-        best = s;
-        hitChunk = k;
-        *retFace = f;
-        retBarys[0] = barys[0];
-        retBarys[1] = barys[1];
-      }
+    float barys[2] = {0.0f, 0.0f};
+    int type = 0;
+    float s = newerCircRayFaceScalar(start, vec, radius, f0, f1, f2, barys, &type);
+    if (s > 0.0f && s < best) {
+      best = s;
+      hitChunk = k;
+      *retFace = f;
+      retBarys[0] = barys[0];
+      retBarys[1] = barys[1];
     }
-  }
+  };
+  terForEachSlotFace(terArray, enter, face);
   *retScale = best;
   return hitChunk;
 }
@@ -148,7 +149,7 @@ void brushInternal1(const float *point, const float *vec, const float *norm, Arr
     // frames grow with each stroke (by about L/|W| each time) until the copies part and the border cracks.
     float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
+    terSlotDelta(ev->chunkIs[0], 0, &ox, &oz);
     float *p0 = getTerVertLoc(first, ev->vertIs[0]);
     float w[3] = {p0[0] + ox - centre[0], p0[1] - centre[1], p0[2] + oz - centre[2]};
     vectScaleTo(w, l * editBrushStrength, 3);
@@ -171,7 +172,7 @@ void brushVertical(ArrayList *vertList, trelTerrain **terArray, int dir, float y
     if (!first) {
       continue;
     }
-    // The stated falloff; beyond the radius (only the hit face's corners get there) nothing moves, where push
+    // The original falloff; beyond the radius (only the hit face's corners get there) nothing moves, where push
     // would pull them back: a corner dipping under a raise is the spike a sculptor does not want.
     float l = (float)cos((double)ev->distance * M_PI / (2.0 * (double)editBrushSize));
     float most = (l > 0.0f ? l : 0.0f) * editBrushStrength;
@@ -193,7 +194,7 @@ void brushVertical(ArrayList *vertList, trelTerrain **terArray, int dir, float y
 static void pushPull(ArrayList *eVertList, trelTerrain **terArray, const float *hit, int hitChunk, int hitFace,
                      const float *vec, int push) {
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  terSlotDelta(hitChunk, 0, &ox, &oz);
   float centreHit[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   float *f0 = nullptr, *f1 = nullptr, *f2 = nullptr;
   terFaceVerts(terArray[hitChunk], hitFace, &f0, &f1, &f2);
@@ -368,7 +369,7 @@ static void startEditList(ArrayList *eVertList, trelTerrain **terArray, int hitC
 int terEditInReach(const trelGravity *gravMem, const float *q) {
   float toUnit[3];
   vectSub(gravMem->position, q, toUnit, 3);
-  return !(vectNorm(toUnit, 3) > rangeRatio * terEditTerScale);
+  return !(vectNorm(toUnit, 3) > rangeRatio * terrainScale);
 }
 
 static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
@@ -389,7 +390,7 @@ static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem
   float hit[3];
   baryFacePoint(hit, f0, f1, f2, barys);
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(hitChunk, 0, &ox, &oz);
+  terSlotDelta(hitChunk, 0, &ox, &oz);
   float q[3] = {hit[0] + ox, hit[1], hit[2] + oz};
   if (!terEditInReach(gravMem, q)) {
     return;
@@ -444,9 +445,9 @@ static void brushStroke(const float *loc, const float *vec, trelGravity *gravMem
   terEditReplaceUnitIfFaceGone(gravMem, &mark, "grandBrush()");
 }
 
-// A move stronger than the stated one is made of equal steps of at most the stated strength along the same ray,
-// one undo step together: each step's collapse and split passes then see edges no shorter or longer than a stated
-// stroke leaves them, where one big move would squeeze edges past what one collapse pass mends.
+// A move stronger than the original one (strength 1) is made of equal steps of at most that strength along the
+// same ray, one undo step together: each step's collapse and split passes then see edges no shorter or longer
+// than an original stroke leaves them, where one big move would squeeze edges past what one collapse pass mends.
 static void brushSteps(const float *loc, const float *vec, trelGravity *gravMem, int push, int editType,
                        float detectRadius, const float *height) {
   int moves = editType == 0 || editType == terEditRaise || editType == terEditFlatten;

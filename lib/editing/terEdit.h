@@ -49,32 +49,30 @@ struct doneFace {
 };
 
 // Module state.
-// Chunk geometry: owned by the shell, set once at start-up (trelTerEditSetTerScale), never reset.
-extern float terEditTerScale;
-// Fixed for the whole run: the slot table and the edge thresholds (the same-position distance is the
-// terrain module's terSamePosDist).
-extern int terEditChunkArrayCoords[7][2];
+// Fixed for the whole run: the reach and the edge thresholds. The chunk scale, the slot table and the
+// same-position distance are the terrain module's (terrainScale, chunkArrayCoords, terSamePosDist).
 extern float rangeRatio;
 extern float splitEdge;
 extern float shrinkEdge;
-// Trace switches: owned by developers, 0 at start, never reset by the program.
+// Trace switches: owned by developers, 0 at start and after terEditReset.
 extern int terEditDebugMode;
 extern int lengthDebug;
 // The brush the player holds, owned by this module for the whole run and set by the player's keys
-// (terEditStepSize, terEditStepStrength), never reset: editBrushSize is the radius (selection and falloff),
-// 2 to 20, 7 at start; editBrushStrength the factor on each dab's move, 0.1 to 3, 1 at start (the strokes move
-// exactly as the stated brushes at 1). Texture brushes take only the radius.
+// (terEditStepSize, terEditStepStrength), back to their start by terEditReset: editBrushSize is the radius
+// (selection and falloff), 2 to 20, 7 at start; editBrushStrength the factor on each dab's move, 0.1 to 3, 1 at
+// start (the strokes move exactly as the original brushes at 1). Texture brushes take only the radius.
 extern float editBrushSize;
 extern float editBrushStrength;
 extern const float editBrushSizeMin, editBrushSizeMax, editBrushStrengthMin, editBrushStrengthMax;
 // Nothing else lives between strokes: every list of a stroke is made and released inside grandBrush (the
 // per-stroke face look-up of terEditIndex.cpp keeps only its storage; the undo history lives in terUndo).
 
-void trelTerEditSetTerScale(float terScale);
+// The module's reset: the settings and trace switches back to their start values, the stroke look-up's storage
+// released.
+void terEditReset(void);
 void setTerEditDebugMode(int debugMode);
+// chunkArrayCoords[a] - chunkArrayCoords[b]; terSlotDelta gives the offset of slot a's frame from slot b's.
 void chunkCoordsDelta(int a, int b, int *retCoords);
-// Offset (x, z) of slot a's frame from slot b's frame.
-void terEditSlotDelta(int a, int b, float *x, float *z);
 
 // The unit's face as it stood before a change, to tell afterwards whether it still exists.
 struct unitFaceMark {
@@ -83,7 +81,7 @@ struct unitFaceMark {
   int indexes[3];
 };
 
-// Edit types beyond grandBrush's stated four (0 push/pull, 1 smooth, 2 combine, 3 paint): vertical moves in
+// Edit types beyond grandBrush's original four (0 push/pull, 1 smooth, 2 combine, 3 paint): vertical moves in
 // world y with the same cosine falloff and the same surgery as push. terEditRaise raises (push 1) or lowers
 // (push 0); terEditFlatten moves toward the hit point's height (grandBrushFlatten: toward a given height).
 enum { terEditRaise = 4, terEditFlatten = 5 };
@@ -158,11 +156,13 @@ void terEditIndexStale(trelTerrain *ter, int s);
 int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found);
 // Called before the first vertex moves: from then on the copy search scans.
 void terEditIndexPositionsMoving(void);
+// Releases the storage the look-up keeps between strokes (terEditReset).
+void terEditIndexRelease(void);
 
 // Vertices shared beyond the seven (terEditPin.cpp), live between terEditPinBegin and terEditPinEnd inside a
 // stroke: a vertex on the outer edge of the seven slots also has a copy in a loaded chunk outside them, which no
 // stroke edits; moving it would open a crack there. So such vertices are dropped from the edit list, never the
-// far end of a collapse, and an edge between two of them is never split. Only brushes wider than the stated
+// far end of a collapse, and an edge between two of them is never split. Only brushes wider than the original
 // radius reach them from the unit's chunk.
 void terEditPinBegin(trelTerrain **terArray);
 void terEditPinEnd(void);

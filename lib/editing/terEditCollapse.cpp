@@ -70,7 +70,7 @@ int checkDeleteList(ArrayList *deleteList, int chunk, int face) {
   return 0;
 }
 
-// Step 5 of a collapse: A's copies join B, or are retired where B already has a copy.
+// Collapse, merging: A's copies join B, or are retired where B already has a copy.
 static void mergeCopies(trelTerrain **terArray, const editVert *a, editVert *b) {
   for (int i = 0; i < 3 && a->chunkIs[i] != -1; i++) {
     int slot = a->chunkIs[i];
@@ -96,7 +96,7 @@ static void mergeCopies(trelTerrain **terArray, const editVert *a, editVert *b) 
   }
 }
 
-// Step 8 of a collapse: faces of A that hold B are queued, the others now use B.
+// Collapse, repointing: faces of A that hold B are queued, the others now use B.
 static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b, int bReal, ArrayList *deleteList,
                          ArrayList *eVertList) {
   int i = 0;
@@ -135,7 +135,7 @@ static void repointFaces(trelTerrain **terArray, editVert *a, const editVert *b,
   }
 }
 
-// Step 7 of a collapse: B's own first n copies come back by h, the adopted ones go on by h. A B that a chunk
+// Collapse, moving: B's own first n copies come back by h, the adopted ones go on by h. A B that a chunk
 // beyond the seven shares stays where it is (its copy there is not edited): the adopted ones go all the way.
 static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, const float *half, int keepB) {
   float h[3] = {half[0], half[1], half[2]};
@@ -157,7 +157,7 @@ static void moveToMidpoint(trelTerrain **terArray, const editVert *b, int n, con
   }
 }
 
-// Step 9 of a collapse: B's entry takes over every face of A.
+// Collapse, joining: B's entry takes over every face of A.
 static void joinFaceLists(editVert *a, editVert *b, int s, int f) {
   deleteFaceFromFaceList(a->faceList, s, f);
   if (!b->faceList) {
@@ -171,6 +171,8 @@ static void joinFaceLists(editVert *a, editVert *b, int s, int f) {
   a->faceList = nullptr;
 }
 
+// The collapse of the edge A-B (A the entry, B the edge's other end), in this order: the face's third corner
+// forgets the face; B's entry is found (or a stand-in made); merging, moving, repointing, joining (above).
 void shrinkEndHandle2(touchingFace *tFace, trelTerrain **terArray, editVert *eVert, ArrayList *deleteList,
                       ArrayList *eVertList) {
   printf("shrinkEndHandle2()\n");
@@ -263,7 +265,7 @@ static void gatherRing(trelTerrain **terArray, const editVert *x, ArrayList *del
       continue;
     }
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(s, 0, &ox, &oz);
+    terSlotDelta(s, 0, &ox, &oz);
     const int *faces = nullptr;
     int nf = terEditFacesAround(terArray, s, x->vertIs[c], &faces);
     for (int i = 0; i < nf; i++) {
@@ -373,7 +375,7 @@ static int collapseAllowed(editVert *a, const touchingFace *tf, trelTerrain **te
     return 0;
   }
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(tf->chunk, 0, &ox, &oz);
+  terSlotDelta(tf->chunk, 0, &ox, &oz);
   float *bp = getTerVertLoc(terArray[tf->chunk], bIndex);
   float bPos[3] = {bp[0] + ox, bp[1], bp[2] + oz};
   if (!collapseKeepsManifold(terArray, a, b, deleteList, bPos)) {

@@ -146,6 +146,12 @@ void terEditIndexStale(trelTerrain *ter, int s) {
 
 void terEditIndexPositionsMoving(void) { terEditIdxPositionsFixed = 0; }
 
+void terEditIndexRelease(void) {
+  for (terEditSlotIndex &x : terEditIdx) x = terEditSlotIndex();
+  terEditIdxActive = 0;
+  terEditIdxPositionsFixed = 0;
+}
+
 int terEditFindCopy(trelTerrain **terArray, int c, const float *p, float x, float z, int *found) {
   if (!terEditIdxPositionsFixed) {
     return 0;

@@ -22,9 +22,9 @@ void terEditPinBegin(trelTerrain **terArray) {
     if (!ter || slot < 7) continue;
     float x = 0.0f, z = 0.0f;
     terToWorldNew(ter->chunkCoords[0] - centre->chunkCoords[0], ter->chunkCoords[1] - centre->chunkCoords[1], &x, &z,
-                  terEditTerScale);
+                  terrainScale);
     // The ring around the seven: two chunk steps away (3 and 2 * sqrt(3) chunk scales from the centre).
-    if (x * x + z * z > 12.5f * terEditTerScale * terEditTerScale) continue;
+    if (x * x + z * z > 12.5f * terrainScale * terrainScale) continue;
     pinBeyond[pinCount] = ter;
     pinCentre[pinCount][0] = x;
     pinCentre[pinCount][1] = z;
@@ -37,11 +37,11 @@ void terEditPinEnd(void) { pinCount = 0; }
 int terEditSharedBeyond(trelTerrain **terArray, int s, int v) {
   if (pinCount == 0 || !terArray[s]) return 0;
   float ox = 0.0f, oz = 0.0f;
-  terEditSlotDelta(s, 0, &ox, &oz);
+  terSlotDelta(s, 0, &ox, &oz);
   float *q = getTerVertLoc(terArray[s], v);
   float p[3] = {q[0] + ox, q[1], q[2] + oz};
   // A chunk's vertices lie within its scale of its centre, give or take what strokes have moved them.
-  float near = 1.5f * terEditTerScale;
+  float near = 1.5f * terrainScale;
   for (int i = 0; i < pinCount; i++) {
     float dx = p[0] - pinCentre[i][0], dz = p[2] - pinCentre[i][1];
     if (dx * dx + dz * dz > near * near) continue;

@@ -6,8 +6,6 @@
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 
-static const double terEditPi3 = 1.0471975511965976;
-static const double terEdit2Pi3 = 2.0943951023931953;
 
 void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trelTerrain **terArray) {
   for (ArrayList *b = eVertList; b; b = b->next) {
@@ -19,7 +17,7 @@ void newVertEVertList(int c, int v, const float *loc, ArrayList *eVertList, trel
         continue;
       }
       float x = 0.0f, z = 0.0f;
-      terEditSlotDelta(c, c0, &x, &z);
+      terSlotDelta(c, c0, &x, &z);
       float there[3] = {loc[0] + x, loc[1], loc[2] + z};
       if (!terSamePos(getTerVertLoc(terArray[c0], ev->vertIs[0]), there)) {
         continue;
@@ -80,9 +78,9 @@ static int rehomeTarget(trelTerrain **terArray, int s, float cx, float cz) {
   float best = 0.0f;
   for (int j = 0; j < 7; j++) {
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(j, s, &x, &z);
+    terSlotDelta(j, s, &x, &z);
     float d = (float)sqrt((double)((x - cx) * (x - cx) + (z - cz) * (z - cz)));
-    if (!terArray[j] || !(d < terEditTerScale)) {
+    if (!terArray[j] || !(d < terrainScale)) {
       continue;  // an unloaded neighbour cannot take the face
     }
     if (target < 0 || d < best) {
@@ -99,7 +97,7 @@ static void rebuildInSlot(ArrayList *eVertList, trelTerrain **terArray, int s, i
   trelTerrain *src = terArray[s];
   trelTerrain *dst = terArray[t];
   float x = 0.0f, z = 0.0f;
-  terEditSlotDelta(t, s, &x, &z);
+  terSlotDelta(t, s, &x, &z);
   printf("lowestI: %d\n", t);
   printf("world: (%f, %f)\n", x, z);
   int *idx = getTerFace(src, f);
@@ -166,7 +164,7 @@ static int rehomeEntry(editVert *ev, ArrayList *eVertList, trelTerrain **terArra
     float cx = (g[0][0] + g[1][0] + g[2][0]) * 0.33333334f;
     float cz = (g[0][2] + g[1][2] + g[2][2]) * 0.33333334f;
     float r = (float)sqrt((double)(cx * cx + cz * cz));
-    if (r > terEditTerScale) {
+    if (r > terrainScale) {
       printf("norm >: %f\n", r);
       printf("tf->chunk, tf->face: (%d, %d)\n", s, tf.face);
       sayIntArray("oldIndexes", getTerFace(terArray[s], tf.face), 3);
@@ -314,18 +312,6 @@ void simpleChunkChanging2(ArrayList *eVertList, trelTerrain **terArray, trelGrav
   freeArrayList(moveTargets);
 }
 
-// The three neighbouring slots to search for an edge whose first end lies at this angle.
-static const int *sectorSlots(float angle) {
-  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
-  double a = angle;
-  if (a > 0.0 && a < terEditPi3) return table[0];
-  if (a >= terEditPi3 && a < terEdit2Pi3) return table[1];
-  if (a >= terEdit2Pi3) return table[2];
-  if (a > -terEditPi3 && a <= 0.0) return table[3];
-  if (a > -terEdit2Pi3 && a <= -terEditPi3) return table[4];
-  return table[5];
-}
-
 // The face across the edge v0-v1 in slot s (terFaceAcross), through the stroke's face look-up when there is one.
 static int adjFaceInSlot(trelTerrain **terArray, int s, int ignoreFace, int v0, int v1) {
   const int *around = nullptr;
@@ -349,8 +335,8 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
   }
   float *p0 = getTerVertLoc(centre, v0);
   float *p1 = getTerVertLoc(centre, v1);
-  float angle = (float)atan2((double)p0[2], (double)p0[0]);
-  const int *slots = sectorSlots(angle);
+  int slots[3] = {0, 0, 0};
+  terBorderSlots(p0, slots);  // the neighbours that can hold the edge's first end
   // At a corner of three chunks a neighbour may hold both ends of the edge on faces of its own while the face
   // across the edge lives in the next one: only copies with no face in any slot are an impossible state.
   int vertsFound = 0;
@@ -361,7 +347,7 @@ int adjFace2(trelTerrain **terArray, int ignoreFace, int v0, int v1) {
       continue;
     }
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(c, 0, &x, &z);
+    terSlotDelta(c, 0, &x, &z);
     float q0[3] = {p0[0] - x, p0[1], p0[2] - z};
     float q1[3] = {p1[0] - x, p1[1], p1[2] - z};
     int i0 = -1, i1 = -1;

@@ -15,7 +15,7 @@ int editVertNumCopies(const editVert *eVert) {
 // Distance between a point of slot a's frame and a point of slot b's frame.
 static float slotPointDist(const float *pa, int a, const float *pb, int b) {
   float x = 0.0f, z = 0.0f;
-  terEditSlotDelta(a, b, &x, &z);
+  terSlotDelta(a, b, &x, &z);
   float d[3] = {pa[0] + x - pb[0], pa[1] - pb[1], pa[2] + z - pb[2]};
   return vectNorm(d, 3);
 }
@@ -23,7 +23,7 @@ static float slotPointDist(const float *pa, int a, const float *pb, int b) {
 // 1 when the two points are surely farther apart than r: the squared sum decides it without the root.
 static int beyond(const float *pa, int a, const float *pb, int b, float r) {
   float x = 0.0f, z = 0.0f;
-  terEditSlotDelta(a, b, &x, &z);
+  terSlotDelta(a, b, &x, &z);
   float d[3] = {pa[0] + x - pb[0], pa[1] - pb[1], pa[2] + z - pb[2]};
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > r * r * 1.001f;
 }
@@ -38,7 +38,7 @@ void fillEditVert(trelTerrain **terArray, editVert *eVert) {
       continue;
     }
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(c, c0, &x, &z);
+    terSlotDelta(c, c0, &x, &z);
     int hit = -1;
     int base = 0;
     if (terEditFindCopy(terArray, c, p, x, z, &hit)) {
@@ -152,7 +152,7 @@ static void pairSightings(ArrayList *vertList, trelTerrain **terArray, ArrayList
         continue;
       }
       float x = 0.0f, z = 0.0f;
-      terEditSlotDelta(o[0], sSlot, &x, &z);
+      terSlotDelta(o[0], sSlot, &x, &z);
       float *op = getTerVertLoc(terArray[o[0]], o[1]);
       float d[3] = {op[0] + x - sp[0], op[1] - sp[1], op[2] + z - sp[2]};
       if (terNearDelta(d)) {

@@ -42,7 +42,7 @@ void simpleSmooth(editVert *eVert, trelTerrain **terArray, float scalar) {
       continue;
     }
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(s, c0, &x, &z);
+    terSlotDelta(s, c0, &x, &z);
     count += gatherNeighbours(terArray, s, eVert->vertIs[k], x, z, total);
   }
   if (count == 0) {

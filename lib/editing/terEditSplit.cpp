@@ -231,7 +231,7 @@ static int completeAcrossBorder(trelTerrain **terArray, const todoEdge *te, Arra
       continue;
     }
     float x = 0.0f, z = 0.0f;
-    terEditSlotDelta(s, t, &x, &z);
+    terSlotDelta(s, t, &x, &z);
     float q0[3] = {p0[0] + x, p0[1], p0[2] + z};
     float q1[3] = {p1[0] + x, p1[1], p1[2] + z};
     int w0 = terVertIndex(ter, q0);
@@ -282,7 +282,7 @@ void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *n
     ev->faceList = nullptr;
     float *p = getTerVertLoc(terArray[nv.chunk], nv.vert);
     float ox = 0.0f, oz = 0.0f;
-    terEditSlotDelta(nv.chunk, 0, &ox, &oz);
+    terSlotDelta(nv.chunk, 0, &ox, &oz);
     int n = arrayListGetLength(newVertList);
     for (int j = r + 1; j < n; j++) {
       newVert *o = (newVert *)arrayListDataPointer(newVertList, j);
@@ -291,7 +291,7 @@ void registerNewVerts(ArrayList *eVertList, trelTerrain **terArray, ArrayList *n
       }
       float *q = getTerVertLoc(terArray[o->chunk], o->vert);
       float qx = 0.0f, qz = 0.0f;
-      terEditSlotDelta(o->chunk, 0, &qx, &qz);
+      terSlotDelta(o->chunk, 0, &qx, &qz);
       float d[3] = {p[0] - q[0] + ox - qx, p[1] - q[1], p[2] - q[2] + oz - qz};
       if (terNearDelta(d)) {
         ev->chunkIs[1] = o->chunk;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "logNotice.h"
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
 
 unsigned terRecoverIntervalMs = 30000;
 double terRecoverTicBudgetMs = 1.0;
@@ -37,11 +39,12 @@ struct recStaged {
   int staged;
 };
 
-// The world's other files (terRecoverAddFile), registered once at start-up; kept across terRecoverShutdown.
+// The world's other files (terRecoverAddFile), registered once at start-up, after the reset (terRecoverReset
+// forgets them, as a fresh start knows none).
 static terRecoverFile recFiles[terRecoverMaxFiles];
 static int recNumFiles = 0;
 
-// Autosave state (see the header): made on first use, released by terRecoverShutdown.
+// Autosave state (see the header): made on first use, released by terRecoverReset.
 static ArrayList *recWritten = nullptr;  // of recChunk
 static ArrayList *recStage = nullptr;    // of recStaged; null when no snapshot is being staged
 static ArrayList *recDropping = nullptr; // of recChunk: chunks a streaming step with saving on is about to save
@@ -215,31 +218,6 @@ void terRecoverFileSaved(const char *name) {
 
 // ---- the staged autosave ----
 
-// The chunk's file bytes, exactly as saveTerrainFiles writes them.
-static char *recChunkBytes(trelTerrain *ter, int *size) {
-  int n = 16 + 20 * ter->numVerts + 12 * ter->numFaces;
-  char *bytes = (char *)malloc((size_t)n);
-  if (!bytes) {
-    printf("Recovery: out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  memcpy(bytes, header, sizeof(header));
-  int at = 16;
-  ArrayList *lists[2] = {ter->verts, ter->faces};
-  for (ArrayList *list : lists) {
-    for (ArrayList *block = list; block != nullptr; block = block->next) {
-      int len = block->curEles * block->eleSize;
-      if (at + len > n) break;  // counts that disagree with the lists: the file is cut, never overrun
-      memcpy(bytes + at, arrayListData(block), (size_t)len);
-      at += len;
-    }
-  }
-  *size = at;
-  return bytes;
-}
-
 static void recStagedDrop(recStaged *s) {
   if (s->staged) {
     char path[recPathMax] = {0};
@@ -290,7 +268,7 @@ static void recSnapshotChunk(trelTerrain *t) {
   }
   if (recWrittenRevision(a, b) == t->revision) return;
   recStaged s = {a, b, t->revision, -1, 0, nullptr, 0, 0};
-  s.bytes = recChunkBytes(t, &s.size);
+  s.bytes = terChunkBytes(t, &s.size);
   recStageAdd(&s);
 }
 
@@ -328,20 +306,21 @@ static void recSnapshot(ArrayList *terList) {
   if (recStage != nullptr && mkdir(terRecoverDir(), 0755) != 0 && errno != EEXIST) {
     printf("Recovery: cannot create the folder %s\n", terRecoverDir());
   }
+  // The copy is taken: what changes from now on waits for the next autosave.
+  if (recStage != nullptr) printf("Recovery: autosave begun, %d chunks\n", arrayListGetLength(recStage));
 }
 
 static int recWriteStage(recStaged *s) {
   char path[recPathMax] = {0};
   recEntryPath(path, sizeof(path), terRecoverDir(), s, ".stage");
-  FILE *file = fopen(path, "wb");
-  int ok = file != nullptr && fwrite(s->bytes, 1, (size_t)s->size, file) == (size_t)s->size;
-  ok = file != nullptr && fflush(file) == 0 && ok;
-#ifdef __linux__
+  // The durable write's steps (trelFile.h) without the flush to the disk: a power cut may lose the last
+  // autosave, which a flush per file in every autosave would cost each time.
+  int fd = -1;
+  int ok = trelFileCreateTemp(path, &fd) == trelFileOk && trelFileWriteAll(fd, s->bytes, (size_t)s->size);
   // Starts the write-out now, in a tic whose budget counts it: otherwise the file system does it inside the
   // rename that replaces the old file, and the commit's tic pays for every file at once.
-  if (ok) sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-  ok = (file == nullptr || fclose(file) == 0) && ok;
+  if (ok) trelFileStartWriteBack(fd);
+  ok = (fd < 0 || trelFileFinish(fd, 0)) && ok;
   if (!ok) {
     printf("Recovery: cannot write %s; the chunk is tried again at the next autosave\n", path);
     remove(path);
@@ -458,13 +437,7 @@ int terRecoverBusy(void) { return recStage != nullptr || recClosing != nullptr; 
 
 // The chunks of the list as one array, for a batch save (one folder flush for all of them).
 static trelTerrain **recChunkArray(int capacity) {
-  trelTerrain **out = (trelTerrain **)malloc((size_t)(capacity > 0 ? capacity : 1) * sizeof(trelTerrain *));
-  if (!out) {
-    printf("Recovery: out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
-  return out;
+  return (trelTerrain **)trelAlloc((size_t)(capacity > 0 ? capacity : 1) * sizeof(trelTerrain *), "Recovery");
 }
 
 void terRecoverStreamOut(ArrayList *terList, const int centre[2], int radius, int saving) {
@@ -539,30 +512,6 @@ void terRecoverDropSession(void) {
 }
 
 // ---- start-up ----
-
-static int recParseHalf(const char *s, int len, int *out) {
-  int i = s[0] == '-' ? 1 : 0;
-  if (i >= len) return 0;
-  long long v = 0;
-  for (; i < len; i++) {
-    if (s[i] < '0' || s[i] > '9' || v > 100000000000LL) return 0;
-    v = v * 10 + (s[i] - '0');
-  }
-  v = s[0] == '-' ? -v : v;
-  if (v < -2147483647LL - 1 || v > 2147483647LL) return 0;
-  *out = (int)v;
-  return 1;
-}
-
-// The coordinates of a chunk file name, as the world's listing reads them (only the spelling a save writes).
-static int recNameCoords(const char *name, int *a, int *b) {
-  int len = (int)strlen(name);
-  if (len < 2 || len % 2 != 0 || len >= recNameMax) return 0;
-  if (!recParseHalf(name, len / 2, a) || !recParseHalf(name + len / 2, len / 2, b)) return 0;
-  char canon[recNameMax] = {0};
-  terrainFileName(canon, sizeof(canon), "", *a, *b);
-  return strcmp(canon, name) == 0;
-}
 
 static int recEndsWith(const char *name, const char *suffix) {
   size_t n = strlen(name), k = strlen(suffix);
@@ -681,7 +630,7 @@ static void recScanFolder(const char *folder, ArrayList *chunkNames) {
       printf("Recovery: removed the unfinished file %s\n", path);
       continue;
     }
-    if (!recNameCoords(name, &a, &b)) continue;  // not a chunk's: the other files are looked at by name
+    if (terChunkName(name, &a, &b) != 1) continue;  // not a chunk's: the other files are looked at by name
     int seen = 0;
     for (int k = 0; k < arrayListGetLength(chunkNames) && !seen; k++) {
       seen = strcmp((const char *)ArrayListElePtr(chunkNames, k), name) == 0;
@@ -706,7 +655,7 @@ void terRecoverScan(terRecoverOffer *offer) {
   for (int i = 0; i < n; i++) {
     const char *name = (const char *)ArrayListElePtr(chunkNames, i);
     int a = 0, b = 0;
-    recNameCoords(name, &a, &b);
+    terChunkName(name, &a, &b);
     recScanChunk(offer, name, a, b);
   }
   freeArrayList(chunkNames);
@@ -828,7 +777,7 @@ void terRecoverTimeText(char *out, int outSize, time_t when, time_t now) {
   }
 }
 
-void terRecoverShutdown(void) {
+void terRecoverReset(void) {
   recStageAbort();
   while (arrayListGetLength(recClosing) > 0) recCloseSome(recNowMs());
   freeArrayList(recClosing);
@@ -838,6 +787,7 @@ void terRecoverShutdown(void) {
   recWritten = recDropping = nullptr;
   recNextMs = 0;
   recDue = 0;
+  recNumFiles = 0;
   for (int f = 0; f < terRecoverMaxFiles; f++) {
     recFileWritten[f] = recFileLater[f] = 0;
     recFileHash[f] = 0;

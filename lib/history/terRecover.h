@@ -18,7 +18,7 @@
 extern unsigned terRecoverIntervalMs;  // 30000
 extern double terRecoverTicBudgetMs;   // 1.0
 
-// Autosave state, owned by this module from the first terRecoverTic to terRecoverShutdown:
+// Autosave state, owned by this module from the first terRecoverTic to terRecoverReset:
 //  - the recovery files this run wrote (coords and the revision written), so an unchanged chunk is not
 //    written twice and "Quit without saving" knows what it made;
 //  - for each of the world's other files, the bytes this run last wrote (as a hash);
@@ -98,7 +98,9 @@ void terRecoverLater(terRecoverOffer *offer);
 // "HH:MM" for a time on the day of now (local time), else "YYYY-MM-DD HH:MM".
 void terRecoverTimeText(char *out, int outSize, time_t when, time_t now);
 
-// Releases the module's state; a staged snapshot not yet renamed is dropped with its ".stage" files.
-void terRecoverShutdown(void);
+// The module's reset (start-up, shut-down, the tests' fixtures): its state released, the autosave clock back to
+// its start, no other files registered (the shell registers them after it); a staged snapshot not yet renamed
+// is dropped with its ".stage" files.
+void terRecoverReset(void);
 
 #endif

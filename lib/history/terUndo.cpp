@@ -173,6 +173,16 @@ void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *da
   groupLive = 0;  // the drag's step is no longer the last
 }
 
+static void dropPending(void) {
+  for (int s = 0; s < 7; s++) {
+    if (undoPendingTer[s]) {
+      freeArrayList(undoPending[s].verts);
+      freeArrayList(undoPending[s].faces);
+      undoPendingTer[s] = nullptr;
+    }
+  }
+}
+
 void terUndoClear(void) {
   groupLive = 0;
   for (int i = 0; i < undoCount; i++) {
@@ -183,16 +193,7 @@ void terUndoClear(void) {
   undoCount = 0;
   undoCursor = 0;
   undoBytes = 0;
-}
-
-static void dropPending(void) {
-  for (int s = 0; s < 7; s++) {
-    if (undoPendingTer[s]) {
-      freeArrayList(undoPending[s].verts);
-      freeArrayList(undoPending[s].faces);
-      undoPendingTer[s] = nullptr;
-    }
-  }
+  dropPending();
 }
 
 void terUndoStrokeBegin(trelTerrain **terArray) {
@@ -269,7 +270,13 @@ void terUndoStrokeCommit(void) {
   if (n == 0) {
     return;
   }
-  if (groupLive && undoCount > 0 && undoCursor == undoCount) {
+  // Which chunks a stroke changed, for a reader of the trace (a stroke near a border changes several); a dab of
+  // a drag joins the drag's one undo step.
+  int joins = groupLive && undoCount > 0 && undoCursor == undoCount;
+  printf("Stroke%s: changed chunks", joins ? " (the same drag)" : "");
+  for (int i = 0; i < n; i++) printf(" (%d, %d)", kept[i].coords[0], kept[i].coords[1]);
+  printf("\n");
+  if (joins) {
     addToGroup(&undoSteps[undoCount - 1], kept, n);
     return;
   }

@@ -25,7 +25,8 @@ void terUndoNameNext(const char *name);
 // A step of another module: the history keeps a copy of the size bytes; apply(data, 0) undoes the step and
 // apply(data, 1) redoes it.
 void terUndoPushCustom(void (*apply)(const void *data, int redo), const void *data, int size);
-// A reload (V, Load) clears the history: its copies describe chunks that are no longer there.
+// A reload (V, Load) clears the history: its copies describe chunks that are no longer there. Also the module's
+// reset (start-up, shut-down, the tests' fixtures): a stroke begun and not committed is dropped too.
 void terUndoClear(void);
 
 // Around one stroke: Begin copies the loaded slots before anything changes; Commit keeps the copies of the

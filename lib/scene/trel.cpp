@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelGravity.h"
+#include "trelStruct.h"
+#include "trelStructKeep.h"
+
+int screenDims[2] = {600, 400};
+float near = 4.0f;
+float far = 200.0f;
+int minZoom = 0;
 
 trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;
@@ -33,8 +39,7 @@ static void camStartOrbit(trelCamera *cam, float heading) {
   cam->position[2] = 0.0f;
 }
 
-trelCamera *initCam(trelCharacter *character) {
-  (void)character;
+trelCamera *initCam(void) {
   trelCamera *cam = (trelCamera *)malloc(sizeof(trelCamera));
   cam->followVect = nullptr;
   cam->followChunk = nullptr;
@@ -232,13 +237,31 @@ trelModel *trelFarModel(const trelModel *m) {
 
 // The camera keeps pointers into the unit, so it follows every move without further calls.
 void initSceneCamera(trelGravity *unit) {
-  myCam = initCam(myCharacter);
+  myCam = initCam();
   if (!unit) {
     printf("BUG initSceneCamera: no unit to follow\n");
     return;
   }
   myCam->followVect = unit->position;
   myCam->followChunk = unit->chunkCoords;
+}
+
+void trelSceneReset(void) {
+  closingScene();
+  for (int i = 0; i < arrayListGetLength(entities); i++) free(arrayListGetPointer(entities, i));
+  freeArrayList(entities);
+  entities = nullptr;
+  sceneEntityCount = 0;
+  if (myCam) free(myCam->position);
+  free(myCam);
+  myCam = nullptr;
+  free(myCharacter);
+  myCharacter = nullptr;
+  free(projMatrix);
+  projMatrix = nullptr;
+  startTime = 0;
+  trelStructKeepReset();
+  trelStructReset();
 }
 
 // Shut-down share of the scene: the models and the bones. Camera, character and entities live on.

@@ -55,6 +55,16 @@ const int numFrames = 5;
 const unsigned int TREL_NO_TEX = 0xFFFFFFFFu;
 
 // ---- state ----
+// The window's size in pixels, owned by this module: the projection's aspect comes from it and the panels lay
+// out in it. Set by the shell at start-up and by every resize (uiWindowSized).
+extern int screenDims[2];
+// Camera settings, owned by this module and fixed for the run: the near and far planes of the projection
+// (4 and 200), the least zoom distance (0); and the walk cycle's length in ms (2000).
+extern float near;
+extern float far;
+extern int minZoom;
+extern unsigned int animLength;
+
 // Scene objects, owned by this module: built once at start-up by the shell's myInit (initSceneLists,
 // initSceneModels, initSceneCamera, initBones); the camera, character and entities live to the end of the
 // process, closingScene frees the models, the bones and the bone matrices at shut-down.
@@ -86,7 +96,7 @@ trelModel *trelMakeModel(const char *filename, unsigned int tex);
 void trelFreeModel(trelModel *model);
 
 // Camera and projection.
-trelCamera *initCam(trelCharacter *character);
+trelCamera *initCam(void);
 void genCamTransMatrix3rd(const trelCamera *cam, float *matTrans);
 void genCamTransVect3rd(const trelCamera *cam, float *vect);
 void makeProjMatrix(const trelCamera *cam);
@@ -125,7 +135,12 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
 void initSceneCamera(trelGravity *unit);
 // The far mesh of models[i]'s model m (modelsFar), or null when it has none (or it could not be read).
 trelModel *trelFarModel(const trelModel *m);
+// The models and the bones, at shut-down (trelSceneReset does it too).
 void closingScene(void);
+// The module's reset: every scene object freed (models, entities, the camera, the character, the projection,
+// the bones), the walk cycle at rest, no start-up entities, the placed structures' saved state forgotten
+// (trelStructKeepReset). The window size and the camera settings stay.
+void trelSceneReset(void);
 
 // Bones.
 trelBone *initBone(int frames);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trelCharBones.h"
 
@@ -13,6 +12,7 @@ trelBone *bs[numBones] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 
 float *animMats = nullptr;
 int *charBoneIndexs = nullptr;
 unsigned int startTime = 0;
+unsigned int animLength = 2000;
 
 unsigned int charBoneVerts = 0;
 

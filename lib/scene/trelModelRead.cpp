@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logNotice.h"
+#include "trel/trelFile.h"
 #include "trel/trelRes.h"
 
 // No module state: every read works on its own reader record and scratch arrays.
@@ -301,26 +302,19 @@ static void objEmpty(trelModel *model) {
 // The whole file, or null with the reason printed. An empty file and a binary one are refused here, so a
 // model never vanishes from the scene without a word.
 static char *objLoadFile(const char *filename, size_t *len) {
+  size_t n = 0;
+  int result = trelFileOk;
   char path[4096];
-  FILE *f = filename ? fopen(trelResPath(path, sizeof(path), filename), "rb") : nullptr;
-  if (!f) {
-    snprintf(objWhy, sizeof(objWhy), "%s", strerror(errno));
+  char *buf = filename ? trelFileReadAll(trelResPath(path, sizeof(path), filename), &n, &result) : nullptr;
+  if (filename == nullptr || result == trelFileMissing || result == trelFileFailed) {
+    snprintf(objWhy, sizeof(objWhy), "%s", filename == nullptr ? "no file named" : strerror(errno));
     printf("trelReadModel: cannot open '%s'; the model is left empty\n", filename ? filename : "(null)");
     return nullptr;
   }
-  size_t cap = 1 << 16, n = 0;
-  char *buf = (char *)malloc(cap);
-  size_t got = 0;
-  while ((got = fread(buf + n, 1, cap - n, f)) > 0) {
-    n += got;
-    if (n == cap) {
-      cap *= 2;
-      buf = (char *)realloc(buf, cap);
-    }
-  }
-  int readError = ferror(f);
-  fclose(f);
-  const char *why = readError ? "read error" : n == 0 ? "the file is empty" : nullptr;
+  const char *why = result == trelFileNotRegular ? "not a regular file"
+                    : result != trelFileOk       ? "read error"
+                    : n == 0                     ? "the file is empty"
+                                                 : nullptr;
   for (size_t i = 0; !why && i < n; i++) {
     unsigned char c = (unsigned char)buf[i];
     if ((c < 32 && !isspace(c)) || c == 127) why = "not a text file (it holds control bytes)";

@@ -13,7 +13,6 @@
 
 namespace {
 
-float structTerScale = 18.0f;
 
 struct shapeEntry {
   const trelModel *model;
@@ -94,9 +93,9 @@ const long long structFarChunks = 1000000;  // likewise for a chunk that far fro
 int chunkOver(const int chunk[2], float x, float z, int out[2], float *lx, float *lz) {
   if (!(fabsf(x) < structFarthest && fabsf(z) < structFarthest)) return 0;
   int d[2] = {0, 0};
-  worldToTer(x, z, &d[0], &d[1], structTerScale);
+  worldToTer(x, z, &d[0], &d[1], terrainScale);
   float ox = 0.0f, oz = 0.0f;
-  terToWorldNew(d[0], d[1], &ox, &oz, structTerScale);
+  terToWorldNew(d[0], d[1], &ox, &oz, terrainScale);
   long long a = (long long)chunk[0] + d[0], b = (long long)chunk[1] + d[1];
   if (a < INT_MIN || a > INT_MAX || b < INT_MIN || b > INT_MAX) return 0;
   out[0] = (int)a;
@@ -113,7 +112,7 @@ int groundAround(ArrayList *terList, const int over[2], float lx, float lz, floa
     trelTerrain *ter = findChunk(terList, over[0] + around[k][0], over[1] + around[k][1]);
     if (!ter) continue;
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(around[k][0], around[k][1], &ox, &oz, structTerScale);
+    terToWorldNew(around[k][0], around[k][1], &ox, &oz, terrainScale);
     if (chunkGroundAt(ter, lx - ox, lz - oz, y)) return 1;
   }
   return 0;
@@ -253,8 +252,6 @@ int rayModel(const trelModel *m, const float *p, const float *d, float *best) {
 
 }  // namespace
 
-void trelStructSetTerScale(float terScale) { structTerScale = terScale; }
-
 void trelStructReset(void) {
   shapes.clear();
   settledRevision.clear();
@@ -352,7 +349,7 @@ int trelStructPick(const float *eye, const float *dir, const int eyeChunk[2], fl
     long long da = (long long)e->chunkCoord[0] - eyeChunk[0], db = (long long)e->chunkCoord[1] - eyeChunk[1];
     if (da < -structFarChunks || da > structFarChunks || db < -structFarChunks || db > structFarChunks) return;
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew((int)da, (int)db, &ox, &oz, structTerScale);
+    terToWorldNew((int)da, (int)db, &ox, &oz, terrainScale);
     float pos[3] = {e->loc[0] + ox, e->loc[1], e->loc[2] + oz};
     // A sphere about the model's origin holding its box first: most structures are nowhere near the ray.
     float r2 = 0.0f, c[3];
@@ -387,7 +384,7 @@ int trelStructFootprints(const int chunk[2], const float *pos, float reach, grav
     long long da = (long long)e->chunkCoord[0] - chunk[0], db = (long long)e->chunkCoord[1] - chunk[1];
     if (da < -2 || da > 2 || db < -2 || db > 2) return;  // no structure stands that far over its chunk's edge
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew((int)da, (int)db, &ox, &oz, structTerScale);
+    terToWorldNew((int)da, (int)db, &ox, &oz, terrainScale);
     float c = cosf(e->rots[1]), si = sinf(e->rots[1]);  // the model's x axis turned as the entity draws it
     float mid[2] = {0.5f * (s.lo[0] + s.hi[0]) * e->scale, 0.5f * (s.lo[2] + s.hi[2]) * e->scale};
     gravFootprint f;

@@ -14,11 +14,9 @@ struct trelShape {
 };
 
 // ---- state ----
-// Owned by this module for the whole run, emptied by trelStructReset (tests; the program never needs to):
-// the chunk scale (set once at start-up by trelStructSetTerScale), one shape per model record (made on first
-// use, made again when the record's arrays change), and the revision of every chunk the last
-// trelStructSettle saw.
-void trelStructSetTerScale(float terScale);
+// Owned by this module for the whole run, emptied by trelStructReset (which trelSceneReset runs): one shape per
+// model record (made on first use, made again when the record's arrays change), and the revision of every chunk
+// the last trelStructSettle saw.
 void trelStructReset(void);
 
 // The shape of m; 0 for a model without vertices.

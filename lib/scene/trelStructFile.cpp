@@ -16,6 +16,8 @@
 
 #include "logNotice.h"
 #include "trel.h"
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
 
 int trelStructFileRefused = 0;
 int trelStructLoads = 0;
@@ -56,35 +58,25 @@ void appendRec(std::string *out, const structRec &r) {
   *out += line;
 }
 
-int writeWhole(const std::string &path, const std::string &tmp, const std::string &text) {
-  FILE *f = fopen(tmp.c_str(), "wb");
-  if (!f) {
-    int e = errno;
-    printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), strerror(e));
-    return 0;
-  }
+// The durable write (trelFile.h) through path + ".tmp"; 0, with the step that failed named, on a failure.
+int writeWhole(const std::string &path, const std::string &text) {
+  std::string tmp = path + ".tmp";
   errno = 0;
-  int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
+  int step = trelFileWriteDurably(path.c_str(), text.data(), text.size());
+  const char *why = errno != 0 ? strerror(errno) : "write error";
+  if (step == trelDurableCreate) {
+    printf("trelStructSave: cannot write '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
+  } else if (step == trelDurableFolder) {
+    printf("trelStructSave: '%s' is written, but its folder could not be flushed to the disk; it may not survive "
+           "a power cut\n",
+           path.c_str());
+  } else if (step != trelDurableDone) {
     printf("trelStructSave: error writing '%s'; '%s' left as it was\n", tmp.c_str(), path.c_str());
-    remove(tmp.c_str());
-    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(),
-                   e != 0 ? strerror(e) : "write error");
-    return 0;
   }
-  return 1;
-}
-
-// The rename itself lasts only once the folder is on the disk too.
-void syncFolder(const char *folder) {
-  int fd = open(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  if (step != trelDurableDone) {
+    logNoticeFault("Cannot save %s: %s; the placed structures stay unsaved", path.c_str(), why);
+  }
+  return step;
 }
 
 // ---- reading ----
@@ -239,15 +231,21 @@ long damagedNumber(const char *name) {
   return atol(d);
 }
 
+// The whole file by the file rule (a FIFO under the name cannot stall the game): a trelFileResult.
 int readWhole(const std::string &path, std::string *text) {
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  char buf[65536];
-  size_t got = 0;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, got);
-  int ok = !ferror(f);
-  fclose(f);
-  return ok;
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(path.c_str(), &size, &result);
+  if (bytes) text->assign(bytes, size);
+  free(bytes);
+  return result;
+}
+
+// Why a read by the file rule failed, for the player.
+const char *readFault(int result, int err) {
+  if (result == trelFileNotRegular) return "not a regular file";
+  if (result == trelFileReadError) return "read error";
+  return strerror(err != 0 ? err : EIO);
 }
 
 // The highest N among the kept copies in folder; *same gets the path of a copy that holds exactly bytes
@@ -264,7 +262,7 @@ long damagedCopies(const char *folder, const std::string *bytes, std::string *sa
     struct stat st = {};
     std::string old;
     if (bytes && same->empty() && stat(p.c_str(), &st) == 0 && (size_t)st.st_size == bytes->size() &&
-        readWhole(p, &old) && old == *bytes)
+        readWhole(p, &old) == trelFileOk && old == *bytes)
       *same = p;
   }
   closedir(dir);
@@ -294,7 +292,7 @@ std::string keepDamagedCopy(const char *folder, const std::string &bytes) {
       unlink(path.c_str());
       return "";
     }
-    syncFolder(folder);
+    trelFileSyncFolder(folder);
     return path;
   }
   return "";
@@ -307,7 +305,7 @@ std::string moveDamagedAside(const char *folder, const std::string &path) {
     std::string kept = std::string(folder) + damagedPrefix + std::to_string(n);
     if (link(path.c_str(), kept.c_str()) == 0) {
       if (unlink(path.c_str()) != 0) return "";
-      syncFolder(folder);
+      trelFileSyncFolder(folder);
       return kept;
     }
     if (errno == EEXIST) continue;
@@ -315,7 +313,7 @@ std::string moveDamagedAside(const char *folder, const std::string &path) {
     struct stat st = {};
     if (lstat(kept.c_str(), &st) == 0) continue;
     if (rename(path.c_str(), kept.c_str()) != 0) return "";
-    syncFolder(folder);
+    trelFileSyncFolder(folder);
     return kept;
   }
   return "";
@@ -331,10 +329,9 @@ void clearPlaced(void) {
 }
 
 // A file that cannot be read at all: nothing of it stands, and the next save moves it aside first.
-int unreadable(const std::string &path, int err) {
-  printf("trelStructLoad: cannot read '%s': %s; the world loads without its structures\n", path.c_str(),
-         strerror(err));
-  logNoticeFault("Cannot read %s: %s", path.c_str(), strerror(err));
+int unreadable(const std::string &path, const char *why) {
+  printf("trelStructLoad: cannot read '%s': %s; the world loads without its structures\n", path.c_str(), why);
+  logNoticeFault("Cannot read %s: %s", path.c_str(), why);
   trelStructFileRefused = 1;
   return 0;
 }
@@ -368,7 +365,7 @@ int trelStructSave(const char *folder) {
   std::string path = structPath(folder, "");
   struct stat st = {};
   if (n == 0 && !trelStructFileRefused && lstat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
-  mkdir(folder, 0755);  // exists already in a saved world
+  trelFileEnsureFolder(folder);  // there already in a saved world
   if (trelStructFileRefused && lstat(path.c_str(), &st) == 0) {
     // The stored file could not be read, so no copy of it is kept yet: it goes aside before it is replaced.
     std::string kept = moveDamagedAside(folder, path);
@@ -380,30 +377,21 @@ int trelStructSave(const char *folder) {
     }
     printf("trelStructSave: '%s' could not be read earlier; it is kept as '%s'\n", path.c_str(), kept.c_str());
   }
-  trelStructFileRefused = 0;
-  if (!writeWhole(path, structPath(folder, ".tmp"), text)) return 0;
-  syncFolder(folder);
-  return 1;
+  trelStructFileRefused = 0;  // what stands there now, if anything, is ours
+  return writeWhole(path, text) == trelDurableDone;
 }
 
 int trelStructLoad(const char *folder) {
   std::string path = structPath(folder, "");
   clearPlaced();
   trelStructLoads++;
-  struct stat st = {};
-  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+  std::string text;
+  int result = readWhole(path, &text);
+  if (result == trelFileMissing) {
     trelStructFileRefused = 0;
     return 1;  // nothing placed was ever saved here
   }
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return unreadable(path, errno);
-  std::string text;
-  char buf[65536];
-  size_t got = 0;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  int readError = ferror(f) ? (errno != 0 ? errno : EIO) : 0;
-  fclose(f);
-  if (readError) return unreadable(path, readError);
+  if (result != trelFileOk) return unreadable(path, readFault(result, errno));
   structReader r = {path.c_str(), 0, 0, 0, 0};
   std::vector<structRec> recs;
   int ok = parseText(&r, text, &recs);
@@ -438,8 +426,7 @@ char *trelStructFileText(int *size) {
   if (!entities) return nullptr;
   std::string text;
   placedText(&text);
-  char *out = (char *)malloc(text.size() + 1);
-  if (!out) return nullptr;
+  char *out = (char *)trelAlloc(text.size() + 1, "trelStructFileText()");
   memcpy(out, text.data(), text.size() + 1);
   *size = (int)text.size();
   return out;
@@ -449,8 +436,9 @@ int trelStructFileCheck(const char *path) {
   structReader r = {path, 0, 0, 0, 0};
   std::string text;
   std::vector<structRec> recs;
-  if (!readWhole(std::string(path), &text)) {
-    printf("trelStructLoad: cannot read '%s': %s\n", path, strerror(errno != 0 ? errno : EIO));
+  int result = readWhole(std::string(path), &text);
+  if (result != trelFileOk) {
+    printf("trelStructLoad: cannot read '%s': %s\n", path, readFault(result, errno));
     return 0;
   }
   return parseText(&r, text, &recs);

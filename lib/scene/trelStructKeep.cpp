@@ -68,6 +68,14 @@ bool sameAsCounted(void) {
 
 }  // namespace
 
+void trelStructKeepReset(void) {
+  savedRecs.clear();
+  countedRecs.clear();
+  countedUnsaved = 0;
+  counted = false;
+  trelStructFileRefused = 0;
+}
+
 void trelStructMarkSaved(void) {
   savedRecs = placedRecs();
   std::sort(savedRecs.begin(), savedRecs.end(), recLess);

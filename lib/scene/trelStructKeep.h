@@ -8,6 +8,8 @@
 // structure stands and none is saved), and a cache of the last count.
 
 void trelStructMarkSaved(void);
+// As before the first read: nothing saved, nothing counted, no file refused (trelSceneReset).
+void trelStructKeepReset(void);
 // Placed structures that differ from what world/ holds: added, removed, moved or turned ones (a moved one
 // counts once; a rise or sink with the ground under it is not a change of its own). Placing, removing,
 // turning, moving, undoing or redoing one changes it; nothing else does.

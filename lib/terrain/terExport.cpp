@@ -9,9 +9,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "logNotice.h"
+#include "trel/trelFile.h"
 
 enum { expPathMax = 4096, expBufBytes = 1 << 20, expLineMax = 256 };
 
@@ -91,8 +93,21 @@ static void setWhy(char *why, int whySize, const char *what, const char *path, i
   if (why != nullptr && whySize > 0) snprintf(why, (size_t)whySize, "%s %s: %s", what, path, strerror(err));
 }
 
+// The temporary files are made by the durable write's rule (never through a link, never blocking); an export is
+// not the world, so they are not flushed to the disk one by one.
+static FILE *expCreate(const char *tmpPath) {
+  int fd = -1;
+  if (trelFileCreateTemp(tmpPath, &fd) != trelFileOk) {
+    if (errno == 0) errno = EEXIST;  // the name is another kind of file
+    return nullptr;
+  }
+  FILE *f = fdopen(fd, "wb");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 static int expOpen(expWriter *w, const char *tmpPath, const char *mtlName) {
-  w->file = fopen(tmpPath, "wb");
+  w->file = expCreate(tmpPath);
   if (w->file == nullptr) return 0;
   w->buf = (char *)malloc(expBufBytes);
   w->used = 0;
@@ -186,44 +201,45 @@ static int expClose(expWriter *w) {
 }
 
 static int writeWhole(const char *path, const char *data, size_t n) {
-  FILE *f = fopen(path, "wb");
-  if (f == nullptr) return 0;
-  size_t put = n > 0 ? fwrite(data, 1, n, f) : 0;
-  int err = put != n ? (errno != 0 ? errno : EIO) : 0;
-  if (fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  int fd = -1;
+  if (trelFileCreateTemp(path, &fd) != trelFileOk) {
+    if (errno == 0) errno = EEXIST;
+    return 0;
+  }
+  int err = trelFileWriteAll(fd, data, n) ? 0 : (errno != 0 ? errno : EIO);
+  if (!trelFileFinish(fd, 0) && err == 0) err = errno != 0 ? errno : EIO;
   errno = err;
   return err == 0;
 }
 
-// The whole file at path (the caller frees it), or null with errno set.
-static char *readWhole(const char *path, size_t *n) {
-  FILE *f = fopen(path, "rb");
-  if (f == nullptr) return nullptr;
-  std::vector<char> all;
-  char part[65536];
-  size_t got = 0;
-  while ((got = fread(part, 1, sizeof(part), f)) > 0) all.insert(all.end(), part, part + got);
-  int err = ferror(f) ? EIO : 0;
-  fclose(f);
-  if (err != 0 || all.empty()) {
-    errno = err != 0 ? err : ENODATA;
-    return nullptr;
+// The whole file at path by the file rule (the caller frees it), or null with errno set; *regular is 0 when the
+// name is a FIFO, a device or a folder (never opened).
+static char *readWhole(const char *path, size_t *n, int *regular) {
+  int result = trelFileOk;
+  char *all = trelFileReadAll(path, n, &result);
+  *regular = result != trelFileNotRegular;
+  if (all != nullptr && *n == 0) {
+    free(all);
+    all = nullptr;
+    errno = ENODATA;
+  } else if (result == trelFileReadError) {
+    errno = EIO;
   }
-  char *out = (char *)malloc(all.size());
-  if (out == nullptr) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  memcpy(out, all.data(), all.size());
-  *n = all.size();
-  return out;
+  return all;
 }
 
 // The material and the atlas beside the OBJ (under temporary names); 1 written.
 static int expSideFiles(const char *mtlTmp, const char *pngTmp, const char *mtlPath, const char *pngPath,
                         const char *atlasPath, char *why, int whySize) {
   size_t atlasBytes = 0;
-  char *atlas = readWhole(atlasPath, &atlasBytes);
+  int regular = 1;
+  char *atlas = readWhole(atlasPath, &atlasBytes, &regular);
+  if (atlas == nullptr && !regular) {
+    if (why != nullptr && whySize > 0) {
+      snprintf(why, (size_t)whySize, "cannot read the terrain atlas %s: not a regular file", atlasPath);
+    }
+    return 0;
+  }
   if (atlas == nullptr) {
     setWhy(why, whySize, "cannot read the terrain atlas", atlasPath, errno);
     return 0;

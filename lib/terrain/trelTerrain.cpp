@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "settings.h"
+#include "trel/trelMem.h"
 
 int terArrayListSize = 250;
+float terrainScale = 18.0f;
+int terrainEdge = 6;
+int terrainViewRadius = 6;
+int savingOn = 0;
+const int chunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 ArrayList *teras = nullptr;
 
 // Exact double constants of the grid: the last bits matter for matching vertex positions across chunks.
@@ -99,12 +104,7 @@ void terMarkEdited(trelTerrain *ter) {
 }
 
 trelTerrain *initTerrain(int edge, int x, int y, float scale) {
-  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
-  if (!ter) {
-    printf("initTerrain(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain *ter = (trelTerrain *)trelAlloc(sizeof(trelTerrain), "initTerrain()");
   ter->chunkCoords[0] = x;
   ter->chunkCoords[1] = y;
   ter->unsaved = 0;
@@ -133,6 +133,43 @@ void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale) {
   *wx = (float)((double)scale * (terCos60 * (3 * tx)));
   *wy = (float)((double)scale * (terSin60 * tx));
   *wy = (float)((double)scale * (terSin60 * (2 * ty)) + *wy);
+}
+
+int terSlotOf(int da, int db) {
+  for (int i = 0; i < 7; i++) {
+    if (chunkArrayCoords[i][0] == da && chunkArrayCoords[i][1] == db) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void terSlotDelta(int a, int b, float *x, float *z) {
+  int da = chunkArrayCoords[a][0] - chunkArrayCoords[b][0];
+  int db = chunkArrayCoords[a][1] - chunkArrayCoords[b][1];
+  terToWorldNew(da, db, x, z, terrainScale);
+}
+
+void terBorderSlots(const float *p, int slots[3]) {
+  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
+  const double third = 1.0471975511965976;
+  const double twoThirds = 2.0943951023931953;
+  double theta = (double)(float)atan2((double)p[2], (double)p[0]);
+  int row = 5;  // theta <= -2pi/3, or NaN
+  if (theta > 0.0 && theta < third) {
+    row = 0;
+  } else if (theta >= third && theta < twoThirds) {
+    row = 1;
+  } else if (theta >= twoThirds) {
+    row = 2;
+  } else if (theta > -third && theta <= 0.0) {
+    row = 3;
+  } else if (theta > -twoThirds && theta <= -third) {
+    row = 4;
+  }
+  for (int i = 0; i < 3; i++) {
+    slots[i] = table[row][i];
+  }
 }
 
 // Tile k lives in atlas cell (k mod 3, k div 3) counted from the image's top-left; cells are a third wide.
@@ -219,6 +256,13 @@ void freeTerrain(trelTerrain *ter) {
   freeArrayList(ter->faces);
   freeArrayList(ter->movedVerts);
   free(ter);
+}
+
+void terReset(void) {
+  freeWorld(teras);
+  teras = nullptr;
+  terHeldFreeAll();
+  savingOn = 0;
 }
 
 void freeWorld(ArrayList *terList) {

@@ -31,8 +31,22 @@ struct trelTerrain {
 };
 
 // ---- state ----
-// Setting, owned by this module: block size of a chunk's vertex and face lists; fixed for the whole run.
+// Settings, owned by this module and fixed for the whole run: block size of a chunk's vertex and face lists;
+// the grid every chunk is made and placed on: terrainScale (18, the circumradius of a chunk's hexagon) and
+// terrainEdge (6, grid steps from a chunk's centre to its corners). Every module reads these two here.
 extern int terArrayListSize;
+extern float terrainScale;
+extern int terrainEdge;
+// Streaming settings, owned by this module: the radius of the loaded hexagon around the unit (6), fixed; and
+// savingOn (0 at start), toggled by the P key: 1 while a streaming step saves the chunks it drops.
+extern int terrainViewRadius;
+extern int savingOn;
+
+// The neighbour slot table, a constant: slot 0 is a chunk itself, slots 1 to 6 its neighbours as
+// chunk-coordinate offsets, in order of decreasing direction angle from 150 degrees.
+extern const int chunkArrayCoords[7][2];
+// The slot whose table entry is the offset (da, db), or -1 when it is not a neighbour's.
+int terSlotOf(int da, int db);
 
 // World, owned by this module (the list owns its chunks): the loaded chunks as pointers to trelTerrain.
 // Made by initTers at start-up, freed and rebuilt by terReloadWorld (the reload command and the pause menu's
@@ -55,6 +69,12 @@ void genHexFaceAL(int radius, ArrayList *faces);
 void terToWorld(int tx, int ty, float *wx, float *wy, float scale);
 void terToWorldNew(int tx, int ty, float *wx, float *wy, float scale);
 void worldToTer(float wx, float wz, int *terX, int *terZ, float scale);
+// The offset (x, z) of slot a's frame from slot b's, at terrainScale: a point of slot a's frame plus the
+// offset is the same point in slot b's frame (y is the same in every frame).
+void terSlotDelta(int a, int b, float *x, float *z);
+// The three neighbour slots that can share a point of a chunk's border, nearest direction first: from the
+// point's direction angle (x towards z) in the chunk's frame, in sectors of 60 degrees.
+void terBorderSlots(const float *p, int slots[3]);
 
 // Atlas tiles (trelTerrain.cpp): a face is drawn with one tile, the one most of its corners carry (corner 0's
 // when all differ), 0 to 8: coordinates interpolated between two cells would smear the cells between them.
@@ -73,9 +93,41 @@ faceEle *getTerFaceEle(trelTerrain *ter, int faceIndex);
 float *terVert(trelTerrain *ter, int vertIndex);
 float *getTerVertLoc(trelTerrain *ter, int vertIndex);
 vertTex *getTerVert(trelTerrain *ter, int vertIndex);
+// terVert without a call for a vertex of the first block (where a generated chunk's vertices all are): the
+// face walks look up three corners per face.
+inline float *terVertFast(trelTerrain *ter, int i) {
+  ArrayList *first = ter->verts;
+  if (i >= 0 && i < first->curEles) {
+    return ((vertTex *)arrayListData(first))[i].loc;
+  }
+  return terVert(ter, i);
+}
 // Counts that read an empty neighbour slot (null) as a chunk with no vertices and no faces.
 int terNumVerts(const trelTerrain *ter);
 int terNumFaces(const trelTerrain *ter);
+
+// The per-slot face walk over a neighbourhood of 7 slots (null for a chunk not loaded): slot 0 first, each
+// chunk's faces in list order. enter(slot, ter, ox, oz) comes first for every loaded slot, with the offset
+// (ox, oz) of its frame from slot 0's, and returns false to pass the slot by; then face(slot, index, f0, f1,
+// f2) sees each of its faces, the corners pointing into the chunk's vertex list (in the slot's own frame).
+template <class Enter, class Face>
+void terForEachSlotFace(trelTerrain *const *terArray, Enter enter, Face face) {
+  for (int s = 0; s < 7; s++) {
+    trelTerrain *ter = terArray[s];
+    float ox = 0.0f, oz = 0.0f;
+    if (!ter) continue;
+    terSlotDelta(s, 0, &ox, &oz);
+    if (!enter(s, ter, ox, oz)) continue;
+    int index = 0;
+    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
+      const faceEle *faces = (const faceEle *)arrayListData(blk);
+      for (int j = 0; j < blk->curEles; j++, index++) {
+        const int *is = faces[j].indexes;
+        face(s, index, terVertFast(ter, is[0]), terVertFast(ter, is[1]), terVertFast(ter, is[2]));
+      }
+    }
+  }
+}
 
 // Change marks: terTouch renews the revision (drawn copies of the chunk are stale); terMarkEdited also marks
 // the chunk unsaved. Every path that changes a loaded chunk's verts or faces calls one of them.
@@ -106,6 +158,10 @@ int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge);
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);
 void freeWorld(ArrayList *terList);
+// The module's reset: the loaded and the held chunks freed (teras null, the save retries' pause back to its
+// first) and savingOn back to 0, as before start-up (initTers
+// then builds the start-up hexagon). The revision counter never goes back.
+void terReset(void);
 
 // The loaded-chunk list (trelTerrainStream.cpp). Distances are hexagonal: max(|da|, |db|, |da + db|).
 long long terHexDistance(int a1, int b1, int a2, int b2);
@@ -160,6 +216,9 @@ int terSetWorldDir(const char *dir);
 // the chunk's unsaved mark. A failed save leaves the previous file as it was and names the file.
 int intStrSize(int i);
 void terrainFileName(char *out, int outSize, const char *relFolder, int a, int b);
+// The chunk's file bytes, exactly as a save writes them: the 16-byte header (numVerts, numFaces, chunkCoords),
+// then the raw vertex and face records of the lists. A fresh buffer the caller frees; *size is its length.
+char *terChunkBytes(trelTerrain *ter, int *size);
 int saveTerrainFiles(trelTerrain *ter, const char *relFolder);  // 1 written, 0 failed (old file kept)
 int saveTerrainList(ArrayList *terList, const char *relFolder);  // chunks written
 // A failed save keeps the reason in the chunk's saveErrno. terSaveTell puts the failures of a batch on screen

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
+
 // Header: numVerts, numFaces, chunkCoords; then 20-byte vertex and 12-byte face records.
 static const long long terHeaderBytes = 16;
 static const long long terVertBytes = 20;
@@ -192,12 +195,7 @@ static int checkFaces(const char *path, trelTerrain *ter) {
 }
 
 static trelTerrain *newEmptyChunk(const int header[4]) {
-  trelTerrain *ter = (trelTerrain *)malloc(sizeof(trelTerrain));
-  if (!ter) {
-    printf("loadTerrainFiles(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain *ter = (trelTerrain *)trelAlloc(sizeof(trelTerrain), "loadTerrainFiles()");
   ter->movedVerts = initArrayList(10, sizeof(int), 10);
   ter->unsaved = 0;
   ter->saveErrno = 0;
@@ -212,11 +210,11 @@ static trelTerrain *newEmptyChunk(const int header[4]) {
   return ter;
 }
 
-// Reads one chunk file whose name says chunk (a, b). Returns the chunk, or null with a message naming
-// the file when it is not a sound chunk file; the file itself is only read.
+// Reads one chunk file (opened by openChunkFile) whose name says chunk (a, b). Returns the chunk, or null with
+// a message naming the file when it is not a sound chunk file; the file itself is only read.
 static trelTerrain *readChunkFile(FILE *file, const char *path, int a, int b) {
-  struct stat st = {};
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat st = {};  // its size, which the header must agree with
+  if (fstat(fileno(file), &st) != 0) {
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return nullptr;
   }
@@ -255,39 +253,22 @@ static void refuseErrno(void) { snprintf(terRefusal, sizeof(terRefusal), "cannot
 // Results of opening and reading one chunk file.
 enum { terFileAdded = 1, terFileOpened = 1, terFileMissing = 0, terFileRejected = -1, terFileUnopenable = -2 };
 
-// Opens path for reading only if it is a regular file (a link is followed only to one): a FIFO or a device
-// named like a chunk is never opened, and the open itself cannot block.
+// Opens path by the file rule (trelFileOpenRead): a FIFO or a device named like a chunk is never opened.
 static int openChunkFile(const char *path, FILE **out) {
-  struct stat st = {};
-  if (lstat(path, &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      return terFileMissing;
-    }
-    refuseErrno();
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-    return terFileUnopenable;
+  int opened = trelFileOpenRead(path, out);
+  if (opened == trelFileMissing) {
+    return terFileMissing;
   }
-  if (S_ISLNK(st.st_mode) && stat(path, &st) != 0) {
-    refuseErrno();
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
-    return terFileUnopenable;
-  }
-  if (!S_ISREG(st.st_mode)) {
+  if (opened == trelFileNotRegular) {
     refuse("is not a chunk file");
     printf("Bug : loadHeader (%s): not a regular file\n", path);
     return terFileRejected;
   }
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  FILE *file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (!file) {
+  if (opened != trelFileOk) {
     refuseErrno();
-    if (fd >= 0) {
-      close(fd);
-    }
     printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", path);
     return terFileUnopenable;
   }
-  *out = file;
   return terFileOpened;
 }
 
@@ -347,16 +328,16 @@ static int parseHalf(const char *s, int len, int *out) {
   return 1;
 }
 
-static int parseChunkName(const char *name, int len, int *a, int *b) {
+// 1, with the coordinates, when name is exactly the name a save writes for chunk (a, b): "0001" is not chunk
+// (0, 1), so two files can never both stand for one chunk.
+static int chunkNameCoords(const char *name, int *a, int *b) {
+  int len = (int)strlen(name);
   int w = len / 2;
-  return parseHalf(name, w, a) && parseHalf(name + w, w, b);
-}
-
-// Only the spelling a save would write is taken ("0001" is not chunk (0, 1)), so two files can never
-// both stand for one chunk. Checked after the cheap coordinate tests, since the scan sees every entry.
-static int isCanonicalName(const char *name, int a, int b) {
+  if (len == 0 || len % 2 != 0 || !parseHalf(name, w, a) || !parseHalf(name + w, w, b)) {
+    return 0;
+  }
   char canon[64] = {0};
-  terrainFileName(canon, sizeof(canon), "", a, b);
+  terrainFileName(canon, sizeof(canon), "", *a, *b);
   return strcmp(canon, name) == 0;
 }
 
@@ -369,18 +350,13 @@ void loadTerrainFilesCoords(ArrayList *terList, const char *directory, const int
     return;
   }
   for (struct dirent *ent = readdir(dir); ent != nullptr; ent = readdir(dir)) {
-    if (!nameIsCandidate(ent->d_name)) {
-      continue;
-    }
-    int len = (int)strlen(ent->d_name);
-    if (len % 2 != 0) {
-      printf("BUG : loadTerrainFiles odd name (%s%s)\n", directory, ent->d_name);
-      continue;
-    }
     int a = 0;
     int b = 0;
-    if (!parseChunkName(ent->d_name, len, &a, &b) || !terInHexagon(a, b, middleCoord, radius) ||
-        !isCanonicalName(ent->d_name, a, b)) {
+    int kind = terChunkName(ent->d_name, &a, &b);
+    if (kind == -1) {
+      printf("BUG : loadTerrainFiles odd name (%s%s)\n", directory, ent->d_name);
+    }
+    if (kind != 1 || !terInHexagon(a, b, middleCoord, radius)) {
       continue;
     }
     char path[TER_PATH_MAX] = {0};
@@ -403,9 +379,8 @@ int loadTerrainOneFilesCoords(ArrayList *terList, const char *directory, const i
 
 int terChunkName(const char *name, int *a, int *b) {
   if (!nameIsCandidate(name)) return 0;
-  int len = (int)strlen(name);
-  if (len % 2 != 0) return -1;
-  return parseChunkName(name, len, a, b) && isCanonicalName(name, *a, *b) ? 1 : 0;
+  if (strlen(name) % 2 != 0) return -1;
+  return chunkNameCoords(name, a, b);
 }
 
 trelTerrain *terReadChunk(const char *directory, int a, int b, int *found) {

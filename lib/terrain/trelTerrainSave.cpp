@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
 #include "logNotice.h"
 
 // Longest path built here: folder, two signed 11-character coordinates, ".tmp".
@@ -29,28 +31,27 @@ static void savePaths(const trelTerrain *ter, const char *relFolder, char *path,
   snprintf(tmpPath, (size_t)tmpSize, "%s.tmp", path);
 }
 
-static int writeAll(int fd, const char *data, size_t bytes) {
-  while (bytes > 0) {
-    ssize_t n = write(fd, data, bytes);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return 0;
-    }
-    data += n;
-    bytes -= (size_t)n;
-  }
-  return 1;
-}
-
-static int writeListRecords(int fd, ArrayList *list) {
-  for (ArrayList *block = list; block != nullptr; block = block->next) {
-    if (!writeAll(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize)) {
-      return 0;
+char *terChunkBytes(trelTerrain *ter, int *size) {
+  long long n = 16;
+  ArrayList *lists[2] = {ter->verts, ter->faces};
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; block != nullptr; block = block->next) {
+      n += (long long)block->curEles * block->eleSize;
     }
   }
-  return 1;
+  char *bytes = (char *)trelAlloc((size_t)n, "terChunkBytes()");
+  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
+  memcpy(bytes, header, sizeof(header));
+  size_t at = sizeof(header);
+  for (ArrayList *list : lists) {
+    for (ArrayList *block = list; block != nullptr; block = block->next) {
+      size_t len = (size_t)block->curEles * (size_t)block->eleSize;
+      memcpy(bytes + at, arrayListData(block), len);
+      at += len;
+    }
+  }
+  *size = (int)n;
+  return bytes;
 }
 
 // 1 when the next bytes of fd are exactly data.
@@ -83,71 +84,31 @@ static void folderPath(const char *relFolder, char *dir, int dirSize) {
   }
 }
 
-// Makes a folder's entries durable: renames and new files in it survive a power cut once this returns 1.
-static int syncFolder(const char *dir) {
-  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return 0;
-  }
-  int ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
-
 // The folder is made when missing (only its last level), so a first save in a fresh place works.
 static void ensureFolder(const char *relFolder) {
   char dir[TER_SAVE_PATH_MAX] = {0};
   folderPath(relFolder, dir, sizeof(dir));
-  struct stat st = {};
-  if (stat(dir, &st) == 0) {
-    return;
+  if (!trelFileEnsureFolder(dir)) {
+    printf("saveTerrainFiles(): cannot create folder %s\n", dir);
   }
-  if (mkdir(dir, 0755) != 0) {
-    if (errno != EEXIST) {
-      printf("saveTerrainFiles(): cannot create folder %s\n", dir);
-    }
-    return;
-  }
-  // The new folder's own entry must reach the disk too, or its files vanish with it.
-  char parent[TER_SAVE_PATH_MAX] = {0};
-  snprintf(parent, sizeof(parent), "%s", dir);
-  char *slash = strrchr(parent, '/');
-  if (slash == nullptr) {
-    snprintf(parent, sizeof(parent), ".");
-  } else {
-    slash[slash == parent ? 1 : 0] = '\0';
-  }
-  syncFolder(parent);
 }
 
-// 1 when path is a regular file holding exactly the bytes a save of ter would write: such a save has
-// nothing to do, so walking away with saving on leaves an unchanged stored chunk untouched.
-static int fileHoldsChunk(const char *path, trelTerrain *ter) {
+// 1 when path is a regular file holding exactly bytes: a save of them has nothing to do, so walking away
+// with saving on leaves an unchanged stored chunk untouched. A link is replaced by a file of its own.
+static int fileHoldsBytes(const char *path, const char *bytes, int size) {
   struct stat st = {};
-  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+  FILE *file = nullptr;
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || (long long)st.st_size != (long long)size ||
+      trelFileOpenRead(path, &file) != trelFileOk) {
     return 0;
   }
-  long long want = 16 + 20LL * ter->numVerts + 12LL * ter->numFaces;
-  if ((long long)st.st_size != want) {
-    return 0;
-  }
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    return 0;
-  }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  int same = readSame(fd, (const char *)header, sizeof(header));
-  ArrayList *lists[2] = {ter->verts, ter->faces};
-  for (ArrayList *list : lists) {
-    for (ArrayList *block = list; same && block != nullptr; block = block->next) {
-      same = readSame(fd, arrayListData(block), (size_t)block->curEles * (size_t)block->eleSize);
-    }
-  }
-  close(fd);
+  int same = readSame(fileno(file), bytes, (size_t)size);
+  fclose(file);
   return same;
 }
 
-// Step 1: the whole chunk into its temporary file, with the write-back started. 0 (and a message) on failure.
+// The steps of the durable write (trelFile.h), each for the whole batch before the next.
+// Writing: the whole chunk into its temporary file, with the write-back started. 0 (and a message) on failure.
 static int writeTemp(terPendingSave *p, const char *relFolder) {
   trelTerrain *ter = p->ter;
   char path[TER_SAVE_PATH_MAX] = {0};
@@ -167,28 +128,24 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
     p->err = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
     return 0;
   }
-  if (fileHoldsChunk(path, ter)) {
+  int size = 0;
+  char *bytes = terChunkBytes(ter, &size);
+  if (fileHoldsBytes(path, bytes, size)) {
+    free(bytes);
     p->same = 1;
     return 1;
   }
-  // Non-blocking and never through a link: a FIFO or device in the temporary file's place cannot stall the game.
-  p->fd = open(tmpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (p->fd < 0) {
-    p->err = errno;
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s)\n", tmpPath);
+  // A FIFO or device in the temporary file's place cannot stall the game.
+  int created = trelFileCreateTemp(tmpPath, &p->fd);
+  if (created != trelFileOk) {
+    p->err = created == trelFileNotRegular ? EEXIST : errno;
+    printf("BUG : saveTerrainFiles() Error Opening File. (%s)%s\n", tmpPath,
+           created == trelFileNotRegular ? "; not a regular file" : "");
+    free(bytes);
     return 0;
   }
-  if (fstat(p->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    p->err = EEXIST;
-    printf("BUG : saveTerrainFiles() Error Opening File. (%s); not a regular file\n", tmpPath);
-    close(p->fd);
-    p->fd = -1;
-    return 0;
-  }
-  int header[4] = {ter->numVerts, ter->numFaces, ter->chunkCoords[0], ter->chunkCoords[1]};
-  int ok = writeAll(p->fd, (const char *)header, sizeof(header));
-  ok = ok && writeListRecords(p->fd, ter->verts);
-  ok = ok && writeListRecords(p->fd, ter->faces);
+  int ok = trelFileWriteAll(p->fd, bytes, (size_t)size);
+  free(bytes);
   if (!ok) {
     p->err = errno;
     printf("BUG : saveTerrainFiles() Error Writing File. (%s); %s left as it was\n", tmpPath, path);
@@ -197,21 +154,17 @@ static int writeTemp(terPendingSave *p, const char *relFolder) {
     unlink(tmpPath);
     return 0;
   }
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Start the write-back now, so the flushes of a batch overlap instead of queueing one after another.
-  sync_file_range(p->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+  trelFileStartWriteBack(p->fd);  // the flushes of a batch overlap instead of queueing one after another
   return 1;
 }
 
-// Step 2: the temporary file is on the disk and closed. 0 (and a message, the file removed) on failure.
+// Flushing: the temporary file is on the disk and closed. 0 (and a message, the file removed) on failure.
 static int flushTemp(terPendingSave *p, const char *relFolder) {
   char path[TER_SAVE_PATH_MAX] = {0};
   char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
   savePaths(p->ter, relFolder, path, sizeof(path), tmpPath, sizeof(tmpPath));
-  int ok = fsync(p->fd) == 0;
+  int ok = trelFileFinish(p->fd, 1);
   p->err = ok ? 0 : errno;
-  ok = (close(p->fd) == 0) && ok;
   p->fd = -1;
   if (!ok) {
     if (p->err == 0) p->err = errno;
@@ -221,7 +174,7 @@ static int flushTemp(terPendingSave *p, const char *relFolder) {
   return ok;
 }
 
-// Step 3: the flushed temporary file takes the chunk file's name in one atomic step.
+// Renaming: the flushed temporary file takes the chunk file's name in one atomic step.
 static int replaceWithTemp(terPendingSave *p, const char *relFolder) {
   char path[TER_SAVE_PATH_MAX] = {0};
   char tmpPath[TER_SAVE_PATH_MAX + 8] = {0};
@@ -242,12 +195,7 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
   if (count <= 0) {
     return 0;
   }
-  terPendingSave *pend = (terPendingSave *)calloc((size_t)count, sizeof(terPendingSave));
-  if (!pend) {
-    printf("saveTerrainFiles(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  terPendingSave *pend = (terPendingSave *)trelAllocZero((size_t)count, sizeof(terPendingSave), "saveTerrainFiles()");
   ensureFolder(relFolder);
   for (int i = 0; i < count; i++) {
     printf("saveTerrainFiles()\n");
@@ -266,7 +214,7 @@ int terSaveChunks(trelTerrain **chunks, int count, const char *relFolder, int *s
   char dir[TER_SAVE_PATH_MAX] = {0};
   folderPath(relFolder, dir, sizeof(dir));
   int folderErr = 0;
-  if (renamed > 0 && !syncFolder(dir)) {
+  if (renamed > 0 && !trelFileSyncFolder(dir)) {
     folderErr = errno != 0 ? errno : EIO;
     // The new files are in place but may not survive a power cut: report them unsaved, so they are tried again.
     printf("BUG : saveTerrainFiles() Error Flushing Folder. (%s); %d chunk files may not be on the disk\n", dir,
@@ -301,12 +249,7 @@ int saveTerrainList(ArrayList *terList, const char *relFolder) {
   if (count == 0) {
     return 0;
   }
-  trelTerrain **chunks = (trelTerrain **)malloc((size_t)count * sizeof(trelTerrain *));
-  if (!chunks) {
-    printf("saveTerrainList(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain **chunks = (trelTerrain **)trelAlloc((size_t)count * sizeof(trelTerrain *), "saveTerrainList()");
   int n = 0;
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **inBlock = (trelTerrain **)arrayListData(block);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "logNotice.h"
-#include "settings.h"
+#include "trel/trelMem.h"
 
 // In 64 bits: coordinates anywhere in int range (a file named near INT_MIN) cannot overflow.
 long long terHexDistance(int a1, int b1, int a2, int b2) {
@@ -106,13 +106,8 @@ static void dropFar(ArrayList *terList, const int middle[2], int radius, int sav
   if (total == 0) {
     return;
   }
-  trelTerrain **far = (trelTerrain **)malloc((size_t)total * sizeof(trelTerrain *));
-  int *saved = (int *)calloc((size_t)total, sizeof(int));
-  if (!far || !saved) {
-    printf("walkOverEdge(): out of memory\n");
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  trelTerrain **far = (trelTerrain **)trelAlloc((size_t)total * sizeof(trelTerrain *), "walkOverEdge()");
+  int *saved = (int *)trelAllocZero((size_t)total, sizeof(int), "walkOverEdge()");
   int n = 0;
   for (ArrayList *block = terList; block != nullptr; block = block->next) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);

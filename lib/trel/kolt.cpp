@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trel/trelMem.h"
+
 // ---- vectors ----
 
 void vectAdd(const float *a, const float *b, float *vSet, int length) {
@@ -229,13 +231,7 @@ void matSquare(float *mat) {
 }
 
 static float *scratchFloats(int count, const char *who) {
-  float *scratch = (float *)calloc(count > 0 ? (size_t)count : 1, sizeof(float));
-  if (!scratch) {
-    printf("%s: out of memory for %d floats\n", who, count);
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
-  return scratch;
+  return (float *)trelAllocZero(count > 0 ? (size_t)count : 1, sizeof(float), who);
 }
 
 void matSquareVar(float *mat, int length) {

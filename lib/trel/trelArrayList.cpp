@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trel/trelMem.h"
+
 // Element storage sits right behind the record, so the record size sets its alignment.
 static_assert(sizeof(ArrayList) % alignof(void *) == 0, "block record must keep pointer alignment");
 static_assert(sizeof(ArrayList) % alignof(double) == 0, "block record must keep double alignment");
@@ -23,12 +25,7 @@ static ArrayList *newBlock(int maxEles, int eleSize, int overflow) {
     fflush(stdout);
     exit(EXIT_FAILURE);
   }
-  ArrayList *block = (ArrayList *)malloc(sizeof(ArrayList) + bytes);
-  if (!block) {
-    printf("initArrayList(): out of memory for %zu bytes\n", sizeof(ArrayList) + bytes);
-    fflush(stdout);
-    exit(EXIT_FAILURE);
-  }
+  ArrayList *block = (ArrayList *)trelAlloc(sizeof(ArrayList) + bytes, "initArrayList()");
   block->curEles = 0;
   block->maxEles = maxEles;
   block->eleSize = eleSize;

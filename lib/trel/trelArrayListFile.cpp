@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "trel/trelArrayList.h"
+#include "trel/trelFile.h"
 
 // A list file may ask for more block storage than it holds (free capacity is normal),
 // but never more than this beyond its own size: a bad header must not make us allocate gigabytes.
@@ -111,8 +112,13 @@ static FILE *rejectListFile(FILE *file, const char *who, const char *path, const
 
 // Opens a list file and checks its header against its size; null (with a message) when unusable.
 static FILE *openListFile(const char *path, const char *who, ListFileHead *head) {
-  FILE *file = fopen(path, "rb");
-  if (!file) {
+  FILE *file = nullptr;
+  int opened = trelFileOpenRead(path, &file);
+  if (opened == trelFileNotRegular) {
+    printf("%s: %s is malformed: not a regular file\n", who, path);
+    return nullptr;
+  }
+  if (opened != trelFileOk) {
     printf("%s: error opening file\n", who);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "logNotice.h"
+#include "trel/trelFile.h"
 #include "trel/trelRes.h"
 
 trelFT2AtlasStruct *trelFT2AtlasData = nullptr;
@@ -27,6 +28,11 @@ int trelAtlasInitFT2(const char *dir) {
   if (err) trelAtlasFail("Free Type Init Error.", "the FreeType library could not start", err);
   char path[4096];
   trelResPath(path, sizeof(path), dir);
+  if (trelFileCheck(path) == trelFileNotRegular) {  // FreeType would open a FIFO and wait on it
+    char detail[4200] = {0};
+    snprintf(detail, sizeof(detail), "the font file '%s' is not a regular file", path);
+    trelAtlasFail("FontError", detail, 0);
+  }
   err = FT_New_Face(trelFT2AtlasData->ftLib, path, 0, &trelFT2AtlasData->ftFace);
   if (err) {
     char detail[4200] = {0};

@@ -1,43 +1,47 @@
-// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch, full screen and resizing.
+// plimbUi: the panel pass, the help panel, the pause menu, the left-click dispatch and resizing.
 #include "plimbUi.h"
-
-#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "logNotice.h"
 #include "terExport.h"
+#include "trel.h"
 #include "trel/trelRes.h"
-#include "main.h"
-#include "mouseEdit.h"
-#include "settings.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
+#include "trelTerrain.h"
 
 enum { helpChars = 64, pauseChars = 128, statusChars = 64, statusPad = 2 };
+
+GLuint uiVertexBuffer = 0, uiUvBuffer = 0, uiAtlasTex = 0;
+
+void uiUseGL(GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex) {
+  uiVertexBuffer = vertexBuffer;
+  uiUvBuffer = uvBuffer;
+  uiAtlasTex = atlasTex;
+}
 
 // Backings behind text drawn over the scene: light enough for black text on the black sky and the ground.
 static const float backingAlpha = 0.75f;
 
 static void uiRect(int x, int y, int w, int h, int color) {
   int r[4] = {x, y, w, h};
-  fillRect(r, getColor(color), screenDims, vertexBuffer);
+  fillRect(r, getColor(color), screenDims, uiVertexBuffer);
 }
 
 static void uiBacking(int x, int y, int w, int h) {
   int r[4] = {x, y, w, h};
   float c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   getColorAlpha(colorUbuDir, backingAlpha, c);
-  fillRect(r, c, screenDims, vertexBuffer);
+  fillRect(r, c, screenDims, uiVertexBuffer);
 }
 
 static void uiText(const trelFont *font, const char *s, int x, int y, int maxChars, int maxWidth, int color) {
   int xy[2] = {x, y};
-  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, s, getColor(color),
-                     maxChars, maxWidth, xy, screenDims);
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, s,
+                     getColor(color), maxChars, maxWidth, xy, screenDims);
 }
 
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
@@ -72,9 +76,8 @@ void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuin
 
 // The button under the pointer, -1 when it is over none (or outside the window).
 static int pauseButtonUnderPointer(const pauseLayoutRects *menu) {
-  if (gWindow == nullptr || SDL_GetMouseFocus() != gWindow) return -1;
   int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);
+  if (uiShell.pointerAt == nullptr || !uiShell.pointerAt(&x, &y)) return -1;
   return pauseMenuHit(x, y, menu).button;
 }
 
@@ -108,16 +111,19 @@ void renderPause(void) {
 static void renderHotBars(const trelFont *font) {
   const int *info = font->atlasInfo;
   if (myUis.minimized[minItemS] != -1) {
-    if (actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr) renderStruture();
-    drawHotScroll(&myUis.itemScroll, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, info,
+    if (actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr &&
+        uiShell.drawStructurePreview != nullptr) {
+      uiShell.drawStructurePreview();
+    }
+    drawHotScroll(&myUis.itemScroll, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas, info,
                   actionBarSelected == 0);
   }
   if (myUis.minimized[minGlobS] != -1) {
-    drawHotScroll1(&myUis.globScroll, myTextures, screenDims, vertexBuffer, uvBuffer, font->alphabetTex,
+    drawHotScroll1(&myUis.globScroll, myTextures, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex,
                    font->gDivAtlas, info, actionBarSelected == 1);
   }
   if (myUis.minimized[minCheatS] != -1) {
-    drawHotScroll2(&myUis.cheatScroll, myCheats, screenDims, vertexBuffer, uvBuffer, font->alphabetTex,
+    drawHotScroll2(&myUis.cheatScroll, myCheats, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex,
                    font->gDivAtlas, info, actionBarSelected == 2);
   }
 }
@@ -149,13 +155,14 @@ static void renderStacked(const trelFont *font) {
     if (myUis.minimized[id] == -1) continue;
     if (id == minCreate) {
       int editing = mouseClickEle == 1;
-      drawCreateItem(&myUis.createItem, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+      drawCreateItem(&myUis.createItem, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
                      font->atlasInfo, editing ? mouseClickSub : -1, editing ? mouseClickCursor : 0);
     } else if (id == minInv) {
-      drawInv(&myUis.inventory, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas,
+      drawInv(&myUis.inventory, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
               font->atlasInfo);
     } else if (id == minHelp) {
-      drawHelp(&myUis.help, screenDims, vertexBuffer, uvBuffer, font->alphabetTex, font->gDivAtlas, font->atlasInfo);
+      drawHelp(&myUis.help, screenDims, uiVertexBuffer, uiUvBuffer, font->alphabetTex, font->gDivAtlas,
+               font->atlasInfo);
     }
   }
 }
@@ -190,39 +197,6 @@ void uiWindowSized(int w, int h) {
   screenDims[1] = h;
   glViewport(0, 0, w, h);
   uiLayout();
-}
-
-// The windowed place and size to go back to when full screen ends (set on entering it).
-static int windowedXYWH[4] = {65, 24, 0, 0};
-
-void switchFullScreen(void) {
-  if (fullScreen == 0) {
-    // The size of the display the window is on, whatever it is, from that display's corner.
-    int display = SDL_GetWindowDisplayIndex(gWindow);
-    if (display < 0) display = 0;
-    SDL_DisplayMode mode;
-    SDL_Rect bounds = {0, 0, fullDims[0], fullDims[1]};
-    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
-      fullDims[0] = mode.w;
-      fullDims[1] = mode.h;
-    }
-    SDL_GetDisplayBounds(display, &bounds);
-    SDL_GetWindowPosition(gWindow, &windowedXYWH[0], &windowedXYWH[1]);
-    windowedXYWH[2] = screenDims[0];
-    windowedXYWH[3] = screenDims[1];
-    SDL_SetWindowPosition(gWindow, bounds.x, bounds.y);
-    SDL_SetWindowSize(gWindow, fullDims[0], fullDims[1]);
-    SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
-    uiWindowSized(fullDims[0], fullDims[1]);
-  } else {
-    int w = windowedXYWH[2] > 0 ? windowedXYWH[2] : regDims[0];
-    int h = windowedXYWH[3] > 0 ? windowedXYWH[3] : regDims[1];
-    SDL_SetWindowFullscreen(gWindow, 0);
-    SDL_SetWindowSize(gWindow, w, h);
-    SDL_SetWindowPosition(gWindow, windowedXYWH[0], windowedXYWH[1]);
-    uiWindowSized(w, h);
-  }
-  fullScreen = fullScreen == 0 ? 1 : 0;
 }
 
 // The pause menu's Export: the loaded chunks as they stand (unsaved edits too) beside the world folder.
@@ -262,7 +236,9 @@ void clickUiRelease(int x, int y) {
     case pauseResume: gameState = 1; break;
     case pauseSave: uiWorldCommand(uiWorldSave); break;
     case pauseLoad: uiReloadRequest(0); break;  // asks first when something is unsaved
-    case pauseFullScreen: switchFullScreen(); break;
+    case pauseFullScreen:
+      if (uiShell.toggleFullScreen != nullptr) uiShell.toggleFullScreen();
+      break;
     case pauseExport: pauseExportTerrain(); break;
     case pauseQuit: uiQuitRequest(); break;
     default: break;

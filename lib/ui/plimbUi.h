@@ -49,6 +49,36 @@ struct trelCheat {
   int id;  // the tool a right click on the terrain runs
 };
 
+// Settings of the panels, owned by this module: gameState (1 playing, 2 paused: the pause menu is up; Escape
+// toggles it), actionBarSelected (the hot bar the digit keys act on: 0 items, 1 texture brushes, 2 terrain
+// brushes; 2 at start) and the pause menu's own place as shares of the window (fixed).
+extern int gameState;
+extern int actionBarSelected;
+extern float pausePercent[4];
+
+// What the panels ask of the program shell, which fills these at start-up: the shell's own work (the world's
+// files, the unit, the loop, the window) never runs in the panels' code. A call left null does nothing
+// (stopping then reads 0). Owned here; tests fill their own.
+// The world's commands (worldCommand): one function of the shell for the keys, the pause menu and the prompts.
+// uiWorldSave: everything to the world folder, 1 when all of it was written; uiWorldReload: it all back from
+// there (uiWorldReloadTraced: with V's trace lines); uiWorldPlaceUnit: the unit placed after its ground was
+// replaced (Restore).
+enum uiWorldAction { uiWorldSave, uiWorldReload, uiWorldReloadTraced, uiWorldPlaceUnit };
+struct uiShellCalls {
+  int (*worldCommand)(int action);     // a uiWorldAction; its result as above
+  void (*stop)(void);                  // the main loop ends after this pass
+  int (*stopping)(void);               // 1 once stop was asked for
+  void (*toggleFullScreen)(void);      // the pause menu's FullScreen
+  void (*drawStructurePreview)(void);  // the structure at the pointer, drawn under the item bar
+  // The item form's picture of models[model] in the window rectangle rect (x, y, w, h, top-left origin);
+  // while it is null the form shows an empty frame.
+  void (*drawItemModel)(int model, const int rect[4]);
+  int (*pointerAt)(int *x, int *y);    // the pointer's window pixel; 0 when the window does not have it
+};
+extern uiShellCalls uiShell;
+// uiShell.worldCommand(action), or 0 when the shell handed none over.
+int uiWorldCommand(int action);
+
 // Panel state: filled once by initUI at start-up; lives for the whole run. Only the form and the inventory
 // move (dragged); the minimized flags change by keys and the form's close mark; the indexes by the hot-bar keys.
 extern userUis myUis;
@@ -61,7 +91,8 @@ extern int maxHealth, curHealth, maxMana, curMana;
 extern int mouseClickEle;
 extern int mouseClickSub;
 extern int mouseClickCursor;
-// The form's and the inventory's rectangles as stated (set by initUI) or as last dropped (uiDrop); every
+// The form's and the inventory's home rectangles: their own places (set by initUI), or where they were last
+// dropped (uiDrop); every
 // layout fits them to the window again, so a panel goes back to its place when the window grows.
 extern int uiFormHome[4];
 extern int uiInvHome[4];
@@ -98,6 +129,9 @@ extern ArrayList *myCheatList;
 
 // GL-free logic (plimbUiLogic.cpp).
 void initUI(void);
+// The module's reset: no prompt, the bag and the bars' lists freed, every panel, click and setting back to its
+// start value, no shell calls (the shell fills them again). Then initInv and initUI build the panels anew.
+void uiReset(void);
 
 // Layout rule for any panel (plimbUiLayout.cpp): want (X, Y, W, H) is kept when it lies inside area
 // (X, Y, W, H); otherwise it moves the least distance that brings it inside; a side longer than the area's
@@ -105,6 +139,9 @@ void initUI(void);
 void plimbFitRect(const int want[4], const int area[4], int out[4]);
 // The same inside the whole window (0, 0, screenDims).
 void plimbFitScreen(const int want[4], int out[4]);
+// The hit test of every panel, bar and button: 1 when window pixel (x, y) is one of the pixels rectangle
+// (X, Y, W, H) fills, x from X to X + W - 1 and y from Y to Y + H - 1 (plimbUiLogic.cpp).
+int plimbRectHas(const int r[4], int x, int y);
 
 // Cell sizes (width, height) of the 16- and 32-pixel fonts that the layout and the clicks measure with:
 // set once from the built atlases by uiUseFonts before initUI; the defaults are Ubuntu Mono's.
@@ -114,7 +151,7 @@ extern int uiGlyph32[2];
 // Places every panel for the window screenDims (plimbUiLayout.cpp): at start-up and after each resize.
 // Along the top, right of the hot square, a band of two rows holds the lines of text: the status lines
 // (uiStatusTake) on the first, the newest notice on the second; no panel starts in it. The help panel, the
-// form and the inventory keep their stated (or dropped) places where they fit, below the band; the hot bars
+// form and the inventory keep their own (or dropped) places where they fit, below the band; the hot bars
 // keep theirs when all three fit, else they make one row along the bottom edge right of the help panel,
 // scaled to fit; right above the bars a row is kept for a status line of theirs (uiBarStatus); the form and
 // the inventory stay between the band and that row, cut shorter where the window is low.
@@ -143,8 +180,8 @@ void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]);
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]);
 
 // The pause menu as drawn and clicked: the title "Paused" and one button per label, top to bottom, 10 pixels
-// apart; as wide as its longest text needs and as high as its buttons, centred where the stated panel
-// (pausePercent of the window) had its middle, and kept inside the window. A button acts when the left
+// apart; as wide as its longest text needs and as high as its buttons, centred where the panel's own place
+// (pausePercent of the window) has its middle, and kept inside the window. A button acts when the left
 // button is released over the button it was pressed on.
 enum pauseActions { pauseResume, pauseSave, pauseLoad, pauseFullScreen, pauseExport, pauseQuit, pauseButtons };
 extern const char *pauseLabels[pauseButtons];
@@ -251,14 +288,7 @@ int uiPromptKey(int key);                // 1 when a prompt is up (the key was i
 int uiPromptClick(int x, int y, int gw); // likewise for a left press
 void uiPromptAct(int button);
 void uiRecoverStartUp(void);  // the recovery panel when world-recovery/ offers edits
-void uiPromptShutdown(void);
-
-// The world's commands live in the shell, which hands them over once at start-up (one function for the keys,
-// the pause menu and the prompts): save everything to the world folder (1 when all of it was written),
-// reload it (traced: with V's trace lines), and place the unit after its ground was replaced.
-enum uiWorldAction { uiWorldSave, uiWorldReload, uiWorldReloadTraced, uiWorldPlaceUnit };
-void uiSetWorldCommand(int (*command)(int action));
-int uiWorldCommand(int action);  // 0 when no command was handed over
+void uiPromptReset(void);     // no prompt up, no reload asked for; the offer's chunks released (uiReset)
 
 // What the world folder lacks, as the player reads it: "N chunks, M structures, K items", only the non-zero
 // parts, the first number followed by firstWord ("unsaved " in the reload prompt); "" when nothing.
@@ -272,6 +302,10 @@ void renderNotices(void);     // the player's notice lines (logNotice), in the t
 int uiNoticesFading(void);    // 1 while a notice line fades out: the frames between tics differ
 
 // GL side (plimbUi.cpp, plimbUiHot.cpp).
+// The GL names the panels draw with: the shared vertex and UV buffers and the terrain tile atlas (the hot square
+// shows a cell of it). Made by the shell's GL start-up and handed over once by uiUseGL; 0 until then.
+extern GLuint uiVertexBuffer, uiUvBuffer, uiAtlasTex;
+void uiUseGL(GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex);
 void renderUI2(void);
 void drawHelp(helpUi *help, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer, GLuint atlasTex,
               const float glyphDivAtlas[2], const int *atlasInfo);
@@ -279,7 +313,6 @@ void renderPause(void);
 void clickUi(int x, int y);
 // A left release at (x, y): the pause button pressed acts when the release is over it.
 void clickUiRelease(int x, int y);
-void switchFullScreen(void);
 // The window is now w x h: the viewport, screenDims (panels, clicks, the projection) and the layout follow.
 void uiWindowSized(int w, int h);
 // Takes the built fonts' cell sizes into uiGlyph16 and uiGlyph32.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "plimbUi.h"
-#include "settings.h"
 #include "terEdit.h"
 
 // The int entry at the bar's current index, or -1 when the index is outside the bar.

@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "initGL.h"
-#include "settings.h"
+#include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -96,7 +95,7 @@ void renderHotSquare(void) {
   static const int square[4] = {0, 0, 64, 64};
   // The middle cell of the atlas's bottom row, upright (v = 0 is the image's bottom row).
   static const float cell[8] = {0.33f, 0.33f, 0.66f, 0.33f, 0.66f, 0.0f, 0.33f, 0.0f};
-  render2dAtlasCut(tex0, square, cell, screenDims[0], screenDims[1], vertexBuffer, uvBuffer);
+  render2dAtlasCut(uiAtlasTex, square, cell, screenDims[0], screenDims[1], uiVertexBuffer, uiUvBuffer);
 }
 
 enum { brushLineChars = 48 };

@@ -1,7 +1,7 @@
 // plimbUiLayout: the rule that keeps panels inside the window; no GL calls.
 #include "plimbUi.h"
 
-#include "settings.h"
+#include "trel.h"
 
 // One axis: start and length inside [areaStart, areaStart + areaLen).
 static void fitSpan(int start, int len, int areaStart, int areaLen, int *outStart, int *outLen) {
@@ -43,10 +43,11 @@ int uiHelpPages = 1;
 enum { bandLeft = 68, bandTop = 2, bandRight = 4 };
 static int bandRowH(void) { return uiGlyph16[1] + 5; }
 
-// Stated rectangles of the help panel and the bars. The help panel is as wide as its longest line needs
-// (31 characters), its right edge where the stated one was; its rows are 22 apart, closer (15 at least: a line's
-// 14-pixel cell, whose top row no glyph reaches, over its separator) where the window is too low for all of them,
-// then on pages. The 21 lines of today fit one page at 600 x 400.
+// The own places of the help panel and the bars (where each goes when the window has room). The help panel is
+// as wide as its longest line needs (31 characters), its right edge where the original panel's was; its rows
+// are 22 apart, closer (15 at least: a line's 14-pixel cell, whose top row no glyph reaches, over its
+// separator) where the window is too low for all of them, then on pages. The 21 lines of today fit one page at
+// 600 x 400.
 enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 15 };
 
 // Pages share the lines evenly: 22 lines on two pages are 11 and 11, not 19 and 3.
@@ -84,7 +85,7 @@ void uiHelpFit(void) {
 }
 
 enum { barY0 = 100, barW = 200, barH = 100, barRowGap = 4, barMinW = 32, stripGap = 2 };
-static const int barStatedX[3] = {320, 560, 800};
+static const int barOwnX[3] = {320, 560, 800};
 
 void hotBarExtent(const hotScrollUi *bar, int gh, int out[4]) {
   // Rows of gh + 2 from Y + t: the previous row and its frame above, the next row (8 to the right) below.
@@ -109,7 +110,7 @@ static int barsInside(int rects[3][4], int W, int H, int gh) {
 
 void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]) {
   for (int i = 0; i < 3; i++) {
-    rects[i][0] = barStatedX[i];
+    rects[i][0] = barOwnX[i];
     rects[i][1] = H - barY0;
     rects[i][2] = barW;
     rects[i][3] = barH;
@@ -118,7 +119,7 @@ void hotBarsPlace(int W, int H, int helpRight, int gh, int rects[3][4]) {
   int room = H - barY0 - 3 - 2 * stripGap - (gh + 5) - (bandTop + 2 * (gh + 5));
   if (barsInside(rects, W, H, gh) && room >= uiFormHome[3]) return;
   // One row along the bottom edge, right of the help panel: three equal slots, each bar as wide as its
-  // slot allows (its next row sits 8 to the right, its frames 3 outside), never wider than stated.
+  // slot allows (its next row sits 8 to the right, its frames 3 outside), never wider than their own width (200).
   int left = helpRight + barRowGap;
   int slot = (W - left) / 3;
   int w = slot - 16;

@@ -5,7 +5,15 @@
 #include <cstring>
 
 #include "logNotice.h"
-#include "settings.h"
+#include "trel.h"
+
+uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// Start values, written here once: the initial values and uiReset both take them.
+static const int startGameState = 1, startActionBar = 2;
+int gameState = startGameState;
+int actionBarSelected = startActionBar;
+float pausePercent[4] = {0.4f, 0.2f, 0.2f, 0.4f};
 
 userUis myUis = {};
 int maxHealth = 200, curHealth = 180, maxMana = 100, curMana = 40;
@@ -61,7 +69,8 @@ void uiHelpKey(void) {
   uiHelpFit();
 }
 
-// Drawn first to last; the stated order draws the help panel over the form and the inventory.
+// Drawn first to last; at start the help panel is drawn over the form and the inventory.
+static const int startStack[uiStackSize] = {minCreate, minInv, minHelp};
 int uiStack[uiStackSize] = {minCreate, minInv, minHelp};
 
 void uiRaise(int id) {
@@ -124,6 +133,7 @@ static void initHotScroll(hotScrollUi *bar, int id, int x, ArrayList *data) {
   bar->data = data;
 }
 
+
 void initUI(void) {
   int H = screenDims[1];
   if (myInv == nullptr) initInv();  // the inventory panel and the item bar show the bag
@@ -168,7 +178,7 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   }
   int pw = longest * gw + 2 * pauseLabelPad + 2 * pauseGap;
   int ph = 2 * pauseGap + pauseTitleH + pauseButtons * pauseRow;
-  // The stated panel's middle: (0.5 W, 0.4 H) with the built-in fractions.
+  // The middle of the panel's own place: (0.5 W, 0.4 H) with the built-in fractions.
   float cx = (pausePercent[0] + 0.5f * pausePercent[2]) * (float)W;
   float cy = (pausePercent[1] + 0.5f * pausePercent[3]) * (float)H;
   // Below the text band, so a notice of what a button did is not hidden behind the menu; on a window too low
@@ -186,21 +196,16 @@ void pauseLayout(int W, int H, int gw, pauseLayoutRects *out) {
   }
 }
 
-static int insideRect(const int *r, int x, int y) {
-  return x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3];
-}
-
-// The pixels a rectangle fills: x from X to X + W - 1, y likewise.
-static int onRect(const int *r, int x, int y) {
+int plimbRectHas(const int r[4], int x, int y) {
   return x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3];
 }
 
 pauseHit pauseMenuHit(int x, int y, const pauseLayoutRects *menu) {
   pauseHit hit = {0, -1};
-  if (!onRect(menu->panel, x, y)) return hit;
+  if (!plimbRectHas(menu->panel, x, y)) return hit;
   hit.inside = 1;
   for (int i = 0; i < pauseButtons; i++) {
-    if (onRect(menu->button[i], x, y)) hit.button = i;
+    if (plimbRectHas(menu->button[i], x, y)) hit.button = i;
   }
   return hit;
 }
@@ -225,9 +230,9 @@ static int hotBarDrawn(const hotScrollUi *bar, int shownId) {
 // inside their rectangles, as they always did.
 static int stackedAt(int id, int x, int y) {
   if (myUis.minimized[id] == -1) return 0;
-  if (id == minHelp) return onRect(myUis.help.XYWH, x, y);
-  if (id == minInv) return insideRect(myUis.inventory.XYWH, x, y);
-  if (id == minCreate) return insideRect(myUis.createItem.XYWH, x, y);
+  if (id == minHelp) return plimbRectHas(myUis.help.XYWH, x, y);
+  if (id == minInv) return plimbRectHas(myUis.inventory.XYWH, x, y);
+  if (id == minCreate) return plimbRectHas(myUis.createItem.XYWH, x, y);
   return 0;
 }
 
@@ -235,7 +240,7 @@ int uiPanelAt(int x, int y) {
   if (gameState == 2) {
     pauseLayoutRects menu;
     pauseLayout(screenDims[0], screenDims[1], uiGlyph32[0], &menu);
-    if (onRect(menu.panel, x, y)) return uiHitPause;
+    if (plimbRectHas(menu.panel, x, y)) return uiHitPause;
   }
   for (int i = uiStackSize - 1; i >= 0; i--)
     if (stackedAt(uiStack[i], x, y)) return uiStack[i];
@@ -244,10 +249,10 @@ int uiPanelAt(int x, int y) {
   for (int i = 0; i < 3; i++) {
     int e[4] = {0, 0, 0, 0};
     hotBarExtent(bars[i], uiGlyph16[1], e);
-    if (hotBarDrawn(bars[i], ids[i]) && onRect(e, x, y)) return ids[i];
+    if (hotBarDrawn(bars[i], ids[i]) && plimbRectHas(e, x, y)) return ids[i];
   }
   const int square[4] = {0, 0, 64, 64};
-  if (onRect(square, x, y)) return uiHitHotSquare;
+  if (plimbRectHas(square, x, y)) return uiHitHotSquare;
   return uiHitNone;
 }
 
@@ -365,8 +370,8 @@ void uiDrop(void) {
   int before[4] = {moved[0], moved[1], moved[2], moved[3]};
   snapPanels(ele, myUis.createItem.XYWH, myUis.inventory.XYWH);
   plimbFitScreen(moved, moved);
-  // Where the player put a panel is where it goes back to when the window changes; its size stays the stated
-  // one (a low window cuts it shorter).
+  // Where the player put a panel is where it goes back to when the window changes; its size stays its own
+  // (a low window cuts it shorter).
   if (uiDragMoved || moved[0] != before[0] || moved[1] != before[1]) {
     home[0] = moved[0];
     home[1] = moved[1];
@@ -460,4 +465,23 @@ trelItem *hotScrollStructure(const hotScrollUi *bar) {
   if (bar->index < 0 || bar->index >= n) return nullptr;
   trelItem *item = (trelItem *)arrayListGetPointer(bar->data, bar->index);
   return item != nullptr && item->id == structure ? item : nullptr;
+}
+
+void uiReset(void) {
+  uiPromptReset();
+  freeTrelBag(myInv);
+  myInv = nullptr;
+  trelItemsReset();
+  freeArrayList(myGlobList);
+  freeArrayList(myCheatList);
+  myGlobList = myCheatList = nullptr;
+  myUis = userUis();
+  mouseClickEle = mouseClickSub = mouseClickCursor = 0;
+  gameState = startGameState;
+  actionBarSelected = startActionBar;
+  uiShell = uiShellCalls();
+  uiHelpPage = 0;
+  for (int i = 0; i < uiStackSize; i++) uiStack[i] = startStack[i];
+  pausePressed = -1;
+  uiDragMoved = 0;
 }

@@ -2,10 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "logNotice.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -32,11 +31,11 @@ static void drawNotice(const logNoticeLine *l, const int *r, int x0, int x1, uns
   float back[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   getColorAlpha(fault ? colorDRed : colorUbuDir, 0.85f * a, back);
   int box[4] = {x - noticePad, r[1], w + 2 * noticePad, r[3] - 1};
-  fillRect(box, back, screenDims, vertexBuffer);
+  fillRect(box, back, screenDims, uiVertexBuffer);
   float ink[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   getColorAlpha(fault ? colorWhite : colorBlack, a, ink);
   int xy[2] = {x, r[1] + (r[3] - 1 - gh) / 2};
-  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, text, ink,
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, text, ink,
                      logNoticeChars + 16, w, xy, screenDims);
 }
 

@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "initGL.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "terRecover.h"
 #include "trelColor.h"
 #include "trelDraw.h"
@@ -13,12 +12,12 @@
 
 enum { countPad = 4, promptChars = 128 };
 
-static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, vertexBuffer); }
+static void promptRect(const int r[4], int color) { fillRect(r, getColor(color), screenDims, uiVertexBuffer); }
 
 static void promptText(const trelFont *font, const char *s, int x, int y, int maxWidth, int color) {
   int xy[2] = {x, y};
-  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, vertexBuffer, uvBuffer, s, getColor(color),
-                     promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
+  drawTextLineHorCut(font->atlasInfo, font->alphabetTex, font->gDivAtlas, uiVertexBuffer, uiUvBuffer, s,
+                     getColor(color), promptChars, maxWidth < 0 ? 0 : maxWidth, xy, screenDims);
 }
 
 // "Unsaved changes: N chunks, M structures" on a box of its own in the status row, so it reads over sky and

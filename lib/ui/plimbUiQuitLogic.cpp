@@ -4,21 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main.h"
 #include "plimbUi.h"
-#include "settings.h"
+#include "trel.h"
 #include "terRecover.h"
-#include "trelGravity.h"
 #include "trelStructKeep.h"
 #include "trelTerrain.h"
 
 // Prompt state, owned here for the whole run: which prompt is up, what the recovery panel offers (its
 // chunks are held from the start-up scan until Restore, Discard or Later), and whether the reload asked for
-// is V's (with its trace lines). The world's commands are the shell's, handed over at start-up.
+// is V's (with its trace lines). The world's commands are the shell's (uiShell.worldCommand).
 int uiPrompt = uiPromptNone;
 static terRecoverOffer uiOffer = {nullptr, nullptr, 0, 0, 0, 0, 0};
 static int uiReloadTraced = 0;
-static int (*uiWorld)(int action) = nullptr;
 
 enum { promptPad = 8, promptTitleH = 20, promptGap = 6, promptButtonH = 26, promptMargin = 8, promptMinW = 240 };
 
@@ -29,9 +26,7 @@ static const char *quitHints[3] = {"Enter/S", "N", "Esc"};
 static const char *recoverHints[3] = {"Enter", "N", "Esc"};
 static const char *reloadHints[2] = {"Enter", "Esc"};
 
-void uiSetWorldCommand(int (*command)(int action)) { uiWorld = command; }
-
-int uiWorldCommand(int action) { return uiWorld != nullptr ? uiWorld(action) : 0; }
+int uiWorldCommand(int action) { return uiShell.worldCommand != nullptr ? uiShell.worldCommand(action) : 0; }
 
 int uiUnsavedTotal(void) { return terCountUnsaved(teras) + trelStructUnsaved() + trelItemsUnsaved(); }
 
@@ -144,10 +139,16 @@ void uiPromptLayoutFor(int W, int H, int contentW, uiPromptLayout *out) {
 
 int uiPromptUp(void) { return uiPrompt != uiPromptNone; }
 
+static void uiStop(void) {
+  if (uiShell.stop != nullptr) uiShell.stop();
+}
+
+static int uiStopping(void) { return uiShell.stopping != nullptr && uiShell.stopping(); }
+
 void uiQuitRequest(void) {
   int n = uiUnsavedTotal();
   if (n == 0) {
-    running = 0;
+    uiStop();
     return;
   }
   if (uiPrompt == uiPromptQuit) return;
@@ -176,11 +177,11 @@ static void uiQuitAct(int button) {
     printf("quitPrompt: save and quit\n");
     // Anything that could not be written (chunks, structures, items) keeps the program running: the prompt
     // stays, with the new count.
-    if (uiWorldCommand(uiWorldSave)) running = 0;
+    if (uiWorldCommand(uiWorldSave)) uiStop();
   } else if (button == 1) {
     printf("quitPrompt: quit without saving\n");
     terRecoverDropSession();
-    running = 0;
+    uiStop();
   } else {
     printf("quitPrompt: cancel\n");
     uiPrompt = uiPromptNone;
@@ -214,7 +215,7 @@ static void uiRecoverAct(int button) {
 
 // Once an answer has stopped the program, later keys and presses of the same pass do nothing more.
 void uiPromptAct(int button) {
-  if (running == 0) return;
+  if (uiStopping()) return;
   if (uiPrompt == uiPromptQuit) uiQuitAct(button);
   else if (uiPrompt == uiPromptRecover) uiRecoverAct(button);
   else if (uiPrompt == uiPromptReload) uiReloadAct(button);
@@ -237,7 +238,7 @@ int uiPromptClick(int x, int y, int gw) {
   uiPromptLayoutFor(screenDims[0], screenDims[1], uiPromptContentWidth(gw), &l);
   for (int i = 0; i < uiPromptButtons(); i++) {
     const int *r = l.buttons[i];
-    if (x > r[0] && y > r[1] && x < r[0] + r[2] && y < r[1] + r[3]) {
+    if (plimbRectHas(r, x, y)) {
       uiPromptAct(i);
       break;
     }
@@ -257,8 +258,8 @@ void uiRecoverStartUp(void) {
   printf("recoveryPanel: %s\n", title);
 }
 
-void uiPromptShutdown(void) {
+void uiPromptReset(void) {
   if (uiOffer.chunks != nullptr) terRecoverLater(&uiOffer);
   uiPrompt = uiPromptNone;
-  terRecoverShutdown();
+  uiReloadTraced = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plimbUi.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
@@ -29,8 +30,6 @@ static void penText(const invPen *p, const char *s, int x, int y, int maxChars, 
                      maxWidth, xy, p->screen);
 }
 
-void (*createItemPreview)(int model, const int rect[4]) = nullptr;
-
 // One stat row of a weapon: its label on the left, its value right-aligned to the form's right edge.
 static void drawStatRow(const invPen *p, const int *r, const int *at, const char *label, float value) {
   char text[32] = {0};
@@ -55,7 +54,7 @@ static void drawModelRow(const invPen *p, const int *r, const createItemLayout *
   if (v[2] <= 0 || v[3] <= 0) return;
   int pic[4] = {r[0] + v[0], r[1] + v[1], v[2], v[3]};
   penRect(p, pic[0], pic[1], pic[2], pic[3], colorLGray);
-  if (createItemPreview) createItemPreview(choice->model, pic);
+  if (uiShell.drawItemModel) uiShell.drawItemModel(choice->model, pic);
 }
 
 void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,

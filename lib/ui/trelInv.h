@@ -90,13 +90,15 @@ struct inventoryUi {
   int scroll;  // first item the list shows
 };
 
-// The player's bag: made once by initInv at start-up; it and its items live until the process ends.
+// The player's bag: made once by initInv at start-up; it and its items live until uiReset frees them.
 extern trelBag *myInv;
 
 trelBag *initTrelBag(void);
+// The bag, its storage and its items (null is nothing).
+void freeTrelBag(trelBag *bag);
 void initInv(void);
 void addItemInv(trelBag *bag, trelItem *item);
-// A new item, a full copy of src (kind, name, stats); never freed.
+// A new item, a full copy of src (kind, name, stats); the bag it joins frees it.
 trelItem *copyTrelItem(const trelItem *src);
 
 // The items file (trelInvFile.cpp): plain text in the world folder (see the README): a header line
@@ -117,6 +119,7 @@ int trelItemsSave(const char *folder);
 int trelItemsLoad(const char *folder);
 void trelItemsMarkSaved(void);
 int trelItemsUnsaved(void);  // items the file lacks (or holds and the bag does not)
+void trelItemsReset(void);   // as before the first read: no file refused, no items saved (uiReset)
 // For the autosave (the recovery folder's "items"), as for the structures (trelStructKeep.h).
 char *trelItemsRecoverText(int *size);
 int trelItemsRecoverCheck(const char *path);
@@ -149,10 +152,6 @@ void dropDelta(const int formXYWH[4], const int invXYWH[4], int k, int d[2]);
 int dropNear(const int d[2]);
 // Moves the dragged panel (ele 1 the form, 2 the inventory) flush to the other one when dropped near it.
 void snapPanels(int ele, int formXYWH[4], int invXYWH[4]);
-
-// Draws the picture of models[model] into the window rectangle rect (x, y, w, h, top-left origin): set by the
-// shell once its GL side is up; while it is null the form shows an empty frame.
-extern void (*createItemPreview)(int model, const int rect[4]);
 
 void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,
                     GLuint atlasTex, const float glyphDivAtlas[2], const int *atlasInfo, int sub, int cur);

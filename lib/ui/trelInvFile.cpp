@@ -1,7 +1,5 @@
 // trelInvFile: the items file world/items: the bag's items written with the world, read back, checked; GL-free.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "logNotice.h"
+#include "trel/trelFile.h"
+#include "trel/trelMem.h"
 #include "plimbUi.h"
 #include "trelInv.h"
 
@@ -60,29 +60,13 @@ std::string itemsText(void) {
   return text;
 }
 
-int writeWhole(const std::string &path, const std::string &tmp, const std::string &text, int *err) {
-  FILE *f = fopen(tmp.c_str(), "wb");
-  if (!f) {
-    *err = errno;
-    return 0;
-  }
-  int ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = ok && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;  // on the disk before it takes the name
-  if (!ok) *err = errno;
-  ok = (fclose(f) == 0) && ok;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-    *err = errno;
-    ok = 0;
-  }
-  if (!ok) remove(tmp.c_str());
-  return ok;
-}
-
-void syncFolder(const char *folder) {
-  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// The durable write (trelFile.h) through path + ".tmp": trelDurableDone, or the failed step with its errno in
+// *err (a failed folder flush leaves the new file in place, but it may not survive a power cut).
+int writeWhole(const std::string &path, const std::string &text, int *err) {
+  errno = 0;
+  int step = trelFileWriteDurably(path.c_str(), text.data(), text.size());
+  *err = step == trelDurableDone ? 0 : errno;
+  return step;
 }
 
 // A refused file is kept under a name no later save takes: items.damaged-1, -2, ...
@@ -218,25 +202,19 @@ int parseText(itemsReader *r, const std::string &text, std::vector<trelItem> *it
 int readItems(const std::string &path, std::vector<trelItem> *items, int *missing) {
   itemsReader r = {path.c_str(), 0, 0};
   *missing = 0;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO in its place cannot stall the game
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {  // no file, or not even the folder: nothing was saved there
-      *missing = 1;
-      return 0;
-    }
-    return readFail(&r, strerror(errno));
+  size_t size = 0;
+  int result = trelFileOk;
+  errno = 0;
+  char *bytes = trelFileReadAll(path.c_str(), &size, &result);  // the file rule: a FIFO cannot stall the game
+  if (result == trelFileMissing) {  // no file, or not even the folder: nothing was saved there
+    *missing = 1;
+    return 0;
   }
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return readFail(&r, "not a regular file");
-  }
-  std::string text;
-  char buf[65536];
-  ssize_t got = 0;
-  while ((got = read(fd, buf, sizeof buf)) > 0) text.append(buf, (size_t)got);
-  close(fd);
-  if (got < 0) return readFail(&r, "read error");
+  if (result == trelFileFailed) return readFail(&r, strerror(errno != 0 ? errno : EIO));
+  if (result == trelFileNotRegular) return readFail(&r, "not a regular file");
+  if (result != trelFileOk) return readFail(&r, "read error");
+  std::string text(bytes, size);
+  free(bytes);
   return parseText(&r, text, items);
 }
 
@@ -257,6 +235,11 @@ void fillBag(const std::vector<trelItem> &items) {
 
 }  // namespace
 
+void trelItemsReset(void) {
+  savedItems.clear();
+  trelItemsFileRefused = 0;
+}
+
 void trelItemsMarkSaved(void) {
   savedItems.clear();
   for (int i = 0; i < bagCount(); i++) savedItems.push_back(*bagItem(i));
@@ -275,18 +258,25 @@ int trelItemsSave(const char *folder) {
   std::string path = itemsPath(folder, "");
   struct stat st = {};
   if (bagCount() == 0 && !trelItemsFileRefused && lstat(path.c_str(), &st) != 0) return 1;  // nothing to keep
-  mkdir(folder, 0755);  // exists already in a saved world
+  trelFileEnsureFolder(folder);  // there already in a saved world
   if (trelItemsFileRefused) keepRefused(folder);
   int err = 0;
-  if (!writeWhole(path, itemsPath(folder, ".tmp"), itemsText(), &err)) {
+  int step = writeWhole(path, itemsText(), &err);
+  if (step == trelDurableFolder) trelItemsFileRefused = 0;  // the file there is ours, only not yet surely durable
+  if (step != trelDurableDone) {
     char reason[128] = {0};
     snprintf(reason, sizeof reason, "%s", strerror(err != 0 ? err : EIO));
     if (reason[0] >= 'A' && reason[0] <= 'Z' && !(reason[1] >= 'A' && reason[1] <= 'Z')) reason[0] += 'a' - 'A';
-    printf("trelItemsSave: cannot write '%s' (%s); the old file is left as it was\n", path.c_str(), reason);
+    if (step == trelDurableFolder) {
+      printf("trelItemsSave: '%s' is written, but its folder could not be flushed to the disk (%s); it may not "
+             "survive a power cut\n",
+             path.c_str(), reason);
+    } else {
+      printf("trelItemsSave: cannot write '%s' (%s); the old file is left as it was\n", path.c_str(), reason);
+    }
     logNoticeFault("Cannot save %s: %s", path.c_str(), reason);
     return 0;
   }
-  syncFolder(folder);
   trelItemsFileRefused = 0;
   return 1;
 }
@@ -311,8 +301,7 @@ char *trelItemsRecoverText(int *size) {
   *size = 0;
   if (trelItemsUnsaved() == 0) return nullptr;
   std::string text = itemsText();
-  char *out = (char *)malloc(text.size() + 1);
-  if (!out) return nullptr;
+  char *out = (char *)trelAlloc(text.size() + 1, "trelItemsRecoverText()");
   memcpy(out, text.data(), text.size() + 1);
   *size = (int)text.size();
   return out;

@@ -24,6 +24,13 @@ trelBag *initTrelBag(void) {
   return bag;
 }
 
+void freeTrelBag(trelBag *bag) {
+  if (!bag) return;
+  for (int i = 0; i < arrayListGetLength(&bag->items); i++) free(arrayListGetPointer(&bag->items, i));
+  freeArrayList(bag->items.next);
+  free(bag);
+}
+
 void initInv(void) { myInv = initTrelBag(); }
 
 void addItemInv(trelBag *bag, trelItem *item) {

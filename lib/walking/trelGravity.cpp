@@ -3,24 +3,39 @@
 
 #include <cstdlib>
 
-// Copied from the shell's settings at start-up; -1 until then so a missing call shows.
-float trelGravTerScale = -1.0f;
-int trelGravTerEdge = -1;
 float trelGrav_SMALL_NUM = 0.001f;
-int trelGravChunkArrayCoords[7][2] = {{0, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}};
 
+// The guard's start values, written here once: the initial values and trelGravReset both take them.
+static const int startLoopBreakerOn = 1, startLoopLimit = 64;
 int loopBreaker = 0;
-int loopBreakerOn = 1;
-int loopLimit = 64;
+int loopBreakerOn = startLoopBreakerOn;
+int loopLimit = startLoopLimit;
 
 int gravDebug = 0;
 int gravDebug1 = 0;
 int gravDebug2 = 0;
 int logWrite = 0;
 
-void trelGravSetTerScale(float terScale) { trelGravTerScale = terScale; }
+void trelGravReset(void) {
+  loopBreaker = 0;
+  loopBreakerOn = startLoopBreakerOn;
+  loopLimit = startLoopLimit;
+  gravDebug = gravDebug1 = gravDebug2 = logWrite = 0;
+  gravSetPlaceRule(nullptr);  // the shell hands its rule over again after the reset
+  trelGravFootprints = nullptr;  // and its footprints
+}
 
-void trelGravSetTerEdge(int terEdge) { trelGravTerEdge = terEdge; }
+void trelGravUnitReset(trelGravity *unit, float x, float y, float z) {
+  *unit = trelGravity();
+  unit->position[0] = x;
+  unit->position[1] = y;
+  unit->position[2] = z;
+  unit->typeIndex = 8;
+  unit->addMoveSpeed = 0.6f;
+  unit->maxMoveSpeed = 1.0f;
+  unit->ignoreFace = -1;
+  unit->ignoreChunk = -1;
+}
 
 // Every slot is emptied first: a slot whose chunk left the list must not keep pointing at freed memory.
 void fillTerArray(trelGravity *memObj, ArrayList *ters) {
@@ -31,23 +46,20 @@ void fillTerArray(trelGravity *memObj, ArrayList *ters) {
     trelTerrain **chunks = (trelTerrain **)arrayListData(block);
     for (int j = 0; j < block->curEles; j++) {
       trelTerrain *ter = chunks[j];
-      int dx = ter->chunkCoords[0] - memObj->chunkCoords[0];
-      int dz = ter->chunkCoords[1] - memObj->chunkCoords[1];
-      for (int i = 0; i < 7; i++) {
-        if (dx == trelGravChunkArrayCoords[i][0] && dz == trelGravChunkArrayCoords[i][1]) {
-          memObj->terArray[i] = ter;
-        }
+      int slot = terSlotOf(ter->chunkCoords[0] - memObj->chunkCoords[0], ter->chunkCoords[1] - memObj->chunkCoords[1]);
+      if (slot >= 0) {
+        memObj->terArray[slot] = ter;
       }
     }
   }
 }
 
 void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList) {
-  gravMem->chunkCoords[0] += trelGravChunkArrayCoords[slot][0];
-  gravMem->chunkCoords[1] += trelGravChunkArrayCoords[slot][1];
+  gravMem->chunkCoords[0] += chunkArrayCoords[slot][0];
+  gravMem->chunkCoords[1] += chunkArrayCoords[slot][1];
   fillTerArray(gravMem, terList);
 }
 
 void walkOverEdge(const int chunkCoords[2], int radius, ArrayList *terList, int saving) {
-  terStreamStep(chunkCoords, radius, terList, saving, trelGravTerScale, trelGravTerEdge);
+  terStreamStep(chunkCoords, radius, terList, saving, terrainScale, terrainEdge);
 }

@@ -26,7 +26,7 @@ struct trelGravity {
   float midMoveSpeed;     // distance still to cover in this tic: set by the control, used up by the move
   float addMoveSpeed;     // length of the control's input per tic (0.6)
   float maxMoveSpeed;     // top ground speed (1.0), the cap of addMoveVec
-  trelTerrain *terArray[7];  // the neighbourhood slots: slot i is chunkCoords + trelGravChunkArrayCoords[i], or
+  trelTerrain *terArray[7];  // the neighbourhood slots: slot i is chunkCoords + chunkArrayCoords[i], or
                              // null; they point into the world's chunk list and are refreshed by fillTerArray
   int jumping;            // nothing reads or writes it
   int ignoreChunk;        // slot of the face the sweep passes by (the one just left), -1 for none
@@ -34,28 +34,29 @@ struct trelGravity {
 };
 
 // ---- state ----
-// Settings, owned by this module. trelGravTerScale and trelGravTerEdge are copied from the shell's settings at
-// start-up (trelGravSetTerScale/Edge) and never reset; the tolerance and the slot table are constants.
-extern float trelGravTerScale;
-extern int trelGravTerEdge;
+// Settings, owned by this module: the tolerance, a constant. The chunk scale and edge and the slot table are the
+// terrain module's (terrainScale, terrainEdge, chunkArrayCoords).
 // The lift's margin over the radius, and the distance left under which a tic's move counts as used up.
 extern float trelGrav_SMALL_NUM;
-extern int trelGravChunkArrayCoords[7][2];
 
 // Pass guard, owned by this module: loopBreaker counts the handler passes of one tic and is reset to 0 at the
-// start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed.
+// start of every tic by gravMoveStart; loopBreakerOn and loopLimit are fixed (trelGravReset puts them back).
 extern int loopBreaker;
 extern int loopBreakerOn;
 extern int loopLimit;
 
-// Trace switches, owned by the developer: off at start, never reset; they change no result.
+// Trace switches, owned by the developer: off at start and after trelGravReset; they change no result.
 extern int gravDebug;
 extern int gravDebug1;
 extern int gravDebug2;
 extern int logWrite;
 
-void trelGravSetTerScale(float terScale);
-void trelGravSetTerEdge(int terEdge);
+// The module's reset: the pass guard (count, switch, limit) and the trace switches back to their start values,
+// no placement rule set (gravSetPlaceRule).
+void trelGravReset(void);
+// The unit as the shell makes it before its first placement: at (x, y, z) of chunk (0, 0), still, not placed
+// (typeIndex 8), the control's step 0.6 and top ground speed 1.0, no face passed by, no slots filled.
+void trelGravUnitReset(trelGravity *unit, float x, float y, float z);
 void fillTerArray(trelGravity *memObj, ArrayList *ters);
 // The unit's chunk becomes the one in slot (its coordinates only; the position is not touched), slots refilled.
 void gravMoveChunk(trelGravity *gravMem, int slot, ArrayList *terList);
@@ -69,8 +70,8 @@ void gravSlotFrame(const float *p, int slot, float *out);
 void adjFace(trelGravity *gravMem, ArrayList *terList);
 int adjFaceChunk(trelGravity *gravMem, trelTerrain *ter, int index0, int index1, int ignoreFace);
 void edgeChangeBarys(trelGravity *gravMem, int newEdge);
-void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
-                 float *bestPosBarys);
+// The face of the unit's corner fan the move leads into; the slots name every chunk the fan can reach.
+void cornerFaces(trelGravity *gravMem, ArrayList *faceList, int *bestIndex, float *bestScalar, float *bestPosBarys);
 void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayIndex, int index0, ArrayList *faceList,
                       int *bestIndex, float *bestScalar, float *bestPosBarys);
 // 1 when the unit's corner lies on its chunk's border and no neighbour's face in the fan faceList shares it: the

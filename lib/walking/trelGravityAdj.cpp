@@ -10,38 +10,15 @@
 void gravSlotFrame(const float *p, int slot, float *out) {
   float ox = 0.0f;
   float oz = 0.0f;
-  terToWorldNew(trelGravChunkArrayCoords[slot][0], trelGravChunkArrayCoords[slot][1], &ox, &oz, trelGravTerScale);
+  terSlotDelta(slot, 0, &ox, &oz);
   out[0] = p[0] - ox;
   out[1] = p[1];
   out[2] = p[2] - oz;
 }
 
-// The three neighbour slots a border vertex can be shared with, nearest direction first.
-static void gravBorderSlots(const float *vert, int *slots) {
-  static const int table[6][3] = {{3, 2, 4}, {2, 1, 3}, {1, 6, 2}, {4, 3, 5}, {5, 4, 6}, {6, 5, 1}};
-  const double third = 1.0471975511965976;
-  const double twoThirds = 2.0943951023931953;
-  double theta = (double)(float)atan2((double)vert[2], (double)vert[0]);
-  int row = 5;  // theta <= -2pi/3, or NaN
-  if (theta > 0.0 && theta < third) {
-    row = 0;
-  } else if (theta >= third && theta < twoThirds) {
-    row = 1;
-  } else if (theta >= twoThirds) {
-    row = 2;
-  } else if (theta > -third && theta <= 0.0) {
-    row = 3;
-  } else if (theta > -twoThirds && theta <= -third) {
-    row = 4;
-  }
-  for (int i = 0; i < 3; i++) {
-    slots[i] = table[row][i];
-  }
-}
-
 // 1 when a point of a chunk's frame lies on the chunk's hexagonal border (seen from above).
 static int gravOnChunkBorder(const float *p) {
-  const double inradius = (double)trelGravTerScale * 0.8660254037844386;
+  const double inradius = (double)terrainScale * 0.8660254037844386;
   double far = -1e30;
   for (int k = 0; k < 6; k++) {
     double a = 0.5235987755982988 + k * 1.0471975511965976;
@@ -124,7 +101,7 @@ void adjFace(trelGravity *gravMem, ArrayList *terList) {
   const float *v1 = terVert(ter0, i1);
   int slots[3] = {0, 0, 0};
   int notLoaded = 0;
-  gravBorderSlots(v0, slots);
+  terBorderSlots(v0, slots);
   for (int k = 0; k < 3; k++) {
     int c = slots[k];
     trelTerrain *ter = gravMem->terArray[c];
@@ -232,9 +209,7 @@ void cornerFacesChunk(trelGravity *gravMem, trelTerrain *ter, int chunkArrayInde
   }
 }
 
-void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, int *bestIndex, float *bestScalar,
-                 float *bestPosBarys) {
-  (void)terList;  // the slots already name every chunk the fan can reach
+void cornerFaces(trelGravity *gravMem, ArrayList *faceList, int *bestIndex, float *bestScalar, float *bestPosBarys) {
   trelTerrain *ter0 = gravMem->terArray[0];
   const int *is = terFaceVertIs(ter0, gravMem->faceIndex);
   int corner = is[2];
@@ -246,7 +221,7 @@ void cornerFaces(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, 
   cornerFacesChunk(gravMem, ter0, 0, corner, faceList, bestIndex, bestScalar, bestPosBarys);
   const float *loc = terVert(ter0, corner);
   int slots[3] = {0, 0, 0};
-  gravBorderSlots(loc, slots);
+  terBorderSlots(loc, slots);
   for (int k = 0; k < 3; k++) {
     int c = slots[k];
     trelTerrain *ter = gravMem->terArray[c];
@@ -277,15 +252,6 @@ int gravCornerFanOpen(trelGravity *gravMem, ArrayList *faceList) {
     }
   }
   return 1;
-}
-
-// Vertex position by index; the first block is read directly since generated chunks fit in it.
-static inline float *gravVertLoc(trelTerrain *ter, int i) {
-  ArrayList *first = ter->verts;
-  if (i >= 0 && i < first->curEles) {
-    return ((vertTex *)arrayListData(first))[i].loc;
-  }
-  return terVert(ter, i);
 }
 
 // How far from the start a face can lie and still be met within travel distance reach: a contact puts the
@@ -382,52 +348,40 @@ static int gravOverlapContact(const float *pos, const float *dir, const float *f
   return 1;
 }
 
-// One chunk of a sphere sweep; skip(c, f) names faces to pass by.
+// A sphere sweep over the loaded slots (the per-slot face walk); skip(c, f) names faces to pass by.
 template <typename Skip>
-static void gravSweepChunk(trelGravity *gravMem, int c, Skip skip, float *retBarys, int *retType, int *retChunk,
-                           int *retFace, float *retScale) {
-  trelTerrain *ter = gravMem->terArray[c];
-  if (!ter) {
-    return;
-  }
-  float pos[3] = {0.0f, 0.0f, 0.0f};
-  gravSlotFrame(gravMem->position, c, pos);
+static void gravSweep(trelGravity *gravMem, Skip skip, float *retBarys, int *retType, int *retChunk, int *retFace,
+                      float *retScale) {
   const float *dir = gravMem->curMoveVec;
   float dirLen = vectNorm(dir, 3);
-  if (gravChunkOutOfReach(ter, pos, gravSweepReach(*retScale * dirLen))) {
-    return;
-  }
-  int index = 0;
-  for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-    faceEle *faces = (faceEle *)arrayListData(blk);
-    for (int j = 0; j < blk->curEles; j++, index++) {
-      if (skip(c, index)) {
-        continue;
-      }
-      const int *is = faces[j].indexes;
-      const float *f0 = gravVertLoc(ter, is[0]);
-      const float *f1 = gravVertLoc(ter, is[1]);
-      const float *f2 = gravVertLoc(ter, is[2]);
-      if (gravFaceOutOfReach(pos, gravSweepReach(*retScale * dirLen), f0, f1, f2)) {
-        continue;
-      }
-      float barys[2] = {0.0f, 0.0f};
-      int type = 0;
-      float s = 0.0f;
-      int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
-      if (overlap == 0) {
-        s = newerCircRayFaceScalar(pos, dir, trelGravRadius, f0, f1, f2, barys, &type);
-      }
-      if (s > 0.0f && s < *retScale) {
-        *retScale = s;
-        *retFace = index;
-        *retChunk = c;
-        *retType = type;
-        retBarys[0] = barys[0];
-        retBarys[1] = barys[1];
-      }
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *ter, float ox, float oz) {
+    pos[0] = gravMem->position[0] - ox;
+    pos[1] = gravMem->position[1];
+    pos[2] = gravMem->position[2] - oz;
+    return !gravChunkOutOfReach(ter, pos, gravSweepReach(*retScale * dirLen));
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    if (skip(c, index) || gravFaceOutOfReach(pos, gravSweepReach(*retScale * dirLen), f0, f1, f2)) {
+      return;
     }
-  }
+    float barys[2] = {0.0f, 0.0f};
+    int type = 0;
+    float s = 0.0f;
+    int overlap = gravOverlapContact(pos, dir, f0, f1, f2, barys, &type, &s);
+    if (overlap == 0) {
+      s = newerCircRayFaceScalar(pos, dir, trelGravRadius, f0, f1, f2, barys, &type);
+    }
+    if (s > 0.0f && s < *retScale) {
+      *retScale = s;
+      *retFace = index;
+      *retChunk = c;
+      *retType = type;
+      retBarys[0] = barys[0];
+      retBarys[1] = barys[1];
+    }
+  };
+  terForEachSlotFace(gravMem->terArray, enter, face);
 }
 
 void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
@@ -436,9 +390,7 @@ void adjTerSearch(trelGravity *gravMem, float *retBarys, int *retType, int *retC
   int ignoreChunk = gravMem->ignoreChunk;
   int ignoreFace = gravMem->ignoreFace;
   auto skip = [=](int c, int f) { return (c == 0 && f == standing) || (f == ignoreFace && c == ignoreChunk); };
-  for (int c = 0; c < 7; c++) {
-    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
-  }
+  gravSweep(gravMem, skip, retBarys, retType, retChunk, retFace, retScale);
 }
 
 void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType, int *retChunk, int *retFace,
@@ -455,55 +407,39 @@ void adjTerSearchIgnoreList(trelGravity *gravMem, float *retBarys, int *retType,
     }
     return false;
   };
-  for (int c = 0; c < 7; c++) {
-    gravSweepChunk(gravMem, c, skip, retBarys, retType, retChunk, retFace, retScale);
-  }
+  gravSweep(gravMem, skip, retBarys, retType, retChunk, retFace, retScale);
 }
 
 int gravNearestOther(trelGravity *gravMem, float reach, float *point, float *dist) {
   int found = 0;
   *dist = reach;
-  for (int c = 0; c < 7; c++) {
-    trelTerrain *ter = gravMem->terArray[c];
-    if (!ter) {
-      continue;
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  float off[2] = {0.0f, 0.0f};        // that frame's offset (x, z) from the unit's
+  auto enter = [&](int, trelTerrain *ter, float ox, float oz) {
+    off[0] = ox;
+    off[1] = oz;
+    pos[0] = gravMem->position[0] - ox;
+    pos[1] = gravMem->position[1];
+    pos[2] = gravMem->position[2] - oz;
+    return !gravChunkOutOfReach(ter, pos, reach);
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    if ((c == 0 && index == gravMem->faceIndex) || gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
+      return;
     }
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    gravSlotFrame(gravMem->position, c, pos);
-    if (gravChunkOutOfReach(ter, pos, reach)) {
-      continue;
+    float q[3] = {0.0f, 0.0f, 0.0f};
+    float pair[2] = {0.0f, 0.0f};
+    int t = 0;
+    float d = 0.0f;
+    if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
+      return;
     }
-    int index = 0;
-    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-      faceEle *faces = (faceEle *)arrayListData(blk);
-      for (int j = 0; j < blk->curEles; j++, index++) {
-        if (c == 0 && index == gravMem->faceIndex) {
-          continue;
-        }
-        const int *is = faces[j].indexes;
-        const float *f0 = gravVertLoc(ter, is[0]);
-        const float *f1 = gravVertLoc(ter, is[1]);
-        const float *f2 = gravVertLoc(ter, is[2]);
-        if (gravFaceOutOfReach(pos, reach, f0, f1, f2)) {
-          continue;
-        }
-        float q[3] = {0.0f, 0.0f, 0.0f};
-        float pair[2] = {0.0f, 0.0f};
-        int t = 0;
-        float d = 0.0f;
-        if (!gravReachesFace(pos, *dist, f0, f1, f2, q, pair, &t, &d)) {
-          continue;
-        }
-        float ox = 0.0f;
-        float oz = 0.0f;
-        terToWorldNew(trelGravChunkArrayCoords[c][0], trelGravChunkArrayCoords[c][1], &ox, &oz, trelGravTerScale);
-        point[0] = q[0] + ox;
-        point[1] = q[1];
-        point[2] = q[2] + oz;
-        *dist = d;
-        found = 1;
-      }
-    }
-  }
+    point[0] = q[0] + off[0];
+    point[1] = q[1];
+    point[2] = q[2] + off[1];
+    *dist = d;
+    found = 1;
+  };
+  terForEachSlotFace(gravMem->terArray, enter, face);
   return found;
 }

@@ -133,7 +133,7 @@ gravFootprint footprintHere(const trelGravity *unit, int i) {
   int da = footprintsChunk[0] - unit->chunkCoords[0], db = footprintsChunk[1] - unit->chunkCoords[1];
   if (da != 0 || db != 0) {
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(da, db, &ox, &oz, trelGravTerScale);
+    terToWorldNew(da, db, &ox, &oz, terrainScale);
     f.centre[0] += ox;
     f.centre[1] += oz;
   }

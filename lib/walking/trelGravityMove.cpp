@@ -6,7 +6,6 @@
 
 #include "logToFile.h"
 #include "rayFace.h"
-#include "settings.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "trelGravity.h"
@@ -98,16 +97,6 @@ static void gravFaceMove(trelGravity *gravMem, int f, float **f0, float **f1, fl
   baryFaceSolve(v, u, mv, moveBarys);
 }
 
-// Slot whose table entry is (da, db), or -1.
-static int gravSlotOf(int da, int db) {
-  for (int i = 0; i < 7; i++) {
-    if (trelGravChunkArrayCoords[i][0] == da && trelGravChunkArrayCoords[i][1] == db) {
-      return i;
-    }
-  }
-  return -1;
-}
-
 // The unit's position read in the frame of the chunk in slot, which becomes the unit's chunk.
 static void gravShiftToSlot(trelGravity *gravMem, int slot, ArrayList *terList) {
   float pos[3] = {0.0f, 0.0f, 0.0f};
@@ -126,35 +115,30 @@ void checkGravLoc(trelGravity *memObj, float detectDist, ArrayList *terList) {
   printf("checkGravLoc()\n");
   memObj->typeIndex = 7;
   int bestSlot = -1;
-  for (int c = 0; c < 7; c++) {
-    trelTerrain *ter = memObj->terArray[c];
-    if (!ter) {
-      continue;
+  float pos[3] = {0.0f, 0.0f, 0.0f};  // the unit's centre in the frame of the slot being walked
+  auto enter = [&](int, trelTerrain *, float ox, float oz) {
+    pos[0] = memObj->position[0] - ox;
+    pos[1] = memObj->position[1];
+    pos[2] = memObj->position[2] - oz;
+    return true;
+  };
+  auto face = [&](int c, int index, const float *f0, const float *f1, const float *f2) {
+    float dist = 0.0f;
+    int type = 0;
+    float barys[2] = {0.0f, 0.0f};
+    newPointFaceDist(pos, f0, f1, f2, &dist, &type, barys);
+    if (dist < detectDist) {
+      printf("tempDist: %f\n", dist);
+      printf("(c: %d) (f: %d) (type: %d) barys(%f, %f)\n", c, index, type, barys[0], barys[1]);
+      detectDist = dist;
+      bestSlot = c;
+      memObj->faceIndex = index;
+      memObj->typeIndex = type;
+      memObj->barys[0] = barys[0];
+      memObj->barys[1] = barys[1];
     }
-    float pos[3] = {0.0f, 0.0f, 0.0f};
-    gravSlotFrame(memObj->position, c, pos);
-    int index = 0;
-    for (ArrayList *blk = ter->faces; blk; blk = blk->next) {
-      faceEle *faces = (faceEle *)arrayListData(blk);
-      for (int j = 0; j < blk->curEles; j++, index++) {
-        const int *is = faces[j].indexes;
-        float dist = 0.0f;
-        int type = 0;
-        float barys[2] = {0.0f, 0.0f};
-        newPointFaceDist(pos, terVert(ter, is[0]), terVert(ter, is[1]), terVert(ter, is[2]), &dist, &type, barys);
-        if (dist < detectDist) {
-          printf("tempDist: %f\n", dist);
-          printf("(c: %d) (f: %d) (type: %d) barys(%f, %f)\n", c, index, type, barys[0], barys[1]);
-          detectDist = dist;
-          bestSlot = c;
-          memObj->faceIndex = index;
-          memObj->typeIndex = type;
-          memObj->barys[0] = barys[0];
-          memObj->barys[1] = barys[1];
-        }
-      }
-    }
-  }
+  };
+  terForEachSlotFace(memObj->terArray, enter, face);
   if (bestSlot > 0) {
     gravShiftToSlot(memObj, bestSlot, terList);
   }
@@ -252,7 +236,7 @@ void handleCollision(trelGravity *gravMem, const float *lowBarys, int lowType, i
   gravMem->typeIndex = lowType;
   gravMem->faceIndex = lowFace;
   if (lowChunk != 0) {
-    gravMem->ignoreChunk = gravSlotOf(-trelGravChunkArrayCoords[lowChunk][0], -trelGravChunkArrayCoords[lowChunk][1]);
+    gravMem->ignoreChunk = terSlotOf(-chunkArrayCoords[lowChunk][0], -chunkArrayCoords[lowChunk][1]);
     gravMoveChunk(gravMem, lowChunk, terList);
   } else {
     gravMem->ignoreChunk = 0;
@@ -602,7 +586,7 @@ static void gravCrossEdge(trelGravity *gravMem, ArrayList *terList) {
       gravMem->chunkCoords[1] == oldCoords[1]) {
     gravMem->ignoreFace = -1;  // stopped on the edge: the face kept is the one stood on, never passed by
   }
-  int slot = gravSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
+  int slot = terSlotOf(oldCoords[0] - gravMem->chunkCoords[0], oldCoords[1] - gravMem->chunkCoords[1]);
   if (slot == -1) {
     printf("BUG : ignoreChunk not found.\n");
   } else {
@@ -674,8 +658,8 @@ static void gravRebaseFaceList(ArrayList *faceList, int moved) {
     int *eles = (int *)arrayListData(blk);
     for (int j = 0; j < blk->curEles; j++) {
       int old = eles[2 * j];
-      eles[2 * j] = gravSlotOf(trelGravChunkArrayCoords[old][0] - trelGravChunkArrayCoords[moved][0],
-                               trelGravChunkArrayCoords[old][1] - trelGravChunkArrayCoords[moved][1]);
+      eles[2 * j] = terSlotOf(chunkArrayCoords[old][0] - chunkArrayCoords[moved][0],
+                               chunkArrayCoords[old][1] - chunkArrayCoords[moved][1]);
     }
   }
 }
@@ -699,7 +683,7 @@ static void gravCornerTrace(const gravLeg *leg, const float *v, const float *u, 
 static int gravCornerChoose(trelGravity *gravMem, ArrayList *terList, ArrayList *faceList, float *pair,
                             float *dist) {
   int bestIndex = -1;
-  cornerFaces(gravMem, terList, faceList, &bestIndex, dist, pair);
+  cornerFaces(gravMem, faceList, &bestIndex, dist, pair);
   if (bestIndex == -1) {
     if (gravCornerFanOpen(gravMem, faceList)) {
       // Ground beyond the corner that is not loaded or does not match: stop there, free to walk back.
@@ -777,8 +761,8 @@ static gravNext gravCornerLeg(trelGravity *gravMem, gravLeg *leg) {
 static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *pos) {
   int da = 0;
   int db = 0;
-  worldToTer(pos[0], pos[2], &da, &db, trelGravTerScale);
-  int slot = gravSlotOf(da, db);
+  worldToTer(pos[0], pos[2], &da, &db, terrainScale);
+  int slot = terSlotOf(da, db);
   if (slot == -1 || (slot != 0 && gravMem->terArray[slot] == nullptr)) {
     return 0;
   }
@@ -791,9 +775,9 @@ static int gravAirFollow(trelGravity *gravMem, ArrayList *terList, const float *
   gravShiftToSlot(gravMem, slot, terList);
   if (gravMem->ignoreFace != -1 && gravMem->ignoreChunk >= 0 && gravMem->ignoreChunk < 7) {
     // The slots moved: the face passed by is named from the new chunk, or dropped when out of reach.
-    const int *was = trelGravChunkArrayCoords[gravMem->ignoreChunk];
-    const int *moved = trelGravChunkArrayCoords[slot];
-    gravMem->ignoreChunk = gravSlotOf(was[0] - moved[0], was[1] - moved[1]);
+    const int *was = chunkArrayCoords[gravMem->ignoreChunk];
+    const int *moved = chunkArrayCoords[slot];
+    gravMem->ignoreChunk = terSlotOf(was[0] - moved[0], was[1] - moved[1]);
     if (gravMem->ignoreChunk == -1) {
       gravMem->ignoreFace = -1;
     }

@@ -15,7 +15,7 @@ import struct
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 21  # the 15 stated lines ("Home Reset Camera" the last) and 6 for the keys they leave out
+HELP_LINES = 21  # the 15 original lines ("Home Reset Camera" the last) and 6 for the keys they leave out
 PAUSE_TITLE = "Paused"
 PAUSE_LABELS = ["Resume", "Save", "Load", "FullScreen", "Export", "Quit"]
 BAND_BOTTOM = 2 + 2 * (GH + 5)  # the text band along the top (status lines, notices): no panel starts in it
@@ -60,7 +60,7 @@ def help_pages(H, lines=HELP_LINES):
 
 
 class Layout:
-    """Where the program puts each panel for a W x H window (the rule stated in the README)."""
+    """Where the program puts each panel for a W x H window (the rule the README gives)."""
 
     def __init__(self, W, H):
         self.W, self.H = W, H
@@ -71,10 +71,10 @@ class Layout:
         self.saving_status = [W - 4 - (22 * GW + 4), 2, 22 * GW + 4, row - 1]
         self.help_step, self.help_rows, self.help_pages = help_pages(H)
         self.help = fit([30, 40, 250, 36 + self.help_rows * self.help_step], [0, 0, W, H])
-        stated = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]
+        own = [[320 + 240 * i, H - 100, 200, 100] for i in range(3)]  # the bars' own places
         room = H - 100 - 3 - 4 - row - BAND_BOTTOM
-        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(stated)) and room >= 320:
-            self.bars = stated
+        if all(inside(bar_extent(r, i), W, H) for i, r in enumerate(own)) and room >= 320:
+            self.bars = own
         else:
             left = 30 + 250 + 4
             slot = (W - left) // 3
@@ -87,8 +87,8 @@ class Layout:
         between = [0, BAND_BOTTOM, W, self.bar_status[1] - 2 - BAND_BOTTOM]
         self.form = fit([520, 40, 240, 320], between)
         self.inv = fit([280, 40, 240, 320], between)
-        # The pause menu: as wide as its longest text, as high as its title and buttons, centred where the stated
-        # panel (0.4 W, 0.2 H, 0.2 W, 0.4 H) had its middle, below the text band.
+        # The pause menu: as wide as its longest text, as high as its title and buttons, centred where the panel's
+        # own place (0.4 W, 0.2 H, 0.2 W, 0.4 H) has its middle, below the text band.
         longest = max(len(PAUSE_TITLE), max(len(l) for l in PAUSE_LABELS))
         pw, ph = longest * GW32 + 8 + 20, 20 + 30 + 40 * len(PAUSE_LABELS)
         cx = int(f32(f32(f32(0.4) + f32(f32(0.5) * f32(0.2))) * W))

@@ -42,9 +42,10 @@ Durations: every wait of the harness and of the GUI tests comes from the constan
     sanitizer builds set it). Each wait is a few times its normal duration and raises when it runs out.
 Saves: a test never reads a folder the program may still be writing. Each save prints a line once every
     file it writes is in place (or its failure reported): SAVE_FINISHED for C, the pause menu's Save and "Save
-    and quit", AUTOSAVE_FINISHED for the autosave into world-recovery/, STREAM_FINISHED for a streaming step
-    (saving on: the dropped chunks into world/; off: the changed ones are held in memory). save(),
-    wait_saved(), wait_autosave() and wait_streamed() wait for them; folder() reads a folder.
+    and quit", AUTOSAVE_FINISHED for the autosave into world-recovery/ (after AUTOSAVE_BEGUN, when its copy
+    is taken), STREAM_FINISHED for a streaming step (saving on: the dropped chunks are in world/; off: the
+    changed ones are held in memory). save(), wait_saved(), wait_autosave() and wait_streamed() wait for
+    them; folder() reads a folder.
 Retries: a start whose display does not answer or whose window does not appear is retried once on a new
     Xvfb; w.retries counts them, and each is noted on standard error and appended to the file named by
     VIZWIN_RETRY_LOG when that is set.
@@ -90,8 +91,12 @@ Methods:
                                    waits for the end of a save asked for otherwise (the pause menu's Save,
                                    "Save and quit": then wait() for the exit as well).
     wait_autosave(start=0, timeout=None) -> int
-                                   waits for the end of an autosave that began at or after offset start (the
-                                   autosave runs every AUTOSAVE_INTERVAL s of play).
+                                   waits for the end of an autosave that began at or after offset start: its
+                                   copy holds every change whose trace ends before start. Pass the offset
+                                   wait_trace returned for the last change's own line, not a later mark():
+                                   an autosave begun in between would be missed, and the next may never come
+                                   (the autosave runs every AUTOSAVE_INTERVAL s of play, only when something
+                                   is unsaved that it has not written).
     wait_streamed(chunk, start=0, timeout=None) -> int
                                    waits for the end of the streaming step that made chunk (a, b) the unit's
                                    own: every chunk it dropped is saved (or kept) by then.
@@ -158,6 +163,7 @@ AUTOSAVE_WAIT = 60      # beyond the interval: the tic that starts it, its stage
 
 # The lines that end each kind of save (see "Saves" above).
 SAVE_FINISHED = "Save: finished\n"
+AUTOSAVE_BEGUN = "Recovery: autosave begun"
 AUTOSAVE_FINISHED = "Recovery: autosave finished\n"
 STREAM_FINISHED = "Streaming: finished around (%d, %d)\n"
 # Names a save gives its files while writing them; the chunk files are renamed over afterwards.
@@ -791,8 +797,11 @@ class VizWin:
                                start=start)
 
     def wait_autosave(self, start=0, timeout=None):
+        # One that had begun before start may finish after it without the changes made in between.
         timeout = AUTOSAVE_INTERVAL + span(AUTOSAVE_WAIT) if timeout is None else timeout
-        return self.wait_trace(AUTOSAVE_FINISHED, timeout=timeout, start=start)
+        deadline = time.monotonic() + timeout
+        begun = self.wait_trace(AUTOSAVE_BEGUN, timeout=timeout, start=start)
+        return self.wait_trace(AUTOSAVE_FINISHED, timeout=max(0.0, deadline - time.monotonic()), start=begun)
 
     def wait_streamed(self, chunk, start=0, timeout=None):
         return self.wait_trace(STREAM_FINISHED % tuple(chunk), timeout=span(SAVE_WAIT) if timeout is None else timeout,
