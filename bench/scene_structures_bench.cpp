@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "frameView.h"
 #include "main.h"
 #include "plimbUi.h"
 #include "renderScene.h"
@@ -49,13 +50,24 @@ int startXvfb() {
 
 char benchFolder[] = "/tmp/bench-structures-XXXXXX";
 
-// One pass of the loop body as gLoop runs it, finished on the GPU so its whole cost is counted.
+// A tic with the frame drawn after it (what one pass of the loop did before frames went between tics),
+// finished on the GPU so its whole cost is counted.
 void ticPass() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
   }
+  frameViewInput(gMem, myCam);
+  frameViewTicBegin(gMem, myCam);
   tic();
-  renderUI2();
+  frameViewTicEnd(gMem, myCam);
+  drawFrame(1.0f);
+  SDL_GL_SwapWindow(gWindow);
+  glFinish();
+}
+
+// A frame between two tics alone: the loop draws these at the display's rate while something moves.
+void framePass() {
+  drawFrame(0.5f);
   SDL_GL_SwapWindow(gWindow);
   glFinish();
 }
@@ -64,11 +76,11 @@ int sceneEntities = 0;  // the start-up scene's entities; placed ones follow the
 
 // Furnaces at random spots and headings: over the whole loaded hexagon (spread 5) or over the unit's
 // chunk and its six neighbours (spread 1), as a builder would place them.
-void placeStructures(int count, int spread) {
+void placeStructures(int count, int spread, int model = 5) {
   std::mt19937 rng(20261218);
   std::uniform_int_distribution<int> chunk(-spread, spread);
   std::uniform_real_distribution<float> local(-12.0f, 12.0f), turn(-3.14159f, 3.14159f);
-  trelModel *furnace = (trelModel *)arrayListGetPointer(models, 5);
+  trelModel *furnace = (trelModel *)arrayListGetPointer(models, model);
   while (arrayListGetLength(entities) < sceneEntities + count) {
     int c[2] = {chunk(rng), chunk(rng)};
     if (abs(c[0] + c[1]) > spread) continue;
@@ -92,6 +104,7 @@ void BM_TicWithStructures(benchmark::State &state) {
   ticPass();
   for (auto _ : state) ticPass();
   state.counters["drawn"] = renderSceneDrawnEntities();
+  state.counters["far"] = renderSceneDrawnFar();
   removeStructures();
   state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -106,6 +119,40 @@ BENCHMARK(BM_TicWithStructures)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Frames with the structures standing: the picture's rate while something moves.
+void BM_FrameWithStructures(benchmark::State &state) {
+  placeStructures((int)state.range(0), (int)state.range(1));
+  ticPass();
+  for (auto _ : state) framePass();
+  state.counters["drawn"] = renderSceneDrawnEntities();
+  removeStructures();
+  state.counters["frames_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameWithStructures)
+    ->ArgNames({"structures", "spread"})
+    ->Args({0, 0})
+    ->Args({2000, 5})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What one structure of each model costs in memory: its entity record and list slot, and its share of the
+// entity pass's batches (vertices and indexes of its near and far meshes placed in its chunk's frame).
+void BM_MemoryPerStructure(benchmark::State &state) {
+  int model = (int)state.range(0);
+  const int count = 500;
+  ticPass();
+  size_t before = renderSceneBatchBytes();
+  placeStructures(count, 1, model);
+  for (auto _ : state) ticPass();
+  size_t batch = renderSceneBatchBytes() - before;
+  // malloc's own header is counted with the record: 16 bytes on this system's allocator.
+  size_t record = sizeof(trelEntity) + 16 + sizeof(void *);
+  state.counters["bytes_per_structure"] = (double)batch / count + (double)record;
+  removeStructures();
+}
+BENCHMARK(BM_MemoryPerStructure)->ArgName("model")->Arg(5)->Arg(3)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The entity pass alone (projection, entities, finished on the GPU), to see what the structures cost there.
 void BM_EntityPass(benchmark::State &state) {
   placeStructures((int)state.range(0), (int)state.range(1));
@@ -116,6 +163,7 @@ void BM_EntityPass(benchmark::State &state) {
     glFinish();
   }
   state.counters["drawn"] = renderSceneDrawnEntities();
+  state.counters["far"] = renderSceneDrawnFar();
   removeStructures();
 }
 BENCHMARK(BM_EntityPass)
@@ -144,6 +192,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   sceneEntities = arrayListGetLength(entities);
+  frameViewReset(gMem, myCam);
   ticPass();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
@@ -204,10 +205,14 @@ void keyPress(int key) {
   // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes; Z toggles the help only without Ctrl.
   if (ctrlP && (key == 'z' || key == 'y')) {
     if (gMem == nullptr) return;
+    structEditDrop();  // a structure in the hand goes back first: the step may be its own
     if (key == 'y' || shiftP || (SDL_GetModState() & KMOD_SHIFT)) terUndoRedo(gMem);
     else terUndoUndo(gMem);
     return;
   }
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  if (structEditKey(key, mx, my)) return;  // Delete, ',', '.', M act on the structures
   int *flag = heldFlag(key);
   if (flag != nullptr) {
     *flag = 1;
@@ -237,9 +242,12 @@ void mouseRelease(int right) {
 
 void mouseReleaseAt(int right, int x, int y) {
   printf("mouseRelease: %d\n", right);
-  // A release over a panel places nothing behind it.
+  // The release of a press that put a carried structure down places nothing.
+  if (right && structEditTakeRelease()) return;
+  // A release over a panel places nothing behind it, nor one over a structure (it would stand inside it).
+  structEditPoint(x, y);
   if (right && actionBarSelected == 0 && hotScrollStructure(&myUis.itemScroll) != nullptr &&
-      uiPanelAt(x, y) == uiHitNone) {
+      uiPanelAt(x, y) == uiHitNone && !structEditBusy()) {
     printf("placeStruture()\n");
     placeStrutureAt(x, y);
   }

@@ -5,6 +5,7 @@
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
+#include "structEdit.h"
 
 // Presses and releases act where their own event happened: a press right after a move lands where the
 // pointer arrived, not where the cached state of an earlier tic had it.
@@ -13,8 +14,10 @@ static void buttonDown(Uint8 button, int x, int y) {
     clickUi(x, y);
     mouseDownLeft = 1;
   } else if (button == SDL_BUTTON_RIGHT) {
-    // A right press on a panel (or while a prompt is up, or paused) does not edit the terrain behind it.
-    if (!uiPromptUp() && gameState != 2 && uiPanelAt(x, y) == uiHitNone) editTerStart(x, y);
+    // A right press on a panel (or while a prompt is up, or paused) does not edit the terrain behind it; one
+    // that puts a carried structure down does nothing else.
+    if (!uiPromptUp() && gameState != 2 && uiPanelAt(x, y) == uiHitNone && !structEditRightPress(x, y))
+      editTerStart(x, y);
   }
 }
 

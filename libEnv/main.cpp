@@ -21,11 +21,13 @@
 #include "renderWorld.h"
 #include "sceneCam.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "trel.h"
 #include "trel/kolt.h"
 #include "trel/trelSay.h"
 #include "terRecover.h"
 #include "trelGravity.h"
+#include "trelStruct.h"
 #include "trelStructFile.h"
 #include "trelStructKeep.h"
 #include "terEdit.h"
@@ -223,11 +225,18 @@ static trelGravity *makeUnit(void) {
   return unit;
 }
 
+// The item form's picture of a structure item's model.
+static void formModelPreview(int model, const int rect[4]) {
+  if (models && model >= 0 && model < arrayListGetLength(models))
+    renderModelPreview((trelModel *)arrayListGetPointer(models, model), rect);
+}
+
 void myInit(void) {
   modulesReset();
   if (enableFloatingList == 1) {
     initFloatingList();
   }
+  trelGravFootprints = trelStructFootprints;  // placed structures block the walker
 
   worldKeepInstall();
   initSceneLists();
@@ -249,6 +258,7 @@ void myInit(void) {
   inputConnectPanels();
   uiShell.toggleFullScreen = switchFullScreen;
   uiShell.drawStructurePreview = renderStruture;
+  uiShell.drawItemModel = formModelPreview;
   uiUseGL(vertexBuffer, uvBuffer, tex0);
   uiUseFonts();
   initUI();
@@ -295,6 +305,10 @@ void drawFrame(float alpha) {
   const frameViewState *view = frameViewShown();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   makeProjMatrix(frameViewCamera());
+  trelStructSettle(teras);  // structures rise and sink with the strokes, undos and chunks read under them
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  structEditPoint(mx, my);  // what the pointer is on in this picture; a carried structure follows it
   if (enableFloatingList == 1) {
     drawFloatingEles();
   }
@@ -305,6 +319,8 @@ void drawFrame(float alpha) {
   }
   ticMarker("[chunk]");
   renderAllEntities();
+  if (structCarried) renderEntityHighlight(structCarried, frameViewCamera());
+  else if (structPointed) renderEntityHighlight(structPointed, frameViewCamera());
   renderBrushRing();
   ticMarker("[ents]");
   animBonesAt(view->playMs);
@@ -364,6 +380,7 @@ void tic(void) {
   // While the pause menu is open nothing moves and the play clock stands: the walk cycle and the walker's
   // speed go on where they stopped.
   if (gameState != 2) {
+    trelStructSettle(teras);  // the footprints the move meets stand on today's ground
     constructMoveVect(gMem);
     ticMarker("[moveVec]");
     gravMoveStart(gMem, teras);

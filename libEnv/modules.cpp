@@ -9,6 +9,7 @@
 #include "main.h"
 #include "mouseEdit.h"
 #include "plimbUi.h"
+#include "structEdit.h"
 #include "terEdit.h"
 #include "terRecover.h"
 #include "terUndo.h"
@@ -26,6 +27,7 @@ void modulesReset(void) {
   logNoticeReset();
   inputReset();
   mouseEditReset();
+  structEditReset();
   frameViewReset(nullptr, nullptr);
   free(gMem);
   gMem = nullptr;

@@ -12,6 +12,8 @@
 #include "rayFace.h"
 #include "scenePlace.h"
 #include "settings.h"
+#include "structEdit.h"
+#include "trelStruct.h"
 #include "terEdit.h"
 #include "terUndo.h"
 #include "trel/kolt.h"
@@ -290,23 +292,44 @@ int mouseEditPick(int x, int y, float *hit) {
   return pickAlong(eye, dir, hit);
 }
 
-void placeStrutureAt(int x, int y) {
+int mouseEditPlacement(int x, int y, mouseEditPlace *out) {
+  const trelItem *item = hotScrollStructure(&myUis.itemScroll);
+  if (item == nullptr) return 0;
+  const itemStructModel *choice = &itemStructModels[itemStructModelSlot(item->model)];
+  trelModel *model = models && choice->model < arrayListGetLength(models)
+                         ? (trelModel *)arrayListGetPointer(models, choice->model) : nullptr;
+  const trelCamera *cam = frameViewCamera();
+  if (model == nullptr || entities == nullptr || cam == nullptr || cam->followChunk == nullptr) {
+    printf("placeStruture: no structure model loaded\n");
+    return 0;
+  }
   float hit[3] = {0.0f, 0.0f, 0.0f};
   int slot = mouseEditPick(x, y, hit);
-  if (slot < 0) return;
-  trelModel *model = models ? (trelModel *)arrayListGetPointer(models, structureModelIndex) : nullptr;
-  const trelCamera *cam = frameViewCamera();
-  if (model == nullptr || entities == nullptr || cam->followChunk == nullptr) {
-    printf("placeStruture: no structure model loaded\n");
-    return;
-  }
-  int chunk[2] = {chunkArrayCoords[slot][0] + cam->followChunk[0], chunkArrayCoords[slot][1] + cam->followChunk[1]};
-  float rots[3] = {0.0f, -cam->rots[1], 0.0f};
+  if (slot < 0) return 0;
+  out->modelIndex = choice->model;
+  out->model = model;
+  out->scale = choice->scale;
+  out->slot = slot;
+  // Its base on the ground under its centre; turned with the camera, and by , and . on top of that.
+  out->loc[0] = hit[0];
+  out->loc[1] = trelStructStandY(model, choice->scale, hit[1]);
+  out->loc[2] = hit[2];
+  out->rots[0] = 0.0f;
+  out->rots[1] = sceneWrapYaw(-cam->rots[1] + structPreviewTurn);
+  out->rots[2] = 0.0f;
+  out->chunk[0] = chunkArrayCoords[slot][0] + cam->followChunk[0];
+  out->chunk[1] = chunkArrayCoords[slot][1] + cam->followChunk[1];
+  return 1;
+}
+
+void placeStrutureAt(int x, int y) {
+  mouseEditPlace p;
+  if (!mouseEditPlacement(x, y, &p)) return;
   const trelItem *item = hotScrollStructure(&myUis.itemScroll);
   char name[terUndoNameChars] = "";
   snprintf(name, sizeof(name), "placing %.38s", item ? item->name : "a structure");
   terUndoNameNext(name);
-  scenePlaceStructure(structureModelIndex, 1.0f, hit, rots, chunk);
+  scenePlaceStructure(p.modelIndex, p.scale, p.loc, p.rots, p.chunk);
   terUndoNameNext(nullptr);
 }
 

@@ -28,8 +28,6 @@ struct floatingEle {
 // owned by the shell, never emptied.
 extern ArrayList *floatingList;
 
-// Index in models of the placeable structure (the furnace).
-const int structureModelIndex = 5;
 
 void initFloatingList(void);
 // The module's reset: the marker list freed (null), no drag held, the pointer at (0, 0).
@@ -57,6 +55,19 @@ int mouseEditInReach(const float *q);
 int mouseEditPick(int x, int y, float *hit);
 // 1 while a brush with a reach is chosen: a texture brush, or Push, Pull, Smooth, Combine, Raise, Lower, Flatten.
 int mouseEditBrushChosen(void);
+// What a right release at window pixel (x, y) places for the structure item chosen on the item bar: its model
+// (the item's), scale, place (loc in the frame of the hit slot, base on the ground), turn and chunk.
+struct mouseEditPlace {
+  int modelIndex;
+  trelModel *model;
+  float scale;
+  int slot;
+  float loc[3];
+  float rots[3];
+  int chunk[2];
+};
+// 0 when no structure item is chosen or there is no ground under the pointer.
+int mouseEditPlacement(int x, int y, mouseEditPlace *out);
 // A structure entity where the mouse points (placeStrutureAt: at window pixel (x, y)).
 void placeStruture(void);
 void placeStrutureAt(int x, int y);

@@ -6,6 +6,7 @@
 #include "frameView.h"
 #include "renderScene.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "trelTerrain.h"
 
 void renderModelWireFrame(trelModel *mod, trelCamera *cam, const float *loc, const float *rots, float scale,
@@ -21,17 +22,15 @@ void renderStruture(void) {
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
-  float hit[3] = {0.0f, 0.0f, 0.0f};
-  int slot = mouseEditPick(x, y, hit);
-  if (slot < 0) return;
-  if (slot != 0) {
+  if (structEditBusy()) return;  // a structure in the hand or under the pointer: nothing would be placed
+  mouseEditPlace p;
+  if (!mouseEditPlacement(x, y, &p)) return;
+  if (p.slot != 0) {
     float ox = 0.0f;
     float oz = 0.0f;
-    terSlotDelta(slot, 0, &ox, &oz);
-    hit[0] += ox;
-    hit[2] += oz;
+    terSlotDelta(p.slot, 0, &ox, &oz);
+    p.loc[0] += ox;
+    p.loc[2] += oz;
   }
-  float rots[3] = {0.0f, -cam->rots[1], 0.0f};
-  renderModelWireFrame((trelModel *)arrayListGetPointer(models, structureModelIndex), cam, hit, rots, 1.0f,
-                       cam->followChunk);
+  renderModelWireFrame(p.model, cam, p.loc, p.rots, p.scale, cam->followChunk);
 }

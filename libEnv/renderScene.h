@@ -2,6 +2,8 @@
 #ifndef VIZ_RENDER_SCENE_H
 #define VIZ_RENDER_SCENE_H
 
+#include <cstddef>
+
 #include "trel.h"
 #include "trelGravity.h"
 
@@ -12,13 +14,25 @@
 // does; asLines 1 draws its triangles as lines (the structure preview).
 void renderModelInstance(trelModel *m, trelCamera *cam, const float *loc, const float *rots, float scale,
                          const int *chunkCoord, int asLines);
+// The outline of an entity (its edges in a bright colour, over its faces): the structure under the pointer.
+void renderEntityHighlight(const trelEntity *e, trelCamera *cam);
+// The picture of model m filling the window rectangle rect (x, y, w, h, top-left origin), seen from the front
+// right and above, in front of whatever is drawn there: the item form's preview.
+void renderModelPreview(trelModel *m, const int rect[4]);
 // Draws one placed entity; cam supplies the chunk the view is relative to.
 void renderEntity(trelEntity *ent, trelCamera *cam);
-// Every entity of entities in view, in list order, with myCam: each with its own transform over its model's
-// one GPU copy.
+// The entity pass (renderEntities.cpp): every entity of entities in view and nearer than the far plane, with
+// myCam. Entities are batched by model, chunk and cell (their vertices placed into the chunk's frame once);
+// a cell whose structures would look small is drawn with the model's far mesh (modelsFar). The carried
+// structure is drawn on its own. State: the batches, rebuilt one by one as their entities change, freed by
+// renderEntitiesRelease (from renderSceneRelease).
 void renderAllEntities(void);
-// Entities the last entity pass drew (those in view).
+// Entities the last entity pass drew, and how many of them with the far mesh.
 int renderSceneDrawnEntities(void);
+int renderSceneDrawnFar(void);
+// Bytes the batches hold: their vertex and index buffers and their records.
+size_t renderSceneBatchBytes(void);
+void renderEntitiesRelease(void);
 // Shut-down, while the context is current: frees the GPU copies of the models.
 void renderSceneRelease(void);
 // Draws the character at the unit's state with texture, in the view of projMatrix.

@@ -20,10 +20,12 @@ void writeText(const std::string &path, const std::string &text) {
   fclose(f);
 }
 
-trelItem makeItem(int id, const char *name, float sharp, float w, float l, float d, float weight, int ench) {
+trelItem makeItem(int id, const char *name, float sharp, float w, float l, float d, float weight, int ench,
+                  int model = 5) {
   trelItem it;
   memset(&it, 0, sizeof it);
   it.id = id;
+  it.model = model;
   snprintf(it.name, sizeof it.name, "%s", name);
   it.type.sword = {sharp, w, l, d, weight, ench};
   return it;
@@ -62,29 +64,36 @@ class KeepItems : public KeepProgram {
   }
 };
 
-// Every field comes back bit for bit, names with their spaces; the file reads as documented.
+// Every field comes back bit for bit, names with their spaces, every structure model; the file reads as
+// documented.
 TEST_F(KeepItems, RoundTripIsExact) {
   std::string longName(63, 'x');
   longName[0] = ' ';
   std::vector<trelItem> items = {
       makeItem(structure, "Furnace", 100.0f, 0.8f, 4.0f, 0.2f, 12.3f, 0),
-      makeItem(weapon, "  two leading, two trailing  ", 0.1f, 1e-30f, -0.0f, 3.4e38f, -7.25f, -3),
+      makeItem(weapon, "  two leading, two trailing  ", 0.1f, 1e-30f, -0.0f, 3.4e38f, -7.25f, -3, 3),
       makeItem(misc, "punctuation !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", 1.0f / 3.0f, 2.0f, 3.0f, 4.0f, 5.0f, 2147483647),
       makeItem(cheats, longName.c_str(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -2147483647 - 1),
   };
+  for (int k = 0; k < numItemStructModels; k++) {
+    std::string name = std::string(itemStructModels[k].label) + " 2";
+    items.push_back(makeItem(structure, name.c_str(), 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, k, itemStructModels[k].model));
+  }
   fill(items);
   ASSERT_EQ(save(), 1);
   std::string text = keepFileBytes("world/items");
-  EXPECT_EQ(text.substr(0, 18), "vizezuz items 1\n4\n");
-  EXPECT_NE(text.find("\n6 100 0.800000012 4 0.200000003 12.3000002 0 Furnace\n"), std::string::npos) << text;
-  EXPECT_EQ(trelItemsUnsaved(), 4) << "nothing marked saved yet";
+  EXPECT_EQ(text.substr(0, 18), "vizezuz items 2\n8\n");
+  EXPECT_NE(text.find("\n6 100 0.800000012 4 0.200000003 12.3000002 0 5 Furnace\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n6 1 2 3 4 5 2 1 Tree 2\n"), std::string::npos) << text;
+  EXPECT_EQ(trelItemsUnsaved(), 8) << "nothing marked saved yet";
   trelItemsMarkSaved();
   EXPECT_EQ(trelItemsUnsaved(), 0);
   ASSERT_EQ(load(), 1);
-  ASSERT_EQ(arrayListGetLength(&myInv->items), 4);
-  for (int i = 0; i < 4; i++) {
+  ASSERT_EQ(arrayListGetLength(&myInv->items), (int)items.size());
+  for (int i = 0; i < (int)items.size(); i++) {
     const trelItem &got = bagAt(i);
     EXPECT_EQ(got.id, items[i].id);
+    EXPECT_EQ(got.model, items[i].model) << "item " << i;
     EXPECT_STREQ(got.name, items[i].name);
     EXPECT_EQ(memcmp(&got.type.sword, &items[i].type.sword, sizeof(swordItem)), 0) << "item " << i;
   }
@@ -98,6 +107,21 @@ TEST_F(KeepItems, RoundTripIsExact) {
   writeText("world/items", crlf);
   ASSERT_EQ(load(), 1);
   EXPECT_STREQ(bagAt(1).name, items[1].name);
+}
+
+// A file of the first version, which had no model: its items read, each structure item as the furnace it
+// placed then; the next save writes the current version.
+TEST_F(KeepItems, AFirstVersionFileReadsItsStructuresAsFurnaces) {
+  writeText("world/items", "vizezuz items 1\n2\n6 1 2 3 4 5 0 Tower\n2 1 2 3 4 5 6 Sword of 2\n");
+  ASSERT_EQ(load(), 1);
+  ASSERT_EQ(arrayListGetLength(&myInv->items), 2);
+  EXPECT_STREQ(bagAt(0).name, "Tower");
+  EXPECT_EQ(bagAt(0).model, itemStructModels[0].model);
+  EXPECT_STREQ(bagAt(1).name, "Sword of 2");
+  EXPECT_EQ(bagAt(1).type.sword.enchantments, 6);
+  trelItemsMarkSaved();
+  ASSERT_EQ(save(), 1);
+  EXPECT_EQ(keepFileBytes("world/items"), "vizezuz items 2\n2\n6 1 2 3 4 5 0 5 Tower\n2 1 2 3 4 5 6 5 Sword of 2\n");
 }
 
 TEST_F(KeepItems, NoFileNoItemsNothingWritten) {
@@ -122,7 +146,7 @@ TEST_F(KeepItems, ADamagedFileIsReportedByLineAndLeftAsItIs) {
   const Damaged cases[] = {
       {"empty", "", 1, "the file is empty"},
       {"not ours", "vizezuz structures 1\n0\n", 1, "not an items file"},
-      {"newer", "vizezuz items 2\n0\n", 1, "written by a newer version"},
+      {"newer", "vizezuz items 3\n0\n", 1, "written by a newer version"},
       {"binary", std::string("vizezuz items 1\n1\n\0\0", 21), 1, "not a text file"},
       {"no count", head + "two\n" + good, 2, "the second line must hold the count"},
       {"short", head + "3\n" + good + good, 5, "the file ends before its last item"},
@@ -134,6 +158,9 @@ TEST_F(KeepItems, ADamagedFileIsReportedByLineAndLeftAsItIs) {
        "the name is longer than 63 characters"},
       {"control character", head + "1\n2 1 2 3 4 5 6 a\tb\n", 3, "the name holds a control character"},
       {"extra lines", head + "1\n" + good + good, 4, "more lines than the count says"},
+      {"no model", "vizezuz items 2\n1\n" + good, 3, "no such model"},
+      {"not a structure model", "vizezuz items 2\n1\n6 1 2 3 4 5 6 0 Girl\n", 3, "no such model"},
+      {"model out of range", "vizezuz items 2\n1\n6 1 2 3 4 5 6 99 Tower\n", 3, "no such model"},
   };
   int kept = 0;
   for (const Damaged &c : cases) {

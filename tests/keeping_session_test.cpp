@@ -124,8 +124,9 @@ class KeepSession : public KeepProgram {
       const trelItem *it = (const trelItem *)arrayListGetPointer(&myInv->items, i);
       const swordItem &s = it->type.sword;
       char line[200];
-      snprintf(line, sizeof line, "%d %.9g %.9g %.9g %.9g %.9g %d %s\n", it->id, (double)s.sharpness, (double)s.width,
-               (double)s.length, (double)s.depth, (double)s.weight, s.enchantments, it->name);
+      snprintf(line, sizeof line, "%d %.9g %.9g %.9g %.9g %.9g %d %d %s\n", it->id, (double)s.sharpness,
+               (double)s.width, (double)s.length, (double)s.depth, (double)s.weight, s.enchantments, it->model,
+               it->name);
       out += line;
     }
     return out;
@@ -265,6 +266,7 @@ class KeepSession : public KeepProgram {
       edit = true;
     } else if (pick < 41) {
       what_ = "make an item";
+      createItemStepModel(&myUis.createItem, 1);  // each a model of its own, round the form's list
       confirmItem(rng_() % 2 ? "Axe" : " odd  name ");
       edit = true;
     } else if (pick < 47) {

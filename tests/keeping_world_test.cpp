@@ -289,6 +289,13 @@ TEST_F(KeepWorld, PlacedStructuresAreUnsavedChanges) {
 // V and Load; an item alone is an unsaved change.
 TEST_F(KeepWorld, ItemsSurviveARestart) {
   confirmItem("Hammer of  spaces ");
+  // The form's model row, clicked on its right half twice: the furnace, the wall, the tree.
+  createItemLayout lay;
+  createItemLayoutOf(&myUis.createItem, &lay);
+  ASSERT_EQ(lay.hasModelRow, 1);
+  const int *r = myUis.createItem.XYWH;
+  for (int i = 0; i < 2; i++) uiPanelClick(r[0] + lay.model[0] + lay.model[2] * 3 / 4, r[1] + lay.model[1] + 2, 8);
+  ASSERT_EQ(myUis.createItem.tempItem.model, itemStructModels[2].model);
   confirmItem("Tower");
   EXPECT_EQ(unsavedText(), "2 items");
   key('c');
@@ -301,6 +308,9 @@ TEST_F(KeepWorld, ItemsSurviveARestart) {
   ASSERT_EQ(arrayListGetLength(&myInv->items), 2);
   EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 0))->name, "Hammer of  spaces ");
   EXPECT_STREQ(((trelItem *)arrayListGetPointer(&myInv->items, 1))->name, "Tower");
+  EXPECT_EQ(((trelItem *)arrayListGetPointer(&myInv->items, 0))->model, itemStructModels[0].model);
+  EXPECT_EQ(((trelItem *)arrayListGetPointer(&myInv->items, 1))->model, itemStructModels[2].model)
+      << "the tower places the tree it was made with";
   // Save and quit writes them; V and Load read them back.
   confirmItem("Fourth");
   uiQuitRequest();

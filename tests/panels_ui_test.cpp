@@ -121,7 +121,7 @@ TEST_F(PanelsUi, StartUpState) {
 TEST(PanelsHelp, ListsTheKeysAPlayerNeeds) {
   const char *keys[] = {"W/S", "A/D", "Q/E", "Space", "L-Shift", "Esc", "Shift+1", "Shift+2", "Shift+3", "1-0",
                         "Right click", "Wheel", "Ctrl+Z", "Ctrl+Y", "C/V", "R ", "F ", "X ", "T ", "G ", "Z ", "P ", "Home",
-                        "[ ]", "Shift+[ ]"};
+                        "[ ]", "Shift+[ ]", "Del", ",/.", "M "};
   for (const char *k : keys) {
     bool found = false;
     for (int i = 0; i < numHelpLines; i++) found = found || std::string(helpLine(i)).find(k) != std::string::npos;
@@ -160,14 +160,14 @@ TEST_F(PanelsUi, LayoutAtTheUsualSizes) {
   }
 }
 
-// The help panel's rows: 22 apart where there is room, closer (16 at least) on a low window, then pages that
+// The help panel's rows: 22 apart where there is room, closer (15 at least) on a low window, then pages that
 // share the lines evenly; whatever the number of lines the panel ends inside the window.
 TEST(PanelsHelp, RowsCloseUpThenGoOnPages) {
   struct Case { int H, lines, step, rows, pages; } cases[] = {
-    {1080, 19, 22, 19, 1}, {600, 19, 22, 19, 1}, {500, 19, 22, 19, 1}, {480, 19, 21, 19, 1},
-    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  // today's lines all on one page at 600 x 400
-    {400, 21, 16, 11, 2},  {400, 24, 16, 12, 2}, {400, 40, 16, 20, 2}, {400, 41, 16, 14, 3},
-    {600, 30, 17, 30, 1},  {600, 33, 16, 17, 2}, {3000, 19, 22, 19, 1},
+    {1080, 21, 22, 21, 1}, {600, 21, 22, 21, 1}, {500, 21, 20, 21, 1}, {480, 21, 19, 21, 1},
+    {400, 19, 17, 19, 1},  {400, 20, 16, 20, 1},  {400, 21, 15, 21, 1},  // today's 21 on one page at 600 x 400
+    {400, 22, 15, 11, 2},  {400, 24, 15, 12, 2}, {400, 42, 15, 21, 2}, {400, 43, 15, 15, 3},
+    {600, 30, 17, 30, 1},  {600, 34, 15, 34, 1}, {600, 35, 15, 18, 2}, {3000, 21, 22, 21, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << "H " << c.H << ", " << c.lines << " lines");
@@ -231,8 +231,8 @@ TEST_F(PanelsUi, LayoutKeepsEverythingInsideAndClearOfTheBars) {
     // The form keeps room for its fields, the stats and the Confirm bar; the inventory for ten rows.
     EXPECT_GE(myUis.createItem.XYWH[3], 260);
     EXPECT_GE(invVisibleRows(&myUis.inventory, uiGlyph16[1]), 10);
-    // The help panel's lines end inside it: the last separator at 32 + 16 per line at least, 2 high.
-    EXPECT_GE(myUis.help.XYWH[3], 32 + 16 * uiHelpPageLines() + 2);
+    // The help panel's lines end inside it: the last separator at 32 + 15 per line at least, 2 high.
+    EXPECT_GE(myUis.help.XYWH[3], 32 + 15 * uiHelpPageLines() + 2);
     EXPECT_GE(myUis.help.XYWH[2], 2 + (int)strlen(helpStrings[13]) * uiGlyph16[0]);
     const hotScrollUi *bars[3] = {&myUis.itemScroll, &myUis.globScroll, &myUis.cheatScroll};
     int e[3][4];
@@ -375,13 +375,19 @@ TEST_F(PanelsUi, APauseButtonActsOnTheReleaseOverIt) {
 
 TEST_F(PanelsUi, ClickTables) {
   myUis.createItem.XYWH[3] = 320;  // the form's own size
-  struct Case { int x, y, result; } cases[] = {
-    {235, 5, 2}, {231, 11, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 5}, {10, 28, 5}, {10, 29, 4}, {10, 50, 4},
-    {10, 51, 0}, {10, 122, 0}, {10, 123, -1}, {10, 302, -1}, {10, 303, 3}, {200, 319, 3},
+  // A weapon's form at its own size; a structure's has its model row right under the name.
+  struct Case { int x, y, weapon, structure; } cases[] = {
+    {235, 5, 2, 2}, {231, 11, 2, 2}, {230, 5, 1, 1}, {10, 11, 1, 1}, {10, 12, 5, 5}, {10, 28, 5, 5},
+    {10, 29, 4, 4}, {10, 50, 4, 4}, {10, 51, 0, 6}, {230, 72, 0, 6}, {10, 73, 0, 0}, {10, 122, 0, 0},
+    {10, 123, -1, -1}, {10, 302, -1, -1}, {10, 303, 3, 3}, {200, 319, 3, 3},
   };
-  for (const Case &c : cases) {
-    int xy[2] = {c.x, c.y};
-    EXPECT_EQ(clickCreateItem(&myUis.createItem, xy), c.result) << c.x << ", " << c.y;
+  for (int kind : {weapon, structure}) {
+    myUis.createItem.tempItem.id = kind;
+    for (const Case &c : cases) {
+      int xy[2] = {c.x, c.y};
+      EXPECT_EQ(clickCreateItem(&myUis.createItem, xy), kind == weapon ? c.weapon : c.structure)
+          << c.x << ", " << c.y << (kind == weapon ? " weapon" : " structure");
+    }
   }
   // The inventory's red mark closes it; the rest of the top strip drags it.
   struct Inv { int x, y, result; } inv[] = {{235, 11, 2}, {231, 1, 2}, {230, 5, 1}, {10, 11, 1}, {10, 12, 0}};
@@ -389,6 +395,75 @@ TEST_F(PanelsUi, ClickTables) {
     int xy[2] = {c.x, c.y};
     EXPECT_EQ(clickInventory(&myUis.inventory, xy), c.result) << c.x << ", " << c.y;
   }
+}
+
+// The model row steps through the structure models both ways, round the ends; a name that still reads as the
+// old model's follows it, one the player typed stays; a confirmed item places the model it showed.
+TEST_F(PanelsUi, ModelRowChoosesWhatAStructureItemPlaces) {
+  myUis.minimized[minCreate] = 0;
+  const int *f = myUis.createItem.XYWH;
+  trelItem *t = &myUis.createItem.tempItem;
+  EXPECT_EQ(t->model, 5);  // the furnace, as before items had models
+  const char *forward[] = {"Wall", "Tree", "Sphere", "Furnace", "Wall"};
+  for (const char *want : forward) {
+    pressIn(f, 200, 62);
+    EXPECT_STREQ(t->name, want);
+    EXPECT_STREQ(itemStructModels[itemStructModelSlot(t->model)].label, want);
+  }
+  pressIn(f, 20, 62);  // the left half: back
+  EXPECT_STREQ(t->name, "Furnace");
+  pressIn(f, 20, 62);
+  EXPECT_STREQ(t->name, "Sphere");
+  EXPECT_EQ(t->model, 4);
+  strcpy(t->name, "Gate house");
+  pressIn(f, 200, 62);
+  EXPECT_STREQ(t->name, "Gate house");
+  EXPECT_EQ(t->model, 5);
+  pressIn(f, 200, 62);
+  pressIn(f, 80, f[3] - 10);  // Confirm: the item keeps the model the row showed
+  ASSERT_EQ(items(), 1);
+  const trelItem *made = (const trelItem *)arrayListGetPointer(&myInv->items, 0);
+  EXPECT_EQ(made->model, 3);
+  EXPECT_STREQ(made->name, "Gate house");
+  pressIn(f, 200, 62);
+  EXPECT_EQ(made->model, 3) << "the bag's copy is its own";
+  // A weapon's form has no model row: the press there is on the stats.
+  pressIn(f, 80, 20);
+  ASSERT_EQ(t->id, weapon);
+  pressIn(f, 200, 62);
+  EXPECT_EQ(t->model, 1);
+}
+
+// The layout the drawing and the clicks share: at the stated size and cut shorter by a small window, the
+// picture is a square inside the form between the model row and the Confirm bar; too short, there is none.
+TEST_F(PanelsUi, FormLayoutKeepsThePictureBetweenTheModelRowAndConfirm) {
+  createItemUi form = myUis.createItem;
+  for (int h : {320, 250, 160, 110, 100}) {
+    SCOPED_TRACE(h);
+    form.XYWH[3] = h;
+    createItemLayout lay;
+    createItemLayoutOf(&form, &lay);
+    ASSERT_EQ(lay.hasModelRow, 1);
+    EXPECT_EQ(lay.hasStats, 0);
+    expectRect(lay.confirm, 0, h - 22, 240, 22);
+    const int *p = lay.preview;
+    if (h <= 110) {  // no room for a picture a player could make out
+      EXPECT_EQ(p[2], 0);
+      continue;
+    }
+    EXPECT_EQ(p[2], p[3]);
+    EXPECT_GE(p[1], lay.model[1] + lay.model[3] + 2);
+    EXPECT_LE(p[1] + p[3], lay.confirm[1] - 2);
+    EXPECT_GE(p[0], 0);
+    EXPECT_LE(p[0] + p[2], 240);
+  }
+  form.tempItem.id = weapon;
+  createItemLayout lay;
+  createItemLayoutOf(&form, &lay);
+  EXPECT_EQ(lay.hasModelRow, 0);
+  EXPECT_EQ(lay.hasStats, 1);
+  EXPECT_EQ(lay.statRows[4][1], 86 + 4 * 22);  // the stated rows
+  EXPECT_EQ(lay.numSeparators, 6);
 }
 
 TEST_F(PanelsUi, FormDispatch) {
@@ -409,7 +484,7 @@ TEST_F(PanelsUi, FormDispatch) {
   EXPECT_EQ(mouseClickCursor, 3);
   pressIn(f, 230, 40);  // far right of "Furnace": the cursor goes to its end
   EXPECT_EQ(mouseClickCursor, 7);
-  pressIn(f, 80, 60);  // the stats rows end the editing
+  pressIn(f, 80, 100);  // the picture ends the editing
   EXPECT_EQ(mouseClickEle, 0);
   EXPECT_EQ(mouseClickSub, 0);
   for (int i = 0; i < 3; i++) pressIn(f, 80, f[3] - 10);
@@ -504,7 +579,7 @@ TEST_F(PanelsUi, ThePanelOpenedOrPressedLastIsOnTop) {
   uiDrop();
   ASSERT_TRUE(overlap(inv, myUis.help.XYWH));
   EXPECT_EQ(uiPanelAt(inv[0] + 20, inv[1] + 60), minInv);
-  uiHelpKey();  // Z hides the help panel (one page)
+  for (int i = 0; i < uiHelpPages; i++) uiHelpKey();  // Z through its pages hides the help panel
   uiHelpKey();  // and shows it again, on top
   EXPECT_EQ(top(), minHelp);
   EXPECT_EQ(uiPanelAt(inv[0] + 20, inv[1] + 60), minHelp);

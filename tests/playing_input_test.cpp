@@ -94,8 +94,7 @@ class PlayingCommands : public PlayingWorld {};
 TEST_F(PlayingCommands, TogglesAndHeldKeys) {
   struct Toggle { int key; int *value; int first; } toggles[] = {
       {'p', &savingOn, 1}, {'f', &terWireframe, 1}, {'x', &terGap, 1},
-      {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0},
-      {'z', &myUis.minimized[minHelp], -1}, {SDLK_ESCAPE, &gameState, 2},
+      {'g', &myUis.minimized[minCreate], 0}, {'t', &myUis.minimized[minInv], 0}, {SDLK_ESCAPE, &gameState, 2},
   };
   for (const Toggle &t : toggles) {
     int before = *t.value;
@@ -105,6 +104,12 @@ TEST_F(PlayingCommands, TogglesAndHeldKeys) {
     keyPress(t.key);  // an auto-repeat is just another press
     EXPECT_EQ(*t.value, before) << t.key;
   }
+  // Z turns the help panel's pages and hides it after the last; the next Z shows it again.
+  ASSERT_EQ(myUis.minimized[minHelp], 0);
+  for (int i = 0; i < uiHelpPages; i++) keyPress('z');
+  EXPECT_EQ(myUis.minimized[minHelp], -1);
+  keyPress('z');
+  EXPECT_EQ(myUis.minimized[minHelp], 0);
   gameState = 3;  // only 1 and 2 switch
   keyPress(SDLK_ESCAPE);
   EXPECT_EQ(gameState, 3);
@@ -230,7 +235,7 @@ TEST_F(PlayingCommands, KeysWorkAfterAPressAwayFromTheNameField) {
   keyPress(SDLK_ESCAPE);
   EXPECT_EQ(gameState, 2);
   keyPress(SDLK_ESCAPE);
-  keyPress('z');
+  for (int i = 0; i < uiHelpPages; i++) keyPress('z');  // through its pages: hidden
   EXPECT_EQ(myUis.minimized[minHelp], -1);
   keyPress('w');
   EXPECT_EQ(wP, 1);

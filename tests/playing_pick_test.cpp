@@ -138,6 +138,7 @@ TEST_F(PlayingPick, SnowTextureBrushPaintsIndexThree) {
 
 TEST_F(PlayingPick, StructuresLandOnTheGroundInTheChunkThatWasHit) {
   myCam->rots[1] = 0.3f;
+  chooseStructureItem();
   placeStrutureAt(300, 200);
   ASSERT_EQ(arrayListGetLength(entities), 1);
   trelEntity *e = (trelEntity *)arrayListGetPointer(entities, 0);

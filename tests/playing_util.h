@@ -15,10 +15,12 @@
 #include "mouseEdit.h"
 #include "plimbUi.h"
 #include "settings.h"
+#include "structEdit.h"
 #include "terEdit.h"
 #include "trel.h"
 #include "trelGravity.h"
 #include "trelInv.h"
+#include "trelStruct.h"
 #include "trelStructKeep.h"
 #include "trelTerrain.h"
 #include "unitControl.h"
@@ -74,11 +76,18 @@ class PlayingWorld : public ::testing::Test {
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(cmd.c_str()), 0);
   }
-  // A structure item on the bag (as the form's Confirm makes it).
-  void addStructureItem() {
+  // A structure item placing models[model] on the bag (as the form's Confirm makes it).
+  void addStructureItem(int model = 5) {
     trelItem item = myUis.createItem.tempItem;
     item.id = structure;
+    item.model = model;
     addItemInv(myInv, copyTrelItem(&item));
+  }
+  // The same, chosen on the item bar: a right release places it.
+  void chooseStructureItem(int model = 5) {
+    addStructureItem(model);
+    myUis.itemScroll.index = arrayListGetLength(&myInv->items) - 1;
+    actionBarSelected = 0;
   }
   std::string dir_;
   std::string oldCwd_;

@@ -33,7 +33,8 @@ TEST(ResourcesRegen, GeneratorReproducesCommittedFiles) {
                          "res/model/PSS1.png",      "res/model/tree2UV.obj",   "res/model/Tree1UV.png",
                          "res/model/Girl1.obj",     "res/model/Girl1.png",     "res/model/wall1.obj",
                          "res/model/wall1.png",     "res/model/icosphere.obj", "res/model/furnaceUv.obj",
-                         "res/model/furnaceTex0.png", VIZ_CHAR_BONES_REL};
+                         "res/model/furnaceTex0.png", "res/model/far/tree2UV.obj", "res/model/far/wall1.obj",
+                         "res/model/far/icosphere.obj", "res/model/far/furnaceUv.obj", VIZ_CHAR_BONES_REL};
   for (const char *f : files) {
     bool okFresh = false, okCommitted = false;
     std::string fresh = slurp(std::string(dir) + "/" + f, &okFresh);
@@ -46,7 +47,7 @@ TEST(ResourcesRegen, GeneratorReproducesCommittedFiles) {
   std::string bones = VIZ_CHAR_BONES_REL;  // its folders, deepest first
   for (size_t slash = bones.rfind('/'); slash != std::string::npos && slash > 0; slash = bones.rfind('/', slash - 1))
     rmdir((std::string(dir) + "/" + bones.substr(0, slash)).c_str());
-  const char *dirs[] = {"res/Terrain", "res/model", "res", ""};
+  const char *dirs[] = {"res/Terrain", "res/model/far", "res/model", "res", ""};
   for (const char *d : dirs) rmdir((std::string(dir) + "/" + d).c_str());
 }
 

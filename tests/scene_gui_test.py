@@ -2,7 +2,7 @@
 
 Long drags keep the character in view over the ground, Home brings back the start-up view; placed structures
 are undone and redone, saved with C, and stand where they were after a restart; a damaged structures file is
-reported by name and left as it was.
+loads its good lines, is reported by file and line and kept aside.
 
 Run: python3 tests/scene_gui_test.py PROGRAM [unittest names...]
 """
@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from layout import Layout  # noqa: E402
 
 PROGRAM = None
 SCENE = (300, 40, 260, 260)   # the scene right of the help panel, above the hot bars
@@ -238,11 +239,106 @@ class StructureTest(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
-    def test_a_damaged_structures_file_is_reported_and_left_as_it_was(self):
-        # Its first structure is sound and stands in front of the character: it must not be drawn either.
+    def yellow(self, shot, region):
+        """Pixels of the highlight's outline: nothing else in the scene is that yellow."""
+        return sum(1 for (r, g, b) in shot.region(*region) if r > 200 and g > 180 and b < 90)
+
+    def wait_saved(self, r, count):
+        """C, then the structures file, which must hold count structures."""
+        r.w.save()
+        lines = structure_lines(r.folder)
+        self.assertEqual(int(lines[1]), count, lines)
+        return [l.split() for l in lines[2:]]
+
+    def test_a_chosen_model_is_placed_pointed_at_turned_moved_and_removed(self):
+        folder = fresh_folder()
+        try:
+            with Run(folder) as r:
+                r.folder = folder
+                r.w.key("z")
+                # The form as laid out at 600 x 400: its model row 54 to 72 below its top, the picture a square
+                # between that row and the Confirm bar (the form's own layout rule).
+                fx, fy, fw, fh = Layout(600, 400).form
+                side = min(fh - 22 - 4 - 82, fw - 8)
+                picture = (fx + (fw - side) // 2, fy + 82, side, side)
+                row = (fx + 200, fy + 63)
+                r.w.key("g")
+                r.w.move(*row)
+                r.handled()
+                furnace = r.w.screenshot()
+                fire = sum(1 for (rr, g, b) in furnace.region(*picture) if rr > 200 and 60 < g < 200 and b < 80)
+                self.assertGreater(fire, 10, "the picture shows the furnace's fire")
+                for name in ("Wall", "Tree"):
+                    start = len(r.w.trace())
+                    r.w.click(*row)
+                    r.w.wait_trace("clickCreateItem: 200, 63 MODEL", start=start, timeout=30 * SLOW)
+                r.handled()
+                tree = r.w.screenshot()
+                self.assertGreater(tree.diff(furnace, *picture), 0.2, "the picture does not follow the model")
+                green = sum(1 for (rr, g, b) in tree.region(*picture) if g > rr + 20 and g > b + 20)
+                self.assertGreater(green, 1000, "the picture shows the tree")
+                start = len(r.w.trace())
+                confirm = (fx + 200, fy + fh - 10)
+                r.w.move(*confirm)
+                r.handled()
+                r.w.click(*confirm)
+                r.w.wait_trace("addItemInv: 'Tree' (id 6)", start=start, timeout=30 * SLOW)
+                r.w.key("g")
+                r.w.combo(["shift", "1"])
+                self.place(r, 450, 230)
+                rec = self.wait_saved(r, 1)[0]
+                self.assertEqual(rec[:2], ["1", "4"], "a tree at its scale: %s" % rec)
+                # Pointed at, it is outlined; the pointer elsewhere, it is not.
+                near = (330, 40, 240, 240)
+                r.w.move(450, 225)
+                r.handled()
+                self.assertGreater(self.yellow(r.w.screenshot(), near), 200, "no outline on the pointed tree")
+                r.w.move(200, 10)
+                r.handled()
+                self.assertLess(self.yellow(r.w.screenshot(), near), 20, "an outline with the pointer away")
+                # . turns it by 15 degrees to the right.
+                r.w.move(450, 225)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.key("period")
+                r.w.wait_trace("structEdit: turned structure", start=start, timeout=30 * SLOW)
+                turned = self.wait_saved(r, 1)[0]
+                self.assertAlmostEqual(float(turned[6]) - float(rec[6]), -0.2617994, places=5)
+                # M carries it to the next right press.
+                start = len(r.w.trace())
+                r.w.key("m")
+                r.w.wait_trace("structEdit: picked up structure", start=start, timeout=30 * SLOW)
+                r.w.move(380, 280)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.click(380, 280, button=3)
+                r.w.wait_trace("structEdit: moved structure", start=start, timeout=30 * SLOW)
+                r.handled()
+                self.assertNotIn("placeStruture()", r.w.trace()[start:], "the press that put it down placed another")
+                moved = self.wait_saved(r, 1)[0]
+                self.assertNotEqual(moved[2:5], turned[2:5])
+                self.assertEqual(moved[5:8], turned[5:8])
+                # Delete takes it away; Ctrl+Z brings it back where it was moved to.
+                r.w.move(380, 275)
+                r.handled()
+                start = len(r.w.trace())
+                r.w.key("Delete")
+                r.w.wait_trace("structEdit: removed structure", start=start, timeout=30 * SLOW)
+                self.wait_saved(r, 0)
+                start = len(r.w.trace())
+                r.w.combo(["ctrl", "z"])
+                r.w.wait_trace("Undo: the removal of a structure", start=start, timeout=30 * SLOW)
+                self.assertEqual(self.wait_saved(r, 1)[0], moved)
+                self.assertEqual(r.w.close(), 0)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_damaged_structures_file_loads_its_good_lines_and_is_kept_aside(self):
+        # Its first structure is sound and stands in front of the character; the second line is damaged.
         damaged = b"vizezuz structures 1\n2\n5 3 2 0 6 0 -0.5 0 0 0\n5 1 10 zero 5 0 0 0 0 0\n"
         folder = fresh_folder(damaged)
         clean = fresh_folder()
+        kept = os.path.join(folder, "world", "structures.damaged-1")
         try:
             with Run(clean) as r:
                 r.w.key("z")
@@ -251,18 +347,29 @@ class StructureTest(unittest.TestCase):
                 without = r.settled()
                 self.assertEqual(r.w.close(), 0)
             with Run(folder) as r:
-                want = "trelStructLoad: 'world/structures' line 4: malformed position; the file is left as it is"
+                want = "trelStructLoad: 'world/structures' line 4: malformed position; the line is skipped"
                 r.w.wait_trace(want, timeout=30 * SLOW)
+                r.w.wait_trace("kept as 'world/structures.damaged-1'", timeout=30 * SLOW)
+                # On screen too: a fault notice (also written to standard error) by file and line.
+                self.assertIn("world/structures line 4: malformed position (skipped)", r.w.errors())
+                r.w.sync()  # a frame drawn since
+                shot = r.w.screenshot(settle=False)
+                red = sum(1 for (rr, g, b) in shot.region(0, 0, 600, 400) if rr > 90 and g < 40 and b < 40)
+                self.assertGreater(red, 1000, "no fault notice drawn (%s)" % shot.path)
                 r.w.key("z")
                 r.w.move(450, 5)
                 r.handled()
-                self.assertLess(r.settled().diff(without, *SCENE), 0.005, "a structure of the damaged file stands")
+                self.assertGreater(r.settled().diff(without, *SCENE), 0.01, "the sound structure does not stand")
                 start = len(r.w.trace())
-                r.w.key("v")  # a reload reads it again, and again refuses it
+                r.w.key("v")  # a reload reads it again and reports it again, keeping no second copy
                 r.w.wait_trace(want, start=start, timeout=30 * SLOW)
+                r.w.wait_trace("kept as 'world/structures.damaged-1'", start=start, timeout=30 * SLOW)
                 self.assertEqual(r.w.close(), 0)
             with open(os.path.join(folder, "world", "structures"), "rb") as f:
                 self.assertEqual(f.read(), damaged)
+            with open(kept, "rb") as f:
+                self.assertEqual(f.read(), damaged)
+            self.assertFalse(os.path.exists(kept[:-1] + "2"), "a second copy of the same bytes")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
             shutil.rmtree(clean, ignore_errors=True)

@@ -3,9 +3,18 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "playing_util.h"
 #include "sceneCam.h"
+#include "scenePlace.h"
 #include "terUndo.h"
+#include "trelStructKeep.h"
 
 namespace {
 
@@ -149,6 +158,7 @@ TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
   terUndoClear();
   sceneEntityCount = arrayListGetLength(entities);
   int base = sceneEntityCount;
+  chooseStructureItem();
   placeStrutureAt(300, 215);
   ASSERT_EQ(arrayListGetLength(entities), base + 1) << "nothing under (300, 215)";
   myCam->rots[1] = 0.4f;  // the second faces another way
@@ -173,6 +183,252 @@ TEST_F(SceneShell, PlacementsAreUndoneAndRedoneInOrder) {
   EXPECT_EQ(arrayListGetLength(entities), base + 2);
   terUndoClear();
   sceneEntityCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// The shipped models instead of the fixture's empty ones: their shapes and triangles matter here.
+class SceneStructures : public PlayingWorld {
+ protected:
+  void SetUp() override {
+    PlayingWorld::SetUp();
+    const char *files[6] = {"PSS1.obj", "tree2UV.obj", "Girl1.obj", "wall1.obj", "icosphere.obj", "furnaceUv.obj"};
+    for (int i = 0; i < 6; i++) {
+      trelFreeModel((trelModel *)arrayListGetPointer(models, i));
+      std::string path = std::string(VIZ_SOURCE_DIR) + "/res/model/" + files[i];
+      *(trelModel **)arrayListDataPointer(models, i) = trelMakeModel(path.c_str(), TREL_NO_TEX);
+    }
+    terUndoClear();
+    sceneEntityCount = arrayListGetLength(entities);
+  }
+  void TearDown() override {
+    terUndoClear();
+    sceneEntityCount = 0;
+    PlayingWorld::TearDown();
+  }
+  int placed() { return arrayListGetLength(entities) - sceneEntityCount; }
+  trelEntity *ent(int i) { return (trelEntity *)arrayListGetPointer(entities, sceneEntityCount + i); }
+  // The ground under a structure's centre, found by the shell's own look-up over the unit's seven chunks.
+  float groundUnder(const trelEntity *e) {
+    float ox = 0.0f, oz = 0.0f, y = -999.0f;
+    terToWorldNew(e->chunkCoord[0] - gMem->chunkCoords[0], e->chunkCoord[1] - gMem->chunkCoords[1], &ox, &oz,
+                  terrainScale);
+    EXPECT_EQ(sceneGroundUnder(gMem, e->loc[0] + ox, e->loc[2] + oz, &y), 1);
+    return y;
+  }
+  void stroke(int cheatIndex, int x, int y) {
+    actionBarSelected = 2;
+    myUis.cheatScroll.index = cheatIndex;
+    CaptureStdout();
+    editTerStart(x, y);
+    GetCapturedStdout();
+  }
+};
+
+// Each model of the form places itself, at its scale, its base on the ground under the pointer; strokes of
+// Push and Pull under them lift and sink them with the ground, and undoing the strokes puts them back exactly.
+TEST_F(SceneStructures, StrokesUnderStructuresKeepTheirBasesOnTheGround) {
+  const int pixels[4][2] = {{270, 200}, {330, 205}, {300, 235}, {250, 240}};
+  for (int k = 0; k < numItemStructModels; k++) {
+    chooseStructureItem(itemStructModels[k].model);
+    placeStrutureAt(pixels[k][0], pixels[k][1]);
+    ASSERT_EQ(placed(), k + 1) << "nothing under " << pixels[k][0] << ", " << pixels[k][1];
+    EXPECT_EQ(ent(k)->model, arrayListGetPointer(models, itemStructModels[k].model));
+    EXPECT_EQ(ent(k)->scale, itemStructModels[k].scale);
+  }
+  trelStructSettle(teras);
+  std::vector<float> before;
+  for (int k = 0; k < placed(); k++) {
+    EXPECT_NEAR(ent(k)->loc[1], trelStructStandY(ent(k)->model, ent(k)->scale, groundUnder(ent(k))), 1e-4) << k;
+    before.push_back(ent(k)->loc[1]);
+  }
+  EXPECT_NEAR(ent(3)->loc[1] - groundUnder(ent(3)), 1.0f, 1e-4);  // the sphere stands on its lowest point
+  const int strokes[][3] = {{0, 270, 200}, {0, 275, 205}, {1, 330, 205}, {0, 300, 235}, {0, 300, 230},
+                            {1, 250, 240}, {1, 255, 238}, {2, 300, 220}, {0, 265, 210}, {1, 320, 230}};
+  int n = (int)(sizeof strokes / sizeof strokes[0]);
+  int steps = terUndoCount();
+  std::vector<float> after;
+  float moved = 0.0f;
+  for (int i = 0; i < n; i++) {
+    stroke(strokes[i][0], strokes[i][1], strokes[i][2]);
+    trelStructSettle(teras);
+    for (int k = 0; k < placed(); k++) {
+      EXPECT_NEAR(ent(k)->loc[1], trelStructStandY(ent(k)->model, ent(k)->scale, groundUnder(ent(k))), 1e-4)
+          << "structure " << k << " after stroke " << i;
+    }
+  }
+  for (int k = 0; k < placed(); k++) {
+    after.push_back(ent(k)->loc[1]);
+    moved = std::max(moved, std::fabs(after[k] - before[k]));
+  }
+  ASSERT_GT(moved, 0.3f) << "the strokes did not reach the structures";
+  int strokeSteps = terUndoCount() - steps;
+  ASSERT_GT(strokeSteps, 0);
+  for (int i = 0; i < strokeSteps; i++) ASSERT_EQ(terUndoUndo(gMem), 1);
+  trelStructSettle(teras);
+  for (int k = 0; k < placed(); k++) EXPECT_EQ(ent(k)->loc[1], before[k]) << "structure " << k << " after the undos";
+  for (int i = 0; i < strokeSteps; i++) ASSERT_EQ(terUndoRedo(gMem), 1);
+  trelStructSettle(teras);
+  for (int k = 0; k < placed(); k++) EXPECT_EQ(ent(k)->loc[1], after[k]) << "structure " << k << " after the redos";
+}
+
+// Turning, carrying, putting down and removing through the keys and the right button: one undo step each,
+// counted as edits; undone and redone in order.
+TEST_F(SceneStructures, KeysTurnMoveAndRemoveAsUndoSteps) {
+  chooseStructureItem(5);
+  placeStrutureAt(300, 215);
+  ASSERT_EQ(placed(), 1);
+  trelEntity placedAs = *ent(0);
+  int edits = sceneStructEdits, steps = terUndoCount();
+  structEditPoint(300, 215);
+  ASSERT_EQ(structPointed, ent(0)) << "the pointer is on the furnace it just placed";
+  structEditPoint(300, 60);
+  EXPECT_EQ(structPointed, nullptr);  // over the ground beyond it
+  ASSERT_EQ(structEditKey('.', 300, 215), 1);
+  EXPECT_FLOAT_EQ(ent(0)->rots[1], sceneWrapYaw(placedAs.rots[1] - structTurnStep));
+  ASSERT_EQ(structEditKey(',', 300, 215), 1);
+  ASSERT_EQ(structEditKey(',', 300, 215), 1);
+  EXPECT_NEAR(ent(0)->rots[1], sceneWrapYaw(placedAs.rots[1] + structTurnStep), 1e-6);
+  trelEntity turned = *ent(0);
+  // M picks it up; it follows the pointer over the ground, its base on it; M again puts it back.
+  ASSERT_EQ(structEditKey('m', 300, 215), 1);
+  ASSERT_EQ(structCarried, ent(0));
+  structEditPoint(360, 250);
+  EXPECT_NE(ent(0)->loc[0], turned.loc[0]);
+  ASSERT_EQ(structEditKey('m', 360, 250), 1);
+  EXPECT_EQ(structCarried, nullptr);
+  EXPECT_EQ(memcmp(ent(0)->loc, turned.loc, sizeof turned.loc), 0);
+  EXPECT_EQ(terUndoCount(), steps + 3) << "three turns; carrying back and forth is no step";
+  // Carried, turned on the way, and put down by a right press; its release places nothing, even away from it.
+  structEditKey('m', 300, 215);
+  structEditKey('.', 300, 215);
+  structEditPoint(360, 250);
+  ASSERT_EQ(structEditRightPress(360, 250), 1);
+  mouseReleaseAt(1, 300, 150);
+  ASSERT_EQ(placed(), 1);
+  trelEntity moved = *ent(0);
+  EXPECT_FLOAT_EQ(moved.rots[1], turned.rots[1] - structTurnStep);
+  EXPECT_NEAR(moved.loc[1], trelStructStandY(moved.model, moved.scale, groundUnder(&moved)), 1e-4);
+  EXPECT_EQ(structEditRightPress(360, 250), 0);  // nothing carried: the press is a brush's again
+  // Delete takes the structure under the pointer.
+  ASSERT_EQ(structEditKey(SDLK_DELETE, 360, 250), 1);
+  EXPECT_EQ(placed(), 0);
+  EXPECT_EQ(terUndoCount(), steps + 5);
+  EXPECT_EQ(sceneStructEdits, edits + 5);
+  // Back through the steps: the removal, the move, the turns; then forward again.
+  CaptureStdout();
+  ASSERT_EQ(terUndoUndo(gMem), 1);
+  ASSERT_EQ(placed(), 1);
+  EXPECT_EQ(memcmp(ent(0)->loc, moved.loc, sizeof moved.loc), 0);
+  ASSERT_EQ(terUndoUndo(gMem), 1);
+  EXPECT_EQ(memcmp(ent(0)->loc, turned.loc, sizeof turned.loc), 0);
+  EXPECT_EQ(ent(0)->rots[1], turned.rots[1]);
+  EXPECT_EQ(memcmp(ent(0)->chunkCoord, turned.chunkCoord, sizeof turned.chunkCoord), 0);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(terUndoUndo(gMem), 1);
+  EXPECT_EQ(ent(0)->rots[1], placedAs.rots[1]);
+  ASSERT_EQ(terUndoUndo(gMem), 1);
+  EXPECT_EQ(placed(), 0);
+  for (int i = 0; i < 6; i++) ASSERT_EQ(terUndoRedo(gMem), 1);
+  std::string trace = GetCapturedStdout();
+  EXPECT_EQ(placed(), 0);
+  EXPECT_NE(trace.find("Undo: the removal of a structure"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Redo: the move of a structure"), std::string::npos) << trace;
+  EXPECT_EQ(sceneStructEdits, edits + 5 + 12);
+}
+
+// With nothing under the pointer, , and . turn the preview: the next placement carries the turn. An undo while
+// a structure is carried puts it back first, then undoes the last step.
+TEST_F(SceneStructures, ThePreviewTurnsAndAnUndoLetsACarriedStructureGo) {
+  chooseStructureItem(3);
+  myCam->rots[1] = 0.25f;
+  ASSERT_EQ(structEditKey(',', 300, 60), 1);
+  ASSERT_EQ(structEditKey(',', 300, 60), 1);
+  EXPECT_NEAR(structPreviewTurn, 2 * structTurnStep, 1e-6);
+  placeStrutureAt(300, 215);
+  ASSERT_EQ(placed(), 1);
+  EXPECT_NEAR(ent(0)->rots[1], -0.25f + 2 * structTurnStep, 1e-6);
+  EXPECT_EQ(ent(0)->model, arrayListGetPointer(models, 3));
+  trelEntity wall = *ent(0);
+  // No placement into a structure: a release over one places nothing.
+  mouseReleaseAt(1, 300, 215);
+  EXPECT_EQ(placed(), 1);
+  structEditKey('m', 300, 215);
+  structEditPoint(360, 250);
+  ASSERT_NE(ent(0)->loc[0], wall.loc[0]);
+  keyPress(SDLK_LCTRL);
+  CaptureStdout();
+  keyPress('z');
+  std::string trace = GetCapturedStdout();
+  keyRelease('z');
+  keyRelease(SDLK_LCTRL);
+  EXPECT_EQ(structCarried, nullptr);
+  EXPECT_NE(trace.find("goes back where it stood"), std::string::npos) << trace;
+  EXPECT_EQ(placed(), 0) << "the undo took the placement back";
+}
+
+// A saved structure turned, moved or removed through the keys is an unsaved change, the autosave's copy holds
+// the change, and its undo makes the world as saved again; a stroke that only lifts it is no change of its own.
+TEST_F(SceneStructures, EditsOfASavedStructureAreUnsavedAndReachTheAutosave) {
+  chooseStructureItem(5);
+  placeStrutureAt(300, 215);
+  ASSERT_EQ(placed(), 1);
+  trelStructMarkSaved();  // as a save leaves it
+  ASSERT_EQ(trelStructUnsaved(), 0);
+  auto copyOf = []() {
+    int size = 0;
+    char *bytes = trelStructRecoverText(&size);
+    std::string text = bytes ? std::string(bytes, (size_t)size) : std::string();
+    free(bytes);
+    return text;
+  };
+  auto num = [](float v) {
+    char t[32];
+    snprintf(t, sizeof t, " %.9g ", (double)v);
+    return std::string(t);
+  };
+  struct edit {
+    const char *what;
+    void (*run)();
+  };
+  const edit edits[] = {
+      {"turn", [] { structEditKey('.', 300, 215); }},
+      {"move",
+       [] {
+         structEditKey('m', 300, 215);
+         structEditPoint(360, 250);
+         structEditRightPress(360, 250);
+         mouseReleaseAt(1, 360, 250);
+       }},
+      {"removal", [] { structEditKey(SDLK_DELETE, 300, 215); }},
+  };
+  for (const edit &e : edits) {
+    SCOPED_TRACE(e.what);
+    e.run();
+    EXPECT_EQ(trelStructUnsaved(), 1);
+    std::string kept = copyOf();
+    if (placed() == 0) {
+      EXPECT_EQ(kept, "vizezuz structures 1\n0\n");
+    } else {
+      EXPECT_NE(kept.find(num(ent(0)->loc[0])), std::string::npos) << kept;
+      EXPECT_NE(kept.find(num(ent(0)->rots[1])), std::string::npos) << kept;
+    }
+    CaptureStdout();
+    ASSERT_EQ(terUndoUndo(gMem), 1);
+    GetCapturedStdout();
+    EXPECT_EQ(trelStructUnsaved(), 0);
+    EXPECT_EQ(copyOf(), "") << "nothing unsaved, nothing for the autosave";
+  }
+  ASSERT_EQ(placed(), 1);
+  float y = ent(0)->loc[1];
+  stroke(1, 300, 215);  // Pull under it
+  trelStructSettle(teras);
+  ASSERT_GT(ent(0)->loc[1], y + 0.1f) << "the stroke did not lift it";
+  EXPECT_EQ(trelStructUnsaved(), 0) << "its height follows the ground, which the chunks' count covers";
 }
 
 }  // namespace

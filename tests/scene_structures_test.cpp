@@ -1,4 +1,4 @@
-// scene_structures_test: the placed structures' file: round trip, a missing file, damaged files left untouched.
+// scene_structures_test: the placed structures' file: round trip, a missing file, damaged files kept aside.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 
 #include <sys/syscall.h>
 
+#include "logNotice.h"
 #include "trel.h"
 #include "trelStructFile.h"
 
@@ -100,21 +101,23 @@ TEST_F(StructFiles, SavedStructuresComeBackExactly) {
   place(3, 0.333333343f, 1.0f / 3.0f, 1e30f, -0.0f, 1e-30f, 0, 0);
   ent(4)->rots[0] = 0.25f;
   ent(4)->rots[2] = -2.0f;
+  // Every model of the table, the ones a structure item offers and the others.
+  for (int m : {0, 1, 2, 4}) place(m, 0.5f + (float)m, (float)m * 1.25f, -0.5f, 7.0f, 0.1f * (float)m, m, -m);
   std::vector<trelEntity> before;
   for (int i = 2; i < count(); i++) before.push_back(*ent(i));
   std::string out;
   ASSERT_EQ(save(&out), 1) << out;
   EXPECT_EQ(out, "");
   std::string text = contents(path());
-  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1), "vizezuz structures 1\n3\n");
+  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1), "vizezuz structures 1\n7\n");
   EXPECT_EQ(text.find("12\n"), std::string::npos);  // nothing of the scene's figure (model 2) is written
   place(5, 1.0f, 9.0f, 9.0f, 9.0f, 0.0f, 7, 7);  // placed after the save: a reload takes it away
   ASSERT_EQ(load(&out), 1) << out;
   EXPECT_EQ(out, "");
-  ASSERT_EQ(count(), 5);
+  ASSERT_EQ(count(), 9);
   EXPECT_EQ(ent(0)->model, arrayListGetPointer(models, 1));
   EXPECT_EQ(ent(1)->chunkCoord[0], 2);
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 7; i++) {
     const trelEntity &a = before[i], &b = *ent(2 + i);
     EXPECT_EQ(a.model, b.model) << i;
     EXPECT_EQ(memcmp(&a.scale, &b.scale, sizeof a.scale), 0) << i;
@@ -141,50 +144,133 @@ TEST_F(StructFiles, NoFileMeansNoPlacedStructures) {
   EXPECT_EQ(contents(path()), "vizezuz structures 1\n0\n");
 }
 
-TEST_F(StructFiles, DamagedFilesAreReportedByLineAndLeftUntouched) {
+// Each bad line costs its own structure only; every bad line is reported by file and line, also on screen;
+// the damaged bytes are kept in a new copy and the stored file is left as it is.
+TEST_F(StructFiles, DamagedFilesLoadTheirGoodLinesAndAreKeptAside) {
   const std::string head = "vizezuz structures 1\n";
   const std::string good = "5 1 10 0 5 0 -0.5 0 2 1\n";
+  const std::string good2 = "3 2 -4 1.5 7 0 1 0 -1 0\n";
   const struct {
     const char *name;
     std::string text;
-    int line;
-    const char *why;
+    int loaded;                 // good records that stand afterwards
+    std::vector<int> badLines;  // reported line numbers, in order
+    const char *why;            // in the first report
   } cases[] = {
-      {"empty", "", 1, "empty"},
-      {"binary", std::string("\x7f" "ELF\0\0\0\0", 8), 1, "not a text file"},
-      {"a chunk file under the name", std::string("\x7f\0\0\0\xd8\0\0\0\0\0\0\0\0\0\0\0", 16), 1, "not a text"},
-      {"another header", "vizezuz chunks 1\n0\n", 1, "not a structures file"},
-      {"a newer version", "vizezuz structures 2\n0\n", 1, "newer version"},
-      {"no count", head, 2, "count"},
-      {"a count that is not a number", head + "three\n", 2, "count"},
-      {"a negative count", head + "-1\n", 2, "count"},
-      {"fewer lines than the count", head + "2\n" + good, 4, "ends before its last structure"},
-      {"more lines than the count", head + "1\n" + good + good, 4, "more lines than the count"},
-      {"nine fields", head + "1\n5 1 10 0 5 0 -0.5 0 2\n", 3, "10 fields"},
-      {"eleven fields", head + "1\n" + "5 1 10 0 5 0 -0.5 0 2 1 9\n", 3, "10 fields"},
-      {"a model beyond the table", head + "1\n6 1 10 0 5 0 -0.5 0 2 1\n", 3, "no such model"},
-      {"a negative model", head + "1\n-1 1 10 0 5 0 -0.5 0 2 1\n", 3, "no such model"},
-      {"a zero scale", head + "1\n5 0 10 0 5 0 -0.5 0 2 1\n", 3, "scale"},
-      {"a position that is not a number", head + "1\n5 1 10 nan 5 0 -0.5 0 2 1\n", 3, "position"},
-      {"an infinite rotation", head + "1\n5 1 10 0 5 0 inf 0 2 1\n", 3, "rotation"},
-      {"a fractional chunk", head + "1\n5 1 10 0 5 0 -0.5 0 2.5 1\n", 3, "chunk"},
-      {"a chunk beyond an int", head + "1\n5 1 10 0 5 0 -0.5 0 2 4294967296\n", 3, "chunk"},
-      {"junk after a number", head + "2\n" + good + "5 1 10 0 5x 0 -0.5 0 2 1\n", 4, "position"},
+      {"binary", std::string("\x7f" "ELF\0\0\0\0", 8), 0, {1}, "not a text file"},
+      {"a chunk file under the name", std::string("\x7f\0\0\0\xd8\0\0\0\0\0\0\0\0\0\0\0", 16), 0, {1}, "not a text"},
+      {"another header", "vizezuz chunks 1\n1\n" + good, 0, {1}, "not a structures file"},
+      {"a newer version", "vizezuz structures 2\n1\n" + good, 0, {1}, "newer version"},
+      {"no count", head + good + good2, 2, {2}, "count"},
+      {"a count that is not a number", head + "three\n" + good, 1, {2}, "count"},
+      {"a negative count", head + "-1\n" + good + good2, 2, {2}, "count"},
+      {"fewer lines than the count (cut short)", head + "3\n" + good + good2 + "5 1 10", 2, {5}, "10 fields"},
+      {"fewer lines than the count", head + "3\n" + good + good2, 2, {2}, "the count says 3 structures, the file holds 2"},
+      {"more lines than the count", head + "1\n" + good + good2, 2, {2}, "the count says 1 structures, the file holds 2"},
+      {"nine fields", head + "2\n5 1 10 0 5 0 -0.5 0 2\n" + good2, 1, {3}, "10 fields"},
+      {"eleven fields", head + "2\n" + good + "5 1 10 0 5 0 -0.5 0 2 1 9\n", 1, {4}, "10 fields"},
+      {"a model beyond the table", head + "2\n6 1 10 0 5 0 -0.5 0 2 1\n" + good, 1, {3}, "no such model"},
+      {"a negative model", head + "1\n-1 1 10 0 5 0 -0.5 0 2 1\n", 0, {3}, "no such model"},
+      {"a zero scale", head + "1\n5 0 10 0 5 0 -0.5 0 2 1\n", 0, {3}, "scale"},
+      {"a position that is not a number", head + "1\n5 1 10 nan 5 0 -0.5 0 2 1\n", 0, {3}, "position"},
+      {"an infinite rotation", head + "1\n5 1 10 0 5 0 inf 0 2 1\n", 0, {3}, "rotation"},
+      {"a fractional chunk", head + "1\n5 1 10 0 5 0 -0.5 0 2.5 1\n", 0, {3}, "chunk"},
+      {"a chunk beyond an int", head + "1\n5 1 10 0 5 0 -0.5 0 2 4294967296\n", 0, {3}, "chunk"},
+      {"junk after a number between good lines",
+       head + "3\n" + good + "5 1 10 0 5x 0 -0.5 0 2 1\n" + good2, 2, {4}, "position"},
+      {"a line too long", head + "2\n" + good + "5 1 10 0 5 0 -0.5 0 2 1" + std::string(600, ' ') + "\n", 1, {4},
+       "too long"},
   };
+  int copies = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    trelStructFileRefused = 0;
-    place(5, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0, 0);
+    logNoticeReset();
+    place(5, 1.0f, 1.0f, 2.0f, 3.0f, 0.0f, 0, 0);  // placed before the read: it goes
     writeFile(path(), c.text);
     std::string out;
     EXPECT_EQ(load(&out), 0);
-    EXPECT_NE(out.find("'" + path() + "' line " + std::to_string(c.line) + ": "), std::string::npos) << out;
+    size_t at = 0;
+    for (int line : c.badLines) {
+      at = out.find("'" + path() + "' line " + std::to_string(line) + ": ", at);
+      EXPECT_NE(at, std::string::npos) << "line " << line << " not reported in order:\n" << out;
+      if (at == std::string::npos) break;
+      at++;
+    }
     EXPECT_NE(out.find(c.why), std::string::npos) << out;
-    EXPECT_NE(out.find("left as it is"), std::string::npos) << out;
-    EXPECT_EQ(contents(path()), c.text);
-    EXPECT_EQ(count(), 2);  // the world without its structures; the scene stays
-    EXPECT_EQ(trelStructFileRefused, 1);
+    EXPECT_EQ(contents(path()), c.text);  // the stored file is left as it is
+    ASSERT_EQ(count(), 2 + c.loaded) << out;  // the scene stays, the good lines stand
+    copies++;
+    std::string kept = path(("structures.damaged-" + std::to_string(copies)).c_str());
+    EXPECT_EQ(contents(kept), c.text) << "the damaged bytes are kept in a new copy";
+    EXPECT_NE(out.find("kept as '" + kept + "'"), std::string::npos) << out;
+    // On screen: the first bad line by file and line, and where the bytes are kept.
+    const logNoticeLine *shown[logNoticeMax] = {};
+    int n = logNoticeShown(logNoticeClock(), shown, logNoticeMax);
+    std::string screen;
+    for (int i = 0; i < n; i++) screen += std::string(shown[i]->text) + (shown[i]->kind ? " [fault]\n" : "\n");
+    EXPECT_NE(screen.find(path() + " line " + std::to_string(c.badLines[0]) + ": "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("kept as " + kept + " [fault]"), std::string::npos) << screen;
   }
+  EXPECT_EQ(trelStructFileRefused, 0);  // every damaged file is kept: a save may replace it
+  logNoticeReset();
+}
+
+// A good record of a file with one bad line comes back exactly; the next save writes what stands (the bad
+// line's bytes live on in the copy), and a later damaged file gets a copy of its own.
+TEST_F(StructFiles, SaveAfterADamagedReadWritesWhatStandsAndCopiesAreNeverOverwritten) {
+  const std::string damaged = "vizezuz structures 1\n2\n5 1 10 0 5 0 -0.5 0 2 1\n5 1 10 0\n";
+  writeFile(path(), damaged);
+  std::string out;
+  ASSERT_EQ(load(&out), 0);
+  ASSERT_EQ(count(), 3);
+  EXPECT_EQ(ent(2)->rots[1], -0.5f);
+  EXPECT_EQ(ent(2)->chunkCoord[0], 2);
+  ASSERT_EQ(load(&out), 0);  // read again unchanged: no second copy of the same bytes
+  EXPECT_NE(out.find("kept as '" + path("structures.damaged-1") + "'"), std::string::npos) << out;
+  EXPECT_NE(access(path("structures.damaged-2").c_str(), F_OK), 0);
+  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
+  ASSERT_EQ(save(&out), 1) << out;
+  EXPECT_EQ(contents(path()), "vizezuz structures 1\n2\n5 1 10 0 5 0 -0.5 0 2 1\n5 1 4 0 4 0 0 0 1 1\n");
+  EXPECT_EQ(contents(path("structures.damaged-1")), damaged);
+  // A copy numbered higher than any other may have been left by hand: the next one goes above it.
+  writeFile(path("structures.damaged-7"), "an older copy");
+  const std::string second = "vizezuz structures 1\n1\nnonsense\n";
+  writeFile(path(), second);
+  ASSERT_EQ(load(&out), 0);
+  EXPECT_EQ(contents(path("structures.damaged-8")), second);
+  EXPECT_EQ(contents(path("structures.damaged-7")), "an older copy");
+  EXPECT_EQ(contents(path("structures.damaged-1")), damaged);
+}
+
+// An empty file has nothing to keep: it is reported, no empty copy is made, and a save may replace it.
+TEST_F(StructFiles, AnEmptyFileIsReportedAndLeavesNoEmptyCopy) {
+  writeFile(path(), "");
+  std::string out;
+  EXPECT_EQ(load(&out), 0);
+  EXPECT_NE(out.find("'" + path() + "' line 1: the file is empty"), std::string::npos) << out;
+  EXPECT_NE(access(path("structures.damaged-1").c_str(), F_OK), 0);
+  EXPECT_EQ(trelStructFileRefused, 0);
+  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
+  ASSERT_EQ(save(&out), 1) << out;
+  EXPECT_EQ(contents(path()), "vizezuz structures 1\n1\n5 1 4 0 4 0 0 0 1 1\n");
+}
+
+// A file that cannot be read at all (here a folder under the name) is moved aside by the next save, under a
+// new number, before the structures are written; when it cannot be moved, nothing replaces it.
+TEST_F(StructFiles, AnUnreadableFileIsMovedAsideBeforeASaveReplacesIt) {
+  writeFile(path("structures.damaged-1"), "kept earlier");
+  ASSERT_EQ(mkdir(path().c_str(), 0755), 0);
+  writeFile(path() + "/inside", "x");
+  std::string out;
+  EXPECT_EQ(load(&out), 0);
+  EXPECT_NE(out.find("cannot read '" + path() + "'"), std::string::npos) << out;
+  EXPECT_EQ(trelStructFileRefused, 1);
+  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
+  ASSERT_EQ(save(&out), 1) << out;
+  EXPECT_EQ(contents(path("structures.damaged-2") + "/inside"), "x");
+  EXPECT_EQ(contents(path("structures.damaged-1")), "kept earlier");
+  EXPECT_EQ(contents(path()), "vizezuz structures 1\n1\n5 1 4 0 4 0 0 0 1 1\n");
+  EXPECT_EQ(trelStructFileRefused, 0);
 }
 
 // A FIFO or a folder under the file's name is refused like a damaged file and left as it is; the FIFO is never
@@ -202,7 +288,7 @@ TEST_F(StructFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     std::string out;
     EXPECT_EQ(load(&out), 0);
     alarm(0);
-    EXPECT_NE(out.find("'" + path() + "' line 0: not a regular file"), std::string::npos) << out;
+    EXPECT_NE(out.find("cannot read '" + path() + "': not a regular file"), std::string::npos) << out;
     EXPECT_EQ(trelStructFileRefused, 1);
     EXPECT_EQ(count(), 2);
     struct stat st = {};
@@ -220,22 +306,6 @@ TEST_F(StructFiles, LineEndsAndSpacingOfAnotherEditorAreRead) {
   EXPECT_EQ(ent(3)->scale, 2.0f);
   EXPECT_EQ(ent(3)->chunkCoord[0], -3);
   EXPECT_EQ(ent(2)->rots[1], -0.5f);
-}
-
-// After a refused read the next save writes the structures standing now, and keeps the refused bytes aside.
-TEST_F(StructFiles, SaveAfterARefusedReadKeepsTheDamagedBytes) {
-  const std::string damaged = "vizezuz structures 1\n1\n5 1 10 0\n";
-  writeFile(path(), damaged);
-  std::string out;
-  ASSERT_EQ(load(&out), 0);
-  place(5, 1.0f, 4.0f, 0.0f, 4.0f, 0.0f, 1, 1);
-  ASSERT_EQ(save(&out), 1);
-  EXPECT_NE(out.find("structures.damaged"), std::string::npos) << out;
-  EXPECT_EQ(contents(path("structures.damaged")), damaged);
-  EXPECT_EQ(contents(path()), "vizezuz structures 1\n1\n5 1 4 0 4 0 0 0 1 1\n");
-  EXPECT_EQ(trelStructFileRefused, 0);
-  ASSERT_EQ(save(&out), 1);  // a second save replaces only the structures file
-  EXPECT_EQ(contents(path("structures.damaged")), damaged);
 }
 
 // A save that cannot complete leaves the stored file whole.

@@ -259,7 +259,7 @@ class PlaySession(unittest.TestCase):
         self.assertEqual(structures[:2], ["vizezuz structures 1", "1"], "the placed furnace is saved")
         # And the item the furnace came from, in the items file.
         items = files.get("items", b"").decode().splitlines()
-        self.assertEqual(items[:2], ["vizezuz items 1", "1"], "the created item is saved")
+        self.assertEqual(items[:2], ["vizezuz items 2", "1"], "the created item is saved")
         self.assertTrue(items[2].startswith("6 ") and items[2].endswith(" Furnace"), items)
         chunks = {n: d for n, d in files.items() if n not in ("structures", "items")}
         self.assertEqual(set(chunks), {file_name(a, b) for a, b in hexagon(0, 0) | hexagon(0, far)})

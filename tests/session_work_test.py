@@ -39,7 +39,9 @@ PROGRAM = None
 LOG = bool(os.environ.get("SESSION_WORK_LOG"))
 FEET = (300, 245)   # window pixel on the ground at the walker's feet (600 x 400; the camera follows the walker)
 AHEAD = (300, 285)  # the ground a little in front of the walker
-PLACE_AT = (250, 270)    # where a structure is placed: beside the walker, in its chunk
+# Where structures are placed, beside the walker, one after the other: a structure is never placed over one
+# that stands (the pointer would be on it), so each placement takes the next spot.
+PLACE_AT = [(250, 270), (350, 270), (220, 300), (380, 300)]
 FLOOR = -15.0            # lower than any ground this session makes: a walker below it is falling
 REST_WAIT = 10           # a walker placed on new ground comes to rest within a few tics [0.3]; scaled
 STROKE = re.compile(r"Stroke( \(the same drag\))?: changed chunks((?: \(-?\d+, -?\d+\))+)\n")
@@ -357,7 +359,8 @@ class WorkKept(unittest.TestCase):
             r.items += 1
             s.w.key("1")
         start = s.mark()
-        s.right_click(*PLACE_AT)
+        self.placed_at = getattr(self, "placed_at", -1) + 1
+        s.right_click(*PLACE_AT[self.placed_at % len(PLACE_AT)])
         end = s.w.wait_trace("placeStruture()", start=start)
         r.structures += 1
         s.w.combo(["shift", "3"])

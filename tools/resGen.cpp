@@ -51,6 +51,7 @@ struct modelFile {
   const char *png;  // null when untextured
   resModelOut (*make)(void);
   const char *what;
+  int coarse[3];    // the far mesh's grid (res/model/far/, same name); 0 for a model placed only near
 };
 
 int main(int argc, char **argv) {
@@ -60,19 +61,19 @@ int main(int argc, char **argv) {
   }
   std::string root = argv[1];
   bool ok = makeDir(root + "/res") && makeDir(root + "/res/Terrain") && makeDir(root + "/res/model") &&
-            makeDir(root + "/lib");
+            makeDir(root + "/res/model/far") && makeDir(root + "/lib");
   if (!ok) return 1;
 
   ok = resPngWrite((root + "/res/Terrain/atlas4.png").c_str(), resAtlasMake()) && ok;
   ok = resWriteText((root + "/res/README-atlas.txt").c_str(), resAtlasReadme()) && ok;
 
   static const modelFile files[] = {
-      {"PSS1.obj", "PSS1.png", resMakeCharacter, "PSS1: the player character, 2.5 tall, facing +z"},
-      {"tree2UV.obj", "Tree1UV.png", resMakeTree, "tree2UV: a conifer, drawn at scale 4"},
-      {"Girl1.obj", "Girl1.png", resMakeGirl, "Girl1: a standing girl, drawn at scale 2"},
-      {"wall1.obj", "wall1.png", resMakeWall, "wall1: a crenellated stone wall"},
-      {"icosphere.obj", nullptr, resMakeIcosphere, "icosphere: unit sphere for debug markers"},
-      {"furnaceUv.obj", "furnaceTex0.png", resMakeFurnace, "furnaceUv: a stone furnace"},
+      {"PSS1.obj", "PSS1.png", resMakeCharacter, "PSS1: the player character, 2.5 tall, facing +z", {0, 0, 0}},
+      {"tree2UV.obj", "Tree1UV.png", resMakeTree, "tree2UV: a conifer, drawn at scale 4", {4, 8, 4}},
+      {"Girl1.obj", "Girl1.png", resMakeGirl, "Girl1: a standing girl, drawn at scale 2", {0, 0, 0}},
+      {"wall1.obj", "wall1.png", resMakeWall, "wall1: a crenellated stone wall", {2, 2, 2}},
+      {"icosphere.obj", nullptr, resMakeIcosphere, "icosphere: unit sphere for debug markers", {3, 3, 3}},
+      {"furnaceUv.obj", "furnaceTex0.png", resMakeFurnace, "furnaceUv: a stone furnace", {3, 3, 3}},
   };
   for (const modelFile &f : files) {
     resModelOut model = f.make();
@@ -86,6 +87,19 @@ int main(int argc, char **argv) {
       return 1;
     }
     printf("resGen: %-14s dimensions %u, %u vertices, %u faces\n", f.obj, obj.dimensions, obj.numVerts, obj.numFaces);
+    if (f.coarse[0] > 0) {
+      // The structures far from the eye are drawn with this: the same look from afar, a fraction of the work.
+      std::string what = std::string(f.what) + "; the far mesh";
+      std::string far = resMeshObj(resMeshCoarse(model.mesh, f.coarse), what.c_str());
+      resObjModel farObj;
+      if (!resObjParse(far, farObj, err)) {
+        printf("resGen: far/%s does not read back: %s\n", f.obj, err.c_str());
+        return 1;
+      }
+      ok = resWriteText((root + "/res/model/far/" + f.obj).c_str(), far) && ok;
+      printf("resGen: far/%-10s dimensions %u, %u vertices, %u faces\n", f.obj, farObj.dimensions, farObj.numVerts,
+             farObj.numFaces);
+    }
     if (f.make == resMakeCharacter)
       ok = makeParents(root, VIZ_CHAR_BONES_REL) &&
            resWriteText((root + "/" + VIZ_CHAR_BONES_REL).c_str(), boneTableSource(obj, model.mesh)) && ok;

@@ -1,6 +1,7 @@
 // resMesh: builds the models from primitives (quads, boxes, lofted rings) and writes them as OBJ text.
 #include "resMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -181,4 +182,114 @@ std::string resMeshObj(const resMesh &m, const char *comment) {
 
 bool resWriteText(const char *path, const std::string &text) {
   return resWriteBytes("resWriteText", path, text.data(), text.size());
+}
+
+// Positions merged on the grid: a cell's position is the mean of the positions in it, except on the mesh's
+// box, where the outermost value is kept on that side, so the coarse mesh fills the same box.
+resMesh resMeshCoarse(const resMesh &m, const int n[3]) {
+  resMesh out;
+  size_t np = m.pos.size() / 3;
+  std::vector<char> used(np, 0);
+  for (size_t i = 0; i < m.corners.size(); i += 2) used[(size_t)m.corners[i]] = 1;
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (size_t p = 0; p < np; p++) {
+    if (!used[p]) continue;
+    for (int k = 0; k < 3; k++) {
+      lo[k] = std::fmin(lo[k], m.pos[3 * p + k]);
+      hi[k] = std::fmax(hi[k], m.pos[3 * p + k]);
+    }
+  }
+  // The cell of every used position, numbered in order of first use.
+  std::vector<int> cellOf(np, -1);
+  std::vector<long> cellKey;
+  std::vector<int> cellIdx[3];
+  std::vector<double> sum;
+  std::vector<int> count;
+  for (size_t i = 0; i < m.corners.size(); i += 2) {
+    size_t p = (size_t)m.corners[i];
+    if (cellOf[p] >= 0) continue;
+    int c[3];
+    for (int k = 0; k < 3; k++) {
+      float ext = hi[k] - lo[k];
+      int v = ext > 0 ? (int)std::floor((m.pos[3 * p + k] - lo[k]) / ext * n[k]) : 0;
+      c[k] = v < 0 ? 0 : (v >= n[k] ? n[k] - 1 : v);
+    }
+    long key = ((long)c[0] * 1024 + c[1]) * 1024 + c[2];
+    size_t found = 0;
+    while (found < cellKey.size() && cellKey[found] != key) found++;
+    if (found == cellKey.size()) {
+      cellKey.push_back(key);
+      for (int k = 0; k < 3; k++) cellIdx[k].push_back(c[k]);
+      sum.insert(sum.end(), {0.0, 0.0, 0.0});
+      count.push_back(0);
+    }
+    cellOf[p] = (int)found;
+    for (int k = 0; k < 3; k++) sum[3 * found + k] += m.pos[3 * p + k];
+    count[found]++;
+  }
+  // Outermost values on the box's sides.
+  std::vector<float> outer(3 * cellKey.size() * 2, 0.0f);
+  for (size_t c = 0; c < cellKey.size(); c++)
+    for (int k = 0; k < 3; k++) {
+      outer[6 * c + 2 * k] = 1e30f;
+      outer[6 * c + 2 * k + 1] = -1e30f;
+    }
+  for (size_t p = 0; p < np; p++) {
+    if (cellOf[p] < 0) continue;
+    size_t c = (size_t)cellOf[p];
+    for (int k = 0; k < 3; k++) {
+      outer[6 * c + 2 * k] = std::fmin(outer[6 * c + 2 * k], m.pos[3 * p + k]);
+      outer[6 * c + 2 * k + 1] = std::fmax(outer[6 * c + 2 * k + 1], m.pos[3 * p + k]);
+    }
+  }
+  for (size_t c = 0; c < cellKey.size(); c++) {
+    float q[3];
+    for (int k = 0; k < 3; k++) {
+      q[k] = (float)(sum[3 * c + k] / count[c]);
+      if (n[k] > 1 && cellIdx[k][c] == 0) q[k] = outer[6 * c + 2 * k];
+      if (n[k] > 1 && cellIdx[k][c] == n[k] - 1) q[k] = outer[6 * c + 2 * k + 1];
+    }
+    resMeshPos(out, q[0], q[1], q[2]);
+  }
+  // Triangles that keep three cells; of those over the same three cells, facing the same way, the largest one
+  // stands for all (its coordinates show what covers most of that part), in the place of the first.
+  struct kept {
+    long long key;
+    size_t corner;
+    float area;
+  };
+  std::vector<kept> tris;
+  for (size_t i = 0; i + 5 < m.corners.size(); i += 6) {
+    int c[3] = {cellOf[(size_t)m.corners[i]], cellOf[(size_t)m.corners[i + 2]], cellOf[(size_t)m.corners[i + 4]]};
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+    // The same three cells in the same turning sense: the smallest first, the order kept. Two faces that
+    // fall onto one another back to back both stay, so a closed surface stays closed.
+    int r = c[0] < c[1] ? (c[0] < c[2] ? 0 : 2) : (c[1] < c[2] ? 1 : 2);
+    long long key = ((long long)c[r] * 100000 + c[(r + 1) % 3]) * 100000 + c[(r + 2) % 3];
+    const float *p0 = &m.pos[3 * (size_t)m.corners[i]], *p1 = &m.pos[3 * (size_t)m.corners[i + 2]];
+    const float *p2 = &m.pos[3 * (size_t)m.corners[i + 4]];
+    float e1[3], e2[3], x[3];
+    sub3(p1, p0, e1);
+    sub3(p2, p0, e2);
+    cross3(e1, e2, x);
+    float area = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    size_t at = 0;
+    while (at < tris.size() && tris[at].key != key) at++;
+    if (at == tris.size()) tris.push_back({key, i, area});
+    else if (area > tris[at].area) tris[at] = {key, i, area};
+  }
+  std::vector<int> uvOf(m.uv.size() / 2, -1);
+  for (const kept &k : tris) {
+    size_t i = k.corner;
+    int t[3] = {-1, -1, -1};
+    for (int j = 0; j < 3; j++) {
+      int uv = m.corners[i + 2 * j + 1];
+      if (uv < 0) continue;
+      if (uvOf[(size_t)uv] < 0) uvOf[(size_t)uv] = resMeshUv(out, m.uv[2 * (size_t)uv], m.uv[2 * (size_t)uv + 1]);
+      t[j] = uvOf[(size_t)uv];
+    }
+    resMeshTri(out, cellOf[(size_t)m.corners[i]], t[0], cellOf[(size_t)m.corners[i + 2]], t[1],
+               cellOf[(size_t)m.corners[i + 4]], t[2]);
+  }
+  return out;
 }

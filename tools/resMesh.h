@@ -46,6 +46,11 @@ void resMeshLoft(resMesh &m, const std::vector<resRing> &rings, int segs, resUvR
 void resMeshBall(resMesh &m, float cx, float cy, float cz, float rx, float ry, float rz, int rings, int segs,
                  resUvRect uv);
 
+// A coarser copy of m to draw far away: positions merged on a grid of n[0] x n[1] x n[2] cells over the mesh's
+// box, triangles that lose a corner dropped, and of triangles over the same three merged positions facing the
+// same way only the largest kept; every corner keeps its texture coordinate. Positions no triangle uses are left out.
+resMesh resMeshCoarse(const resMesh &m, const int n[3]);
+
 // OBJ text: "v", "vt" and triangle faces of "a/b" corners (or plain "a" corners when untextured).
 std::string resMeshObj(const resMesh &m, const char *comment);
 // Writes text to a file; false (with a message) when it cannot.

@@ -8,6 +8,7 @@
 
 #include "trel/kolt.h"
 #include "trelGravity.h"
+#include "trelStruct.h"
 #include "trelStructKeep.h"
 
 int screenDims[2] = {600, 400};
@@ -18,6 +19,7 @@ int minZoom = 0;
 trelCamera *myCam = nullptr;
 trelCharacter *myCharacter = nullptr;
 ArrayList *models = nullptr;
+ArrayList *modelsFar = nullptr;
 ArrayList *entities = nullptr;
 int sceneEntityCount = 0;
 float *projMatrix = nullptr;
@@ -202,6 +204,11 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
                           "res/model/wall1.obj", "res/model/icosphere.obj", "res/model/furnaceUv.obj"};
   unsigned int texs[6] = {TREL_NO_TEX, tree1Tex, girlTex, wall1Tex, TREL_NO_TEX, furnaceTex};
   for (int i = 0; i < 6; i++) arrayListAddEndPointer(models, trelMakeModel(files[i], texs[i]));
+  // Far meshes for what may stand by the thousand: the structure models.
+  const char *far[6] = {nullptr, "res/model/far/tree2UV.obj", nullptr, "res/model/far/wall1.obj",
+                        "res/model/far/icosphere.obj", "res/model/far/furnaceUv.obj"};
+  if (!modelsFar) modelsFar = initArrayList(10, sizeof(void *), 10);
+  for (int i = 0; i < 6; i++) arrayListAddEndPointer(modelsFar, far[i] ? trelMakeModel(far[i], texs[i]) : nullptr);
 
   int first = arrayListGetLength(entities);
   sceneAddEntity(1, 4.0f, 12.0f, 0.0f, 0.0f);
@@ -216,6 +223,16 @@ void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int w
   sceneEntityCount = arrayListGetLength(entities);
 
   myCharacter = initCharacter((trelModel *)arrayListGetPointer(models, 0));
+}
+
+trelModel *trelFarModel(const trelModel *m) {
+  int n = models && modelsFar ? arrayListGetLength(models) : 0;
+  for (int i = 0; i < n && i < arrayListGetLength(modelsFar); i++) {
+    if (arrayListGetPointer(models, i) != m) continue;
+    trelModel *f = (trelModel *)arrayListGetPointer(modelsFar, i);
+    return f && f->numFaces > 0 && f->numVerts > 0 ? f : nullptr;  // an unreadable far mesh: the near one
+  }
+  return nullptr;
 }
 
 // The camera keeps pointers into the unit, so it follows every move without further calls.
@@ -244,6 +261,7 @@ void trelSceneReset(void) {
   projMatrix = nullptr;
   startTime = 0;
   trelStructKeepReset();
+  trelStructReset();
 }
 
 // Shut-down share of the scene: the models and the bones. Camera, character and entities live on.
@@ -252,6 +270,13 @@ void closingScene(void) {
   for (int i = 0; i < n; i++) trelFreeModel((trelModel *)arrayListGetPointer(models, i));
   freeArrayList(models);
   models = nullptr;
+  n = modelsFar ? arrayListGetLength(modelsFar) : 0;
+  for (int i = 0; i < n; i++) {
+    trelModel *f = (trelModel *)arrayListGetPointer(modelsFar, i);
+    if (f) trelFreeModel(f);
+  }
+  if (modelsFar) freeArrayList(modelsFar);
+  modelsFar = nullptr;
   if (myCharacter) myCharacter->model = nullptr;
   for (int b = 0; b < numBones; b++) {
     if (bs[b]) free(bs[b]->rots);

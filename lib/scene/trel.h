@@ -71,6 +71,8 @@ extern unsigned int animLength;
 extern trelCamera *myCam;
 extern trelCharacter *myCharacter;
 extern ArrayList *models;         // of trelModel *, owned
+extern ArrayList *modelsFar;      // of trelModel *, owned, by the index of models: the coarser mesh the
+                                  // resource generator made for drawing the model far away; null for none
 extern ArrayList *entities;       // of trelEntity *, owned; structures placed while running are appended
 extern int sceneEntityCount;      // entities of the start-up scene (set by initSceneModels): the ones after
                                   // them are placed structures, saved with the world (trelStructFile)
@@ -131,6 +133,8 @@ void initSceneLists(void);
 void initSceneModels(unsigned int tree1Tex, unsigned int girlTex, unsigned int wall1Tex,
                      unsigned int furnaceTex);
 void initSceneCamera(trelGravity *unit);
+// The far mesh of models[i]'s model m (modelsFar), or null when it has none (or it could not be read).
+trelModel *trelFarModel(const trelModel *m);
 // The models and the bones, at shut-down (trelSceneReset does it too).
 void closingScene(void);
 // The module's reset: every scene object freed (models, entities, the camera, the character, the projection,

@@ -1,6 +1,7 @@
 // trelStructFile: the placed structures' file world/structures: writing it whole, reading and checking it.
 #include "trelStructFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "trel/trelMem.h"
 
 int trelStructFileRefused = 0;
+int trelStructLoads = 0;
 
 namespace {
 
@@ -79,15 +81,29 @@ int writeWhole(const std::string &path, const std::string &text) {
 
 // ---- reading ----
 
+// What a read found: the good records, and the lines that could not be taken (reported one by one).
 struct structReader {
   const char *path;
   int line;
+  int badLines;   // lines skipped or refused
+  int wholeFile;  // 1 when nothing of the file could be trusted (no header, not text, a newer version)
+  int empty;      // 1 for a file with no bytes: nothing to keep
 };
 
-int readFail(const structReader *r, const char *why) {
-  printf("trelStructLoad: '%s' line %d: %s; the file is left as it is and the world loads without its "
-         "structures\n",
-         r->path, r->line, why);
+// Up to this many bad lines are also shown to the player; the rest are counted in the summary line.
+const int structShownBadLines = 3;
+
+void badLine(structReader *r, const char *why) {
+  r->badLines++;
+  printf("trelStructLoad: '%s' line %d: %s; %s\n", r->path, r->line, why,
+         r->wholeFile ? "no structure of the file is loaded" : "the line is skipped");
+  if (r->badLines <= structShownBadLines)
+    logNoticeFault("%s line %d: %s%s", r->path, r->line, why, r->wholeFile ? "" : " (skipped)");
+}
+
+int wholeFileBad(structReader *r, const char *why) {
+  r->wholeFile = 1;
+  badLine(r, why);
   return 0;
 }
 
@@ -133,51 +149,174 @@ int parseFloat(const std::string &s, float *out) {
   return 1;
 }
 
-int parseRec(structReader *r, const std::string &line, int numModels, structRec *rec) {
+// Why the line is not a structure, or null when rec holds it.
+const char *parseRec(const std::string &line, int numModels, structRec *rec) {
+  if (line.size() > structMaxLine) return "line too long";
   std::vector<std::string> f = fieldsOf(line);
-  if ((int)f.size() != structFields) return readFail(r, "a structure line needs 10 fields");
-  if (!parseInt(f[0], 0, numModels - 1, &rec->model)) return readFail(r, "no such model");
-  if (!parseFloat(f[1], &rec->scale) || !(rec->scale > 0.0f)) return readFail(r, "malformed scale");
+  if ((int)f.size() != structFields) return "a structure line needs 10 fields";
+  if (!parseInt(f[0], 0, numModels - 1, &rec->model)) return "no such model";
+  if (!parseFloat(f[1], &rec->scale) || !(rec->scale > 0.0f)) return "malformed scale";
   for (int i = 0; i < 3; i++)
-    if (!parseFloat(f[2 + i], &rec->loc[i])) return readFail(r, "malformed position");
+    if (!parseFloat(f[2 + i], &rec->loc[i])) return "malformed position";
   for (int i = 0; i < 3; i++)
-    if (!parseFloat(f[5 + i], &rec->rots[i])) return readFail(r, "malformed rotation");
+    if (!parseFloat(f[5 + i], &rec->rots[i])) return "malformed rotation";
   for (int i = 0; i < 2; i++)
-    if (!parseInt(f[8 + i], -2147483647L - 1, 2147483647L, &rec->chunk[i])) return readFail(r, "malformed chunk");
-  return 1;
+    if (!parseInt(f[8 + i], -2147483647L - 1, 2147483647L, &rec->chunk[i])) return "malformed chunk";
+  return nullptr;
 }
 
+// Reads every line that holds a structure into recs; a bad line is reported and skipped, so one damaged line
+// costs one structure. A file whose header is wrong is not read at all: it may be anything. 1 when the whole
+// file was good.
 int parseText(structReader *r, const std::string &text, std::vector<structRec> *recs) {
   r->line = 1;
-  if (text.find('\0') != std::string::npos) return readFail(r, "not a text file");
+  if (text.empty()) {
+    r->empty = 1;
+    return wholeFileBad(r, "the file is empty");
+  }
+  if (text.find('\0') != std::string::npos) return wholeFileBad(r, "not a text file");
   size_t at = 0;
   std::string line;
-  if (!nextLine(text, &at, &line)) return readFail(r, "the file is empty");
+  nextLine(text, &at, &line);
   std::vector<std::string> head = fieldsOf(line);
   int version = 0;
   if (head.size() != 3 || head[0] != "vizezuz" || head[1] != "structures" || !parseInt(head[2], 1, 1000000, &version))
-    return readFail(r, "not a structures file (the first line is not \"vizezuz structures <version>\")");
-  if (version > trelStructFileVersion) return readFail(r, "written by a newer version of the program");
+    return wholeFileBad(r, "not a structures file (the first line is not \"vizezuz structures <version>\")");
+  if (version > trelStructFileVersion) return wholeFileBad(r, "written by a newer version of the program");
   r->line = 2;
-  int count = 0;
+  int count = -1;
   std::vector<std::string> countField;
   if (nextLine(text, &at, &line)) countField = fieldsOf(line);
-  if (countField.size() != 1 || !parseInt(countField[0], 0, 100000000L, &count))
-    return readFail(r, "the second line must hold the count of structures");
   int numModels = models ? arrayListGetLength(models) : 0;
-  for (int i = 0; i < count; i++) {
-    r->line = 3 + i;
-    if (!nextLine(text, &at, &line)) return readFail(r, "the file ends before its last structure");
-    if (line.size() > structMaxLine) return readFail(r, "line too long");
+  int structLines = 0;
+  if (countField.size() != 1 || !parseInt(countField[0], 0, 100000000L, &count)) {
+    count = -1;
+    badLine(r, "the second line must hold the count of structures");
     structRec rec = {};
-    if (!parseRec(r, line, numModels, &rec)) return 0;
-    recs->push_back(rec);
+    if ((int)countField.size() == structFields && !parseRec(line, numModels, &rec)) {
+      recs->push_back(rec);  // the count line is lost, the first structure is there
+      structLines++;
+    }
   }
   while (nextLine(text, &at, &line)) {
     r->line++;
-    if (!fieldsOf(line).empty()) return readFail(r, "more lines than the count says");
+    if (fieldsOf(line).empty()) continue;  // blank lines hold nothing
+    structLines++;
+    structRec rec = {};
+    const char *why = parseRec(line, numModels, &rec);
+    if (why) badLine(r, why);
+    else recs->push_back(rec);
   }
-  return 1;
+  if (count >= 0 && count != structLines) {
+    char why[96] = "";
+    snprintf(why, sizeof why, "the count says %d structures, the file holds %d", count, structLines);
+    r->line = 2;
+    badLine(r, why);
+  }
+  return r->badLines == 0;
+}
+
+// ---- keeping a damaged file ----
+
+const char *const damagedPrefix = TREL_STRUCT_FILE_NAME ".damaged-";
+
+// N of a name "structures.damaged-N" (N >= 1, digits only), else 0.
+long damagedNumber(const char *name) {
+  size_t plen = strlen(damagedPrefix);
+  if (strncmp(name, damagedPrefix, plen) != 0) return 0;
+  const char *d = name + plen;
+  if (*d < '1' || *d > '9' || strlen(d) > 9) return 0;
+  for (const char *c = d; *c; c++)
+    if (*c < '0' || *c > '9') return 0;
+  return atol(d);
+}
+
+// The whole file by the file rule (a FIFO under the name cannot stall the game): a trelFileResult.
+int readWhole(const std::string &path, std::string *text) {
+  size_t size = 0;
+  int result = trelFileOk;
+  char *bytes = trelFileReadAll(path.c_str(), &size, &result);
+  if (bytes) text->assign(bytes, size);
+  free(bytes);
+  return result;
+}
+
+// Why a read by the file rule failed, for the player.
+const char *readFault(int result, int err) {
+  if (result == trelFileNotRegular) return "not a regular file";
+  if (result == trelFileReadError) return "read error";
+  return strerror(err != 0 ? err : EIO);
+}
+
+// The highest N among the kept copies in folder; *same gets the path of a copy that holds exactly bytes
+// (when bytes is given), so reading the same damaged file again keeps no second copy.
+long damagedCopies(const char *folder, const std::string *bytes, std::string *same) {
+  long top = 0;
+  DIR *dir = opendir(folder);
+  if (!dir) return 0;
+  for (struct dirent *e = readdir(dir); e != nullptr; e = readdir(dir)) {
+    long n = damagedNumber(e->d_name);
+    if (n == 0) continue;
+    if (n > top) top = n;
+    std::string p = std::string(folder) + e->d_name;
+    struct stat st = {};
+    std::string old;
+    if (bytes && same->empty() && stat(p.c_str(), &st) == 0 && (size_t)st.st_size == bytes->size() &&
+        readWhole(p, &old) == trelFileOk && old == *bytes)
+      *same = p;
+  }
+  closedir(dir);
+  return top;
+}
+
+// Writes bytes to a new "structures.damaged-N" (never over an existing file); its path, or "" when it could
+// not be written.
+std::string keepDamagedCopy(const char *folder, const std::string &bytes) {
+  std::string same;
+  long n = damagedCopies(folder, &bytes, &same) + 1;
+  if (!same.empty()) return same;
+  for (int tries = 0; tries < 100; tries++, n++) {
+    std::string path = std::string(folder) + damagedPrefix + std::to_string(n);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) continue;  // made since the scan
+    if (fd < 0) return "";
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+      if (w <= 0) break;
+      done += (size_t)w;
+    }
+    int ok = done == bytes.size() && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+      unlink(path.c_str());
+      return "";
+    }
+    trelFileSyncFolder(folder);
+    return path;
+  }
+  return "";
+}
+
+// Moves the stored file, which could not be read, aside under a new "structures.damaged-N"; its path, or "".
+std::string moveDamagedAside(const char *folder, const std::string &path) {
+  long n = damagedCopies(folder, nullptr, nullptr) + 1;
+  for (int tries = 0; tries < 100; tries++, n++) {
+    std::string kept = std::string(folder) + damagedPrefix + std::to_string(n);
+    if (link(path.c_str(), kept.c_str()) == 0) {
+      if (unlink(path.c_str()) != 0) return "";
+      trelFileSyncFolder(folder);
+      return kept;
+    }
+    if (errno == EEXIST) continue;
+    // No hard links here (or a folder under the name): a rename, once the name is seen to be free.
+    struct stat st = {};
+    if (lstat(kept.c_str(), &st) == 0) continue;
+    if (rename(path.c_str(), kept.c_str()) != 0) return "";
+    trelFileSyncFolder(folder);
+    return kept;
+  }
+  return "";
 }
 
 // Placed structures leave the list; the start-up scene's entities stay.
@@ -187,6 +326,14 @@ void clearPlaced(void) {
     free(arrayListGetPointer(entities, i));
     arrayListRemove(entities, i);
   }
+}
+
+// A file that cannot be read at all: nothing of it stands, and the next save moves it aside first.
+int unreadable(const std::string &path, const char *why) {
+  printf("trelStructLoad: cannot read '%s': %s; the world loads without its structures\n", path.c_str(), why);
+  logNoticeFault("Cannot read %s: %s", path.c_str(), why);
+  trelStructFileRefused = 1;
+  return 0;
 }
 
 // The whole file for the structures placed now; returns how many it holds.
@@ -209,19 +356,6 @@ int placedText(std::string *text) {
   return n;
 }
 
-// The file's whole text; 0 (with the reader's message) when it cannot be read.
-int readWhole(structReader *r, std::string *text) {
-  size_t size = 0;
-  int result = trelFileOk;
-  char *bytes = trelFileReadAll(r->path, &size, &result);  // the file rule: a FIFO there cannot stall the game
-  if (result == trelFileMissing || result == trelFileFailed) return readFail(r, "cannot be opened");
-  if (result == trelFileNotRegular) return readFail(r, "not a regular file");
-  if (result != trelFileOk) return readFail(r, "read error");
-  text->assign(bytes, size);
-  free(bytes);
-  return 1;
-}
-
 }  // namespace
 
 int trelStructSave(const char *folder) {
@@ -230,48 +364,61 @@ int trelStructSave(const char *folder) {
   int n = placedText(&text);
   std::string path = structPath(folder, "");
   struct stat st = {};
-  if (n == 0 && !trelStructFileRefused && stat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
+  if (n == 0 && !trelStructFileRefused && lstat(path.c_str(), &st) != 0) return 1;  // nothing placed, nothing stored
   trelFileEnsureFolder(folder);  // there already in a saved world
-  if (trelStructFileRefused) {
-    std::string kept = structPath(folder, ".damaged");
-    if (rename(path.c_str(), kept.c_str()) == 0)
-      printf("trelStructSave: '%s' could not be read earlier; its bytes are kept as '%s'\n", path.c_str(),
-             kept.c_str());
+  if (trelStructFileRefused && lstat(path.c_str(), &st) == 0) {
+    // The stored file could not be read, so no copy of it is kept yet: it goes aside before it is replaced.
+    std::string kept = moveDamagedAside(folder, path);
+    if (kept.empty()) {
+      printf("trelStructSave: '%s' could not be read earlier and cannot be kept aside (%s); it is not replaced\n",
+             path.c_str(), strerror(errno));
+      logNoticeFault("Cannot save %s: the unreadable file there cannot be kept aside", path.c_str());
+      return 0;
+    }
+    printf("trelStructSave: '%s' could not be read earlier; it is kept as '%s'\n", path.c_str(), kept.c_str());
   }
-  int step = writeWhole(path, text);
-  if (step == trelDurableDone || step == trelDurableFolder) trelStructFileRefused = 0;  // the file there is ours
-  return step == trelDurableDone;
+  trelStructFileRefused = 0;  // what stands there now, if anything, is ours
+  return writeWhole(path, text) == trelDurableDone;
 }
 
 int trelStructLoad(const char *folder) {
   std::string path = structPath(folder, "");
-  structReader r = {path.c_str(), 0};
   clearPlaced();
-  size_t size = 0;
-  int result = trelFileOk;
-  char *bytes = trelFileReadAll(path.c_str(), &size, &result);
+  trelStructLoads++;
+  std::string text;
+  int result = readWhole(path, &text);
   if (result == trelFileMissing) {
     trelStructFileRefused = 0;
     return 1;  // nothing placed was ever saved here
   }
-  if (result == trelFileFailed) {
-    printf("trelStructLoad: cannot open '%s'; the world loads without its structures\n", path.c_str());
-    trelStructFileRefused = 1;
-    return 0;
-  }
-  std::string text = bytes != nullptr ? std::string(bytes, size) : std::string();
-  free(bytes);
+  if (result != trelFileOk) return unreadable(path, readFault(result, errno));
+  structReader r = {path.c_str(), 0, 0, 0, 0};
   std::vector<structRec> recs;
-  int ok = result == trelFileNotRegular ? readFail(&r, "not a regular file")
-           : result != trelFileOk       ? readFail(&r, "read error")
-                                        : parseText(&r, text, &recs);
-  trelStructFileRefused = !ok;
-  if (!ok) return 0;
+  int ok = parseText(&r, text, &recs);
   for (const structRec &rec : recs) {
     trelModel *m = (trelModel *)arrayListGetPointer(models, rec.model);
     arrayListAddEndPointer(entities, trelInitEntity(m, rec.scale, rec.loc, rec.rots, rec.chunk));
   }
-  return 1;
+  trelStructFileRefused = 0;
+  if (ok) return 1;
+  if (r.empty) return 0;  // no bytes to keep: the next save writes the structures standing then
+  std::string kept = keepDamagedCopy(folder, text);
+  if (kept.empty()) {
+    // Not kept yet: the next save moves the file aside before it writes (or does not write).
+    trelStructFileRefused = 1;
+    printf("trelStructLoad: '%s': no copy of it can be written (%s); it stays as it is\n", path.c_str(),
+           strerror(errno));
+    logNoticeFault("%s is damaged and no copy of it can be kept", path.c_str());
+    return 0;
+  }
+  char what[96] = "";
+  if (r.wholeFile) snprintf(what, sizeof what, "not read");
+  else
+    snprintf(what, sizeof what, "%d bad line%s skipped, %d structure%s loaded", r.badLines,
+             r.badLines == 1 ? "" : "s", (int)recs.size(), recs.size() == 1 ? "" : "s");
+  printf("trelStructLoad: '%s': %s; its bytes are kept as '%s'\n", path.c_str(), what, kept.c_str());
+  logNoticeFault("%s: %s; kept as %s", path.c_str(), what, kept.c_str());
+  return 0;
 }
 
 char *trelStructFileText(int *size) {
@@ -286,8 +433,13 @@ char *trelStructFileText(int *size) {
 }
 
 int trelStructFileCheck(const char *path) {
-  structReader r = {path, 0};
+  structReader r = {path, 0, 0, 0, 0};
   std::string text;
   std::vector<structRec> recs;
-  return readWhole(&r, &text) && parseText(&r, text, &recs);
+  int result = readWhole(std::string(path), &text);
+  if (result != trelFileOk) {
+    printf("trelStructLoad: cannot read '%s': %s\n", path, readFault(result, errno));
+    return 0;
+  }
+  return parseText(&r, text, &recs);
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-// A placed structure as compared: every field the file keeps, bit for bit (the file gives floats back exactly).
+// A placed structure as compared: every field the file keeps but its height, bit for bit (the file gives floats
+// back exactly). The height follows the ground, which the chunks' own count covers.
 struct keepRec {
   const void *model;
   float scale;
@@ -34,7 +35,8 @@ keepRec recOf(const trelEntity *e) {
   memset(&r, 0, sizeof r);  // padding too: records are compared as bytes
   r.model = e->model;
   r.scale = e->scale;
-  memcpy(r.loc, e->loc, sizeof r.loc);
+  r.loc[0] = e->loc[0];
+  r.loc[2] = e->loc[2];  // the height is the ground's under it, found again whenever that ground changes
   memcpy(r.rots, e->rots, sizeof r.rots);
   r.chunk[0] = e->chunkCoord[0];
   r.chunk[1] = e->chunkCoord[1];

@@ -11,7 +11,8 @@ void trelStructMarkSaved(void);
 // As before the first read: nothing saved, nothing counted, no file refused (trelSceneReset).
 void trelStructKeepReset(void);
 // Placed structures that differ from what world/ holds: added, removed, moved or turned ones (a moved one
-// counts once). Placing, removing, undoing or redoing one changes it; nothing else does.
+// counts once; a rise or sink with the ground under it is not a change of its own). Placing, removing,
+// turning, moving, undoing or redoing one changes it; nothing else does.
 int trelStructUnsaved(void);
 
 // For the autosave (the recovery folder's "structures"): the file's bytes while there are unsaved changes

@@ -70,6 +70,9 @@ struct uiShellCalls {
   int (*stopping)(void);               // 1 once stop was asked for
   void (*toggleFullScreen)(void);      // the pause menu's FullScreen
   void (*drawStructurePreview)(void);  // the structure at the pointer, drawn under the item bar
+  // The item form's picture of models[model] in the window rectangle rect (x, y, w, h, top-left origin);
+  // while it is null the form shows an empty frame.
+  void (*drawItemModel)(int model, const int rect[4]);
   int (*pointerAt)(int *x, int *y);    // the pointer's window pixel; 0 when the window does not have it
 };
 extern uiShellCalls uiShell;
@@ -98,12 +101,12 @@ extern int uiInvHome[4];
 enum { numHelpStrings = 15, numTextures = 5, numCheats = 9 };
 extern const char *helpStrings[numHelpStrings];
 // The help panel's lines after those: the keys a player needs that the lines above leave out.
-enum { numHelpKeyLines = 5, numHelpLines = numHelpStrings + numHelpKeyLines };
+enum { numHelpKeyLines = 6, numHelpLines = numHelpStrings + numHelpKeyLines };
 extern const char *helpKeyLines[numHelpKeyLines];
 // Line i of the help panel (0 .. numHelpLines - 1): helpStrings, then helpKeyLines.
 const char *helpLine(int i);
-// The help panel's rows as uiLayout sets them: rows 22 apart, closer (16 at least) where the window is too
-// low; where even 17 apart not every line fits, the lines go on pages of uiHelpRows, the title says which
+// The help panel's rows as uiLayout sets them: rows 22 apart, closer (15 at least) where the window is too
+// low; where even 15 apart not every line fits, the lines go on pages of uiHelpRows, the title says which
 // ("Help Screen 1/2 (Z: more)"), and Z or a click on the panel turns to the next page (Z on the last closes).
 extern int uiHelpStep;
 extern int uiHelpRows;   // lines on one page

@@ -45,9 +45,10 @@ static int bandRowH(void) { return uiGlyph16[1] + 5; }
 
 // The own places of the help panel and the bars (where each goes when the window has room). The help panel is
 // as wide as its longest line needs (31 characters), its right edge where the original panel's was; its rows
-// are 22 apart, closer (16 at least: a 14-pixel cell and its separator) where the window is too low for all of
-// them, then on pages.
-enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 16 };
+// are 22 apart, closer (15 at least: a line's 14-pixel cell, whose top row no glyph reaches, over its
+// separator) where the window is too low for all of them, then on pages. The 21 lines of today fit one page at
+// 600 x 400.
+enum { helpX = 30, helpY = 40, helpW = 250, helpFrame = 36, helpRowMax = 22, helpRowMin = 15 };
 
 // Pages share the lines evenly: 22 lines on two pages are 11 and 11, not 19 and 3.
 void helpPagesFor(int H, int lines, int *step, int *rows, int *pages) {

@@ -7,7 +7,7 @@
 #include "logNotice.h"
 #include "trel.h"
 
-uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+uiShellCalls uiShell = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Start values, written here once: the initial values and uiReset both take them.
 static const int startGameState = 1, startActionBar = 2;
@@ -35,7 +35,7 @@ const char *helpStrings[numHelpStrings] = {
 const char *helpKeyLines[numHelpKeyLines] = {
   "Space Jump, L-Shift Walk slowly", "Esc Pause menu, Shift+1 Items",
   "Ctrl+Z Undo, Ctrl+Y Redo",        "Right click Brush, Wheel Zoom",
-  "[ ] Radius, Shift+[ ] Strength",
+  "[ ] Radius, Shift+[ ] Strength",  "Del Remove, ,/. Turn, M Move",
 };
 
 const char *helpLine(int i) {
@@ -120,6 +120,7 @@ static void initCreateItem(createItemUi *form) {
   item->type.sword.depth = 0.2f;
   item->type.sword.weight = 12.3f;
   item->type.sword.enchantments = 0;
+  item->model = itemStructModels[0].model;
   setRect(form->XYWH, 520, 40, 240, 320);
   form->nameScroll = 0;
   form->nameWarn = 0;
@@ -307,6 +308,8 @@ void uiFormResult(int result, const int XY[2], int gw) {
     nameFieldFollow(&myUis.createItem, mouseClickCursor, gw);
   } else if (result == 3) {
     confirmItem();
+  } else if (result == 6) {
+    createItemStepModel(&myUis.createItem, XY[0] < myUis.createItem.XYWH[2] / 2 ? -1 : 1);
   }
 }
 

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plimbUi.h"
 #include "trelColor.h"
 #include "trelDraw.h"
 #include "trelDrawText.h"
 
-enum { fieldH = 18, rowStep = 22, labelChars = 64, valueChars = 16 };
+enum { fieldH = 18, rowStep = 22, labelChars = 64, valueChars = 16 };  // the inventory's; the form's are in its layout
 
 // Everything a panel's texts are drawn with, gathered once per panel.
 struct invPen {
@@ -30,13 +31,30 @@ static void penText(const invPen *p, const char *s, int x, int y, int maxChars, 
 }
 
 // One stat row of a weapon: its label on the left, its value right-aligned to the form's right edge.
-static void drawStatRow(const invPen *p, const int *r, int i, const char *label, float value) {
+static void drawStatRow(const invPen *p, const int *r, const int *at, const char *label, float value) {
   char text[32] = {0};
-  int y = r[1] + 86 + rowStep * i;
   snprintf(text, sizeof(text), "%.1f", value);
-  penText(p, label, r[0] + 4, y, labelChars, r[2] - 4);
+  penText(p, label, r[0] + at[0], r[1] + at[1], labelChars, r[2] - 4);
   int x = r[0] + r[2] - 4 - p->info[0] * (int)strlen(text);
-  penText(p, text, x, y, valueChars, r[2] - 4);
+  penText(p, text, x, r[1] + at[1], valueChars, r[2] - 4);
+}
+
+// The model row ("<", the model's name, ">") and the picture of the model below it.
+static void drawModelRow(const invPen *p, const int *r, const createItemLayout *lay, const trelItem *item) {
+  const int *m = lay->model;
+  int X = r[0] + m[0], Y = r[1] + m[1], W = m[2], gw = p->info[0];
+  penRect(p, X, Y, W, m[3], colorMDGray);
+  const itemStructModel *choice = &itemStructModels[itemStructModelSlot(item->model)];
+  char label[80] = "";
+  snprintf(label, sizeof(label), "Model: %s", choice->label);
+  penText(p, "<", X + 4, Y + 2, 1, gw);
+  penText(p, label, X + 4 + 2 * gw, Y + 2, labelChars, W - 8 - 4 * gw);
+  penText(p, ">", X + W - 4 - gw, Y + 2, 1, gw);
+  const int *v = lay->preview;
+  if (v[2] <= 0 || v[3] <= 0) return;
+  int pic[4] = {r[0] + v[0], r[1] + v[1], v[2], v[3]};
+  penRect(p, pic[0], pic[1], pic[2], pic[3], colorLGray);
+  if (uiShell.drawItemModel) uiShell.drawItemModel(choice->model, pic);
 }
 
 void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint vertexBuffer, GLuint uvBuffer,
@@ -45,31 +63,37 @@ void drawCreateItem(createItemUi *itemUi, const int SCREEN_DIMS[2], GLuint verte
   const int *r = itemUi->XYWH;
   int X = r[0], Y = r[1], W = r[2], H = r[3], gw = atlasInfo[0], gh = atlasInfo[1];
   const trelItem *item = &itemUi->tempItem;
+  createItemLayout lay;
+  createItemLayoutOf(itemUi, &lay);
   penRect(&pen, X, Y, W, H, colorGray);
-  penRect(&pen, X + W - 9, Y + 1, 8, 8, colorRed);
-  penRect(&pen, X + 2, Y + 10, W - 4, fieldH, colorMDGray);
-  penRect(&pen, X, Y + 32, W, fieldH, colorUbuDir);
-  for (int i = 0; i < 6; i++) penRect(&pen, X, Y + 79 + rowStep * i, W, 2, colorDGray);
-  penRect(&pen, X, Y + H - rowStep, W, rowStep, colorMDGray);
+  penRect(&pen, X + lay.close[0], Y + lay.close[1], lay.close[2], lay.close[3], colorRed);
+  penRect(&pen, X + lay.kind[0], Y + lay.kind[1], lay.kind[2], lay.kind[3], colorMDGray);
+  penRect(&pen, X + lay.name[0], Y + lay.name[1], lay.name[2], lay.name[3], colorUbuDir);
+  for (int i = 0; i < lay.numSeparators; i++) {
+    const int *l = lay.separators[i];
+    penRect(&pen, X + l[0], Y + l[1], l[2], l[3], colorDGray);
+  }
+  penRect(&pen, X + lay.confirm[0], Y + lay.confirm[1], lay.confirm[2], lay.confirm[3], colorMDGray);
   // The field shows the part of a long name around the cursor.
   if (sub == 1) nameFieldFollow(itemUi, cur, gw);
   int first = itemUi->nameScroll;
   int shown = nameFieldChars(W, gw);
-  if (sub == 1) penRect(&pen, X + 4 + gw * (cur - first), Y + 34, 1, gh, colorBlack);
+  if (sub == 1) penRect(&pen, X + 4 + gw * (cur - first), Y + lay.name[1] + 2, 1, gh, colorBlack);
   if (item->id == weapon || item->id == structure) {
-    penText(&pen, item->id == weapon ? "Weapon" : "Structure", X + 4, Y + 14, labelChars, W - 4);
+    penText(&pen, item->id == weapon ? "Weapon" : "Structure", X + 4, Y + lay.kind[1] + 4, labelChars, W - 4);
     int len = (int)strnlen(item->name, sizeof(item->name));
     if (first > len) first = len;
-    penText(&pen, item->name + first, X + 4, Y + 36, labelChars, gw * shown);
-    penText(&pen, "Stats", X + 4, Y + 64, labelChars, W - 4);
+    penText(&pen, item->name + first, X + 4, Y + lay.name[1] + 4, labelChars, gw * shown);
   }
-  if (item->id == weapon) {
+  if (lay.hasModelRow) drawModelRow(&pen, r, &lay, item);
+  if (lay.hasStats) {
     const swordItem *s = &item->type.sword;
-    drawStatRow(&pen, r, 0, "Weight:", s->weight);
-    drawStatRow(&pen, r, 1, "Sharpness:", s->sharpness);
-    drawStatRow(&pen, r, 2, "Width:", s->width);
-    drawStatRow(&pen, r, 3, "Length:", s->length);
-    drawStatRow(&pen, r, 4, "Depth:", s->depth);
+    penText(&pen, "Stats", X + lay.statsLabel[0], Y + lay.statsLabel[1], labelChars, W - 4);
+    drawStatRow(&pen, r, lay.statRows[0], "Weight:", s->weight);
+    drawStatRow(&pen, r, lay.statRows[1], "Sharpness:", s->sharpness);
+    drawStatRow(&pen, r, lay.statRows[2], "Width:", s->width);
+    drawStatRow(&pen, r, lay.statRows[3], "Length:", s->length);
+    drawStatRow(&pen, r, lay.statRows[4], "Depth:", s->depth);
   }
   penText(&pen, itemUi->nameWarn ? nameBlankMessage : "Confirm", X + 4, Y + H - 2 - gh, labelChars, W - 4);
 }

@@ -35,7 +35,20 @@ struct trelItem {
   int id;         // an itemTypes value
   char name[64];  // NUL-terminated
   itemAmbig type;
+  int model;      // structure items: what they place, an index of the scene's model list (one of itemStructModels)
 };
+
+// The models a structure item can place, in the form's order: the model's index in the scene's model list, its
+// name in the form, and the scale it stands at.
+struct itemStructModel {
+  int model;
+  const char *label;
+  float scale;
+};
+enum { numItemStructModels = 4 };
+extern const itemStructModel itemStructModels[numItemStructModels];
+// Position of model in itemStructModels; 0 (the furnace) for a model that is not in it.
+int itemStructModelSlot(int model);
 
 // The bag; its items list is an embedded first block whose 10 pointer slots follow the record directly.
 struct trelBag {
@@ -52,6 +65,24 @@ struct createItemUi {
   int nameScroll;  // first character of the name that the field shows (the rest scrolls out)
   int nameWarn;    // 1 after Confirm with an empty name, until the name changes: the form says why
 };
+
+// The form's parts, relative to its top-left corner, for its size and its item's kind: the drawing and the
+// clicks both read them.
+struct createItemLayout {
+  int close[4], kind[4], name[4], confirm[4];
+  int hasModelRow;       // structure items: the model row and the picture of the chosen model
+  int model[4];          // a press left of its middle picks the previous model, right of it the next
+  int preview[4];        // zero size when the form is too short for a picture
+  int numSeparators;
+  int separators[6][4];
+  int hasStats;          // weapons: the "Stats" label and the five stat rows
+  int statsLabel[2];     // text origin
+  int statRows[5][2];    // label origin of each row; its value is right-aligned on the same line
+};
+void createItemLayoutOf(const createItemUi *form, createItemLayout *out);
+// The model row's step: the previous (step < 0) or next model of itemStructModels, round the ends. A name
+// that still reads as the old model's takes the new model's.
+void createItemStepModel(createItemUi *form, int step);
 
 struct inventoryUi {
   int XYWH[4];
@@ -72,8 +103,9 @@ trelItem *copyTrelItem(const trelItem *src);
 
 // The items file (trelInvFile.cpp): plain text in the world folder (see the README): a header line
 // "vizezuz items <version>", a line with the count, then one line per item, in the bag's order: kind,
-// sharpness, width, length, depth, weight, enchantments, and the name as the rest of the line.
-const int trelItemsFileVersion = 1;
+// sharpness, width, length, depth, weight, enchantments, the model (one of itemStructModels), and the name as
+// the rest of the line. Version 1 had no model: its items read as the furnace's.
+const int trelItemsFileVersion = 2;
 #define TREL_ITEMS_FILE_NAME "items"
 // Owned by trelInvFile.cpp for the whole run: set when the last read refused the file (left as it was; the
 // bag was left empty), cleared by a read or a save that worked. A save while it is set first keeps the
@@ -93,8 +125,8 @@ char *trelItemsRecoverText(int *size);
 int trelItemsRecoverCheck(const char *path);
 int trelItemsRecoverApply(const char *folder);
 
-// Click results; XY relative to the panel's top-left corner. GL-free. The inventory gives 2 for its close
-// mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
+// Click results; XY relative to the panel's top-left corner. GL-free. The form gives 6 for its model row.
+// The inventory gives 2 for its close mark, 1 for the rest of its top strip (a drag), 0 elsewhere.
 int clickCreateItem(createItemUi *createEle, const int XY[2]);
 int clickInventory(inventoryUi *invUi, const int XY[2]);
 

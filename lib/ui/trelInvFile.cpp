@@ -29,10 +29,10 @@ std::string itemsPath(const char *folder, const char *suffix) {
   return std::string(folder) + TREL_ITEMS_FILE_NAME + suffix;
 }
 
-// Kind, name and the stats the form shows; the rest of the union is not kept.
+// Kind, name, the stats the form shows and the model; the rest of the union is not kept.
 bool sameItem(const trelItem &x, const trelItem &y) {
   const swordItem &a = x.type.sword, &b = y.type.sword;
-  return x.id == y.id && strncmp(x.name, y.name, sizeof x.name) == 0 &&
+  return x.id == y.id && x.model == y.model && strncmp(x.name, y.name, sizeof x.name) == 0 &&
          memcmp(&a.sharpness, &b.sharpness, sizeof(float)) == 0 && memcmp(&a.width, &b.width, sizeof(float)) == 0 &&
          memcmp(&a.length, &b.length, sizeof(float)) == 0 && memcmp(&a.depth, &b.depth, sizeof(float)) == 0 &&
          memcmp(&a.weight, &b.weight, sizeof(float)) == 0 && a.enchantments == b.enchantments;
@@ -52,8 +52,9 @@ std::string itemsText(void) {
     const trelItem *it = bagItem(i);
     const swordItem &s = it->type.sword;
     char line[itemsMaxLine];
-    snprintf(line, sizeof line, "%d %.9g %.9g %.9g %.9g %.9g %d %.63s\n", it->id, (double)s.sharpness, (double)s.width,
-             (double)s.length, (double)s.depth, (double)s.weight, s.enchantments, it->name);
+    snprintf(line, sizeof line, "%d %.9g %.9g %.9g %.9g %.9g %d %d %.63s\n", it->id, (double)s.sharpness,
+             (double)s.width, (double)s.length, (double)s.depth, (double)s.weight, s.enchantments, it->model,
+             it->name);
     text += line;
   }
   return text;
@@ -87,6 +88,7 @@ void keepRefused(const char *folder) {
 struct itemsReader {
   const char *path;
   int line;
+  int version;  // the file's: version 1 lines have no model
 };
 
 // A fault of the file as a whole (it cannot be opened, it is not a regular file) has no line.
@@ -149,6 +151,14 @@ int parseItem(itemsReader *r, const std::string &line, trelItem *it) {
     if (!nextField(line, &at, &f) || !parseFloat(f, s)) return readFail(r, "malformed stat");
   if (!nextField(line, &at, &f) || !parseInt(f, -2147483647L - 1, 2147483647L, &it->type.sword.enchantments))
     return readFail(r, "malformed enchantments");
+  if (r->version < 2) {
+    it->model = itemStructModels[0].model;  // before items had models every structure placed a furnace
+  } else {
+    // Only the form's models: the index goes straight to the scene's model list when the item is placed.
+    if (!nextField(line, &at, &f) || !parseInt(f, 0, 2147483647L, &it->model) ||
+        itemStructModels[itemStructModelSlot(it->model)].model != it->model)
+      return readFail(r, "no such model");
+  }
   if (at >= line.size() || line[at - 1] != ' ') return readFail(r, "an item line ends with its name");
   std::string name = line.substr(at);
   if (name.size() >= sizeof it->name) return readFail(r, "the name is longer than 63 characters");
@@ -168,6 +178,7 @@ int parseText(itemsReader *r, const std::string &text, std::vector<trelItem> *it
   if (line.compare(0, 14, "vizezuz items ") != 0 || !parseInt(line.substr(14), 1, 1000000, &version))
     return readFail(r, "not an items file (the first line is not \"vizezuz items <version>\")");
   if (version > trelItemsFileVersion) return readFail(r, "written by a newer version of the program");
+  r->version = version;
   r->line = 2;
   int count = 0;
   if (!nextLine(text, &at, &line) || !parseInt(line, 0, itemsMaxCount, &count))
@@ -189,7 +200,7 @@ int parseText(itemsReader *r, const std::string &text, std::vector<trelItem> *it
 
 // 1 and the items when the file reads; 0 and *missing when there is no file; 0 with the message otherwise.
 int readItems(const std::string &path, std::vector<trelItem> *items, int *missing) {
-  itemsReader r = {path.c_str(), 0};
+  itemsReader r = {path.c_str(), 0, 0};
   *missing = 0;
   size_t size = 0;
   int result = trelFileOk;

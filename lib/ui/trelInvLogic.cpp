@@ -46,16 +46,81 @@ trelItem *copyTrelItem(const trelItem *src) {
   return item;
 }
 
+// The furnace first: what a structure item placed before items had models.
+const itemStructModel itemStructModels[numItemStructModels] = {
+    {5, "Furnace", 1.0f}, {3, "Wall", 1.0f}, {1, "Tree", 4.0f}, {4, "Sphere", 1.0f},
+};
+
+int itemStructModelSlot(int model) {
+  for (int i = 0; i < numItemStructModels; i++)
+    if (itemStructModels[i].model == model) return i;
+  return 0;
+}
+
+// Field height and row step of the form; the model row sits where a weapon's "Stats" label does.
+enum { formFieldH = 18, formRowStep = 22, formPreviewMin = 24 };
+
+static void setRect(int *r, int x, int y, int w, int h) {
+  r[0] = x;
+  r[1] = y;
+  r[2] = w;
+  r[3] = h;
+}
+
+void createItemLayoutOf(const createItemUi *form, createItemLayout *out) {
+  memset(out, 0, sizeof(*out));
+  int W = form->XYWH[2], H = form->XYWH[3];
+  setRect(out->close, W - 9, 1, 8, 8);
+  setRect(out->kind, 2, 10, W - 4, formFieldH);
+  setRect(out->name, 0, 32, W, formFieldH);
+  setRect(out->confirm, 0, H - formRowStep, W, formRowStep);
+  if (form->tempItem.id == structure) {
+    out->hasModelRow = 1;
+    setRect(out->model, 2, 54, W - 4, formFieldH);
+    out->numSeparators = 1;
+    setRect(out->separators[0], 0, 76, W, 2);
+    // The picture fills the room between the model row and the Confirm bar, as a square.
+    int top = 82, room = H - formRowStep - 4 - top, side = room < W - 8 ? room : W - 8;
+    if (side >= formPreviewMin) setRect(out->preview, (W - side) / 2, top, side, side);
+    return;
+  }
+  out->numSeparators = 6;
+  for (int i = 0; i < 6; i++) setRect(out->separators[i], 0, 79 + formRowStep * i, W, 2);
+  if (form->tempItem.id != weapon) return;
+  out->hasStats = 1;
+  out->statsLabel[0] = 4;
+  out->statsLabel[1] = 64;
+  for (int i = 0; i < 5; i++) {
+    out->statRows[i][0] = 4;
+    out->statRows[i][1] = 86 + formRowStep * i;
+  }
+}
+
+void createItemStepModel(createItemUi *form, int step) {
+  trelItem *item = &form->tempItem;
+  int at = itemStructModelSlot(item->model);
+  int next = (at + (step < 0 ? numItemStructModels - 1 : 1)) % numItemStructModels;
+  if (strcmp(item->name, itemStructModels[at].label) == 0)
+    snprintf(item->name, sizeof(item->name), "%s", itemStructModels[next].label);
+  item->model = itemStructModels[next].model;
+  form->nameScroll = 0;
+}
+
 // Row names of the form's click table, indexed by result + 1.
-static const char *createItemRowNames[] = {"NONE", "STATS", "DRAG", "CLOSE", "CONFIRM", "NAME", "KIND"};
+static const char *createItemRowNames[] = {"NONE", "STATS", "DRAG", "CLOSE", "CONFIRM", "NAME", "KIND", "MODEL"};
+
+static int rectBottom(const int *r) { return r[1] + r[3]; }
 
 int clickCreateItem(createItemUi *createEle, const int XY[2]) {
   int x = XY[0], y = XY[1], w = createEle->XYWH[2], h = createEle->XYWH[3];
+  createItemLayout lay;
+  createItemLayoutOf(createEle, &lay);
   int result = -1;
   if (y <= 11 && x > w - 10) result = 2;
   else if (y <= 11) result = 1;
-  else if (y <= 28) result = 5;
-  else if (y <= 50) result = 4;
+  else if (y <= rectBottom(lay.kind)) result = 5;
+  else if (y <= rectBottom(lay.name)) result = 4;
+  else if (lay.hasModelRow && y <= rectBottom(lay.model)) result = 6;
   else if (y <= 122) result = 0;
   else if (y > h - 18) result = 3;
   printf("clickCreateItem: %d, %d %s\n", x, y, createItemRowNames[result + 1]);

@@ -22,6 +22,7 @@ void trelGravReset(void) {
   loopLimit = startLoopLimit;
   gravDebug = gravDebug1 = gravDebug2 = logWrite = 0;
   gravSetPlaceRule(nullptr);  // the shell hands its rule over again after the reset
+  trelGravFootprints = nullptr;  // and its footprints
 }
 
 void trelGravUnitReset(trelGravity *unit, float x, float y, float z) {

@@ -135,6 +135,40 @@ void faceTravelNoCollision(trelGravity *gravMem, gravLeg *leg);  // it ran its f
 // by the two faces together when their mean normal is walkable (y at least walkableNormY).
 int gravCreaseHolds(trelGravity *gravMem, const float *n, double walkableNormY);
 
+// ---- footprints (trelGravityBlock.cpp) ----
+// What the unit cannot pass: a structure's footprint, seen from above a rectangle about centre with half sizes
+// half along the unit axes axisX and (-axisX[1], axisX[0]), all in x and z of the frame of the chunk the
+// footprints were asked for. It stands from yLo upwards without end: the unit is blocked by it wherever it is
+// not below yLo, so it can neither pass through nor come down into one.
+struct gravFootprint {
+  float centre[2];
+  float axisX[2];
+  float half[2];
+  float yLo;
+};
+// The footprints that may lie within reach of point pos of chunk `chunk`'s frame, into out (at most max), in
+// that frame; returns how many. The shell sets it (the placed structures); null: nothing blocks the unit.
+typedef int (*gravFootprintSource)(const int chunk[2], const float *pos, float reach, gravFootprint *out, int max);
+extern gravFootprintSource trelGravFootprints;
+// The first t in [0, maxT] at which a circle of radius r from p moving by t * d (x and z) touches the footprint,
+// with the outward normal there; 0 when it does not, or when it touches it already at t = 0.
+int gravFootprintSweep(const gravFootprint *f, const float p[2], const float d[2], float r, float maxT, float *t,
+                       float n[2]);
+// How far a circle of radius r at p reaches into the footprint (0 when it does not), and the way out of it.
+float gravFootprintPush(const gravFootprint *f, const float p[2], float r, float out[2]);
+// The footprints of one tic's move, owned by trelGravityBlock.cpp: asked of the source once at the start of the
+// move (reach: how far the move may take the unit), then read in the frame of whatever chunk the unit is in.
+void gravFootprintsAsk(const trelGravity *unit, float reach);
+// The first footprint the unit's sphere meets moving from centre from by t * d (x and z) for t up to maxT, the
+// time and the outward normal; a footprint the sphere already touches blocks a move into it at once (t = 0).
+// 0 for none, and always while gravFootprintsIgnored is set (the move out of one, which may cross another).
+int gravFootprintsAhead(const trelGravity *unit, const float *from, const float d[2], float maxT, float *t,
+                        float n[2]);
+extern int gravFootprintsIgnored;
+// The shortest way (direction out, length returned) from the unit's centre to a place where its sphere reaches
+// into no footprint, gap clear of them: 0 when it reaches into none.
+float gravFootprintsWayOut(const trelGravity *unit, float gap, float out[2]);
+
 // Placement on the ground (trelGravityPlace.cpp), for every path that replaces the ground under the unit
 // (start-up, reload, restore, undo or redo of its chunk, a chunk streaming in under it).
 // gravPlaceOnGround: the unit lands on the topmost surface at its x and z, as the spawn places it (a unit in

@@ -38,6 +38,20 @@ static const float gravAirStepMax = 6.0f;
 static const int gravAirStepsMax = 1000;
 // The pass guard's reset keeps the chunks within this chunk distance of the spawn, as at start-up.
 static const int gravGuardKeepRadius = 6;
+// A footprint met is stopped this far short of, so the next stretch starts clear of it.
+static const float gravFootprintGap = 2e-3f;
+// Below this share of the move left after turning along a footprint, the unit stops against it.
+static const float gravFootprintLeast = 1e-3f;
+// Turns along footprints in one tic; beyond them the unit stops (in a corner between two, each turn would lead
+// into the other).
+static const int gravFootprintTurnsMax = 8;
+// Rounds of the way out at the end of a tic: the ground may turn the walk out of its straight way.
+static const int gravFootprintPushRounds = 4;
+// How far beyond the tic's distance the footprints are asked for: the sphere, and the way out of one.
+static const float gravFootprintReachMore = 2.0f;
+
+// Turns along footprints so far in this tic's move (reset by gravMoveStart).
+static int gravFootprintTurns = 0;
 
 // ---- shared steps ----
 
@@ -423,11 +437,88 @@ static gravNext gravStretchRan(trelGravity *gravMem, gravLeg *leg) {
   return gravIsCorner(gravMem->typeIndex) ? gravNextCorner : gravNextEdge;
 }
 
-// The planned stretch through the sweep: a contact shortens it; its length comes off the tic's distance.
+// The move turned along the footprint it runs against (n its outward normal in x and z), its share into the
+// footprint taken away as by a steep face. On the ground (norm the face's normal) it goes on along the line where
+// the face meets the footprint's side, so the face's slope cannot lead it back in; in the air along the side.
+// Returns the share of the speed kept (0: the unit stops).
+static float gravTurnAlong(trelGravity *gravMem, const float *n, const float *norm) {
+  float *mv = gravMem->curMoveVec;
+  float share = 0.0f;
+  if (norm) {
+    float side[3] = {n[0], 0.0f, n[1]};
+    float line[3] = {0.0f, 0.0f, 0.0f};
+    crossProd3(norm, side, line);
+    float len = vectNorm(line, 3);
+    if (len > gravFootprintLeast) {
+      vectScaleTo(line, 1.0f, 3);
+      float along = dotProd(mv, line, 3) / vectNorm(mv, 3);
+      share = fabsf(along);
+      for (int i = 0; i < 3; i++) mv[i] = along < 0.0f ? -line[i] : line[i];
+    }
+  } else {
+    float into = mv[0] * n[0] + mv[2] * n[1];
+    if (into < 0.0f) {
+      mv[0] -= into * n[0];
+      mv[2] -= into * n[1];
+    }
+    share = vectNorm(mv, 3);
+    if (share > gravFootprintLeast) vectNormalize(mv, 3);
+  }
+  if (gravFootprintTurns >= gravFootprintTurnsMax || share < gravFootprintLeast) {
+    share = 0.0f;
+  }
+  gravFootprintTurns++;
+  gravMem->curMoveSpeed *= share;
+  return share;
+}
+
+// A footprint met on the stretch (before any face the sweep met): the stretch is cut short of it and gives the
+// part not travelled back to the tic's distance. The stretch runs from the unit lifted off its face at its pair,
+// where gravFootprintMet puts it. 0 when none is met.
+static int gravFootprintCut(trelGravity *gravMem, gravLeg *leg, float *n) {
+  const float *mv = gravMem->curMoveVec;
+  float d[2] = {mv[0], mv[2]};
+  float from[3] = {0.0f, 0.0f, 0.0f};
+  baryFacePoint(from, leg->f0, leg->f1, leg->f2, gravMem->barys);
+  for (int i = 0; i < 3; i++) from[i] += leg->norm[i] * (trelGrav_SMALL_NUM + trelGravRadius);
+  float t = 0.0f;
+  if (!gravFootprintsAhead(gravMem, from, d, leg->stretch, &t, n)) {
+    return 0;
+  }
+  float across = sqrtf(d[0] * d[0] + d[1] * d[1]);
+  float cut = across > 0.0f ? t - gravFootprintGap / across : 0.0f;
+  cut = cut > 0.0f ? cut : 0.0f;
+  gravMem->midMoveSpeed += leg->stretch - cut;
+  leg->stretch = cut;
+  return 1;
+}
+
+// The cut stretch run on leg's face: the unit stops inside the face against the footprint and goes on along it
+// with what is left of the move.
+static gravNext gravFootprintMet(trelGravity *gravMem, gravLeg *leg, const float *n) {
+  float *b = gravMem->barys;
+  b[0] += leg->moveBarys[0] * leg->stretch;
+  b[1] += leg->moveBarys[1] * leg->stretch;
+  gravMem->typeIndex = 0;
+  gravLift(gravMem, leg->f0, leg->f1, leg->f2, leg->norm);
+  gravMem->midMoveSpeed *= gravTurnAlong(gravMem, n, leg->norm);
+  if (gravMem->midMoveSpeed < trelGrav_SMALL_NUM) {
+    gravMem->midMoveSpeed = 0.0f;
+    return gravNextDone;
+  }
+  return gravNextFace;
+}
+
+// The planned stretch through the sweep: a contact shortens it; its length comes off the tic's distance. A
+// footprint in the way comes first.
 static gravNext gravTravel(trelGravity *gravMem, gravLeg *leg) {
   gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
   adjTerSearch(gravMem, c.barys, &c.type, &c.slot, &c.face, &leg->stretch);
   gravMem->midMoveSpeed -= leg->stretch;
+  float n[2] = {0.0f, 0.0f};
+  if (gravFootprintCut(gravMem, leg, n)) {
+    return gravFootprintMet(gravMem, leg, n);
+  }
   return c.face != -1 ? gravStretchMet(gravMem, leg, &c) : gravStretchRan(gravMem, leg);
 }
 
@@ -636,6 +727,10 @@ static gravNext gravCornerStretch(trelGravity *gravMem, gravLeg *leg, ArrayList 
   gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
   adjTerSearchIgnoreList(gravMem, c.barys, &c.type, &c.slot, &c.face, &leg->stretch, faceList);
   gravMem->midMoveSpeed -= leg->stretch;
+  float n[2] = {0.0f, 0.0f};
+  if (gravFootprintCut(gravMem, leg, n)) {
+    return gravFootprintMet(gravMem, leg, n);
+  }
   if (c.face != -1) {
     return gravStretchMet(gravMem, leg, &c);
   }
@@ -725,6 +820,17 @@ static gravNext gravAirLeg(trelGravity *gravMem, gravLeg *leg) {
   float left = gravMem->midMoveSpeed;
   for (int steps = 0; steps < gravAirStepsMax; steps++) {
     float step = left < gravAirStepMax ? left : gravAirStepMax;
+    // A footprint in the way: the step ends short of it, and the flight goes on along it.
+    float *mv = gravMem->curMoveVec;
+    float d[2] = {mv[0], mv[2]};
+    float n[2] = {0.0f, 0.0f};
+    float t = 0.0f;
+    int blocked = gravFootprintsAhead(gravMem, gravMem->position, d, step, &t, n);
+    if (blocked) {
+      float across = sqrtf(d[0] * d[0] + d[1] * d[1]);
+      step = across > 0.0f ? t - gravFootprintGap / across : 0.0f;
+      step = step > 0.0f ? step : 0.0f;
+    }
     gravContact c = {{0.0f, 0.0f}, 0, -1, 0};
     float scale = step;
     adjTerSearch(gravMem, c.barys, &c.type, &c.slot, &c.face, &scale);
@@ -740,6 +846,14 @@ static gravNext gravAirLeg(trelGravity *gravMem, gravLeg *leg) {
       left -= step;
     } else {
       left *= gravAirDropSideways(gravMem);
+    }
+    if (blocked) {
+      // Only the fall is left when the turns run out: never through the footprint.
+      float share = gravTurnAlong(gravMem, n, nullptr);
+      if (share == 0.0f) {
+        share = gravAirDropSideways(gravMem);
+      }
+      left *= share;
     }
     if (left <= 0.0f) {
       break;
@@ -821,21 +935,57 @@ static gravNext gravFirstLeg(trelGravity *gravMem) {
   return type == 7 ? gravNextAir : gravNextDone;
 }
 
+// What the tic did not spend is dropped, and the face left during it is no longer passed by: a unit that stands
+// still does not retry a stopped move every tic, and no later sweep skips ground it stands on.
+static void gravEndMove(trelGravity *gravMem) {
+  gravMem->midMoveSpeed = 0.0f;
+  gravMem->ignoreFace = -1;
+  if (gravMem->typeIndex >= 0 && gravMem->typeIndex <= 6 && gravStandingValid(gravMem)) {
+    gravKeepOnFace(gravMem);
+  }
+}
+
+// A unit that ends its move inside a footprint (a structure placed on it) walks out of it the shortest way, as a
+// move of its own over the ground; the tic's own direction and speed stay as they were.
+static void gravFootprintsPushOut(trelGravity *gravMem, ArrayList *terList) {
+  for (int round = 0; round < gravFootprintPushRounds; round++) {
+    float out[2] = {0.0f, 0.0f};
+    float way = gravFootprintsWayOut(gravMem, gravFootprintGap, out);
+    int type = gravMem->typeIndex;
+    if (!(way > 0.0f) || type < 0 || type > 7 || (type <= 6 && !gravStandingValid(gravMem))) {
+      return;
+    }
+    float keepVec[3] = {gravMem->curMoveVec[0], gravMem->curMoveVec[1], gravMem->curMoveVec[2]};
+    float keepSpeed = gravMem->curMoveSpeed;
+    gravMem->curMoveVec[0] = out[0];
+    gravMem->curMoveVec[1] = 0.0f;
+    gravMem->curMoveVec[2] = out[1];
+    gravMem->midMoveSpeed = way;
+    gravMem->curMoveSpeed = way;  // enough for the rolls over the edges on the way
+    gravFootprintsIgnored = 1;  // the way leads out of all of them
+    gravRunFrom(gravMem, terList, gravFirstLeg(gravMem));
+    gravFootprintsIgnored = 0;
+    for (int i = 0; i < 3; i++) gravMem->curMoveVec[i] = keepVec[i];
+    gravMem->curMoveSpeed = keepSpeed;
+    gravEndMove(gravMem);
+  }
+}
+
 void gravMoveStart(trelGravity *gravMem, ArrayList *terList) {
   gravTraceTic(gravMem);
   loopBreaker = 0;
+  gravFootprintTurns = 0;
   int type = gravMem->typeIndex;
   if (type >= 0 && type <= 6 && !gravStandingValid(gravMem)) {
     settrelGravity(gravMem, terList);  // placed again, as at start-up; this tic moves nothing more
     return;
   }
+  gravFootprintsAsk(gravMem, gravMem->midMoveSpeed + gravMem->curMoveSpeed + gravFootprintReachMore);
   gravRunFrom(gravMem, terList, gravFirstLeg(gravMem));
-  // What the tic did not spend is dropped, and the face left during it is no longer passed by: a unit that
-  // stands still does not retry a stopped move every tic, and no later sweep skips ground it stands on.
-  gravMem->midMoveSpeed = 0.0f;
-  gravMem->ignoreFace = -1;
+  gravEndMove(gravMem);
   if (gravMem->typeIndex >= 0 && gravMem->typeIndex <= 6 && gravStandingValid(gravMem)) {
-    gravKeepOnFace(gravMem);
     gravPushClear(gravMem);
   }
+  // Last: whatever else moved the unit, it never ends a tic inside a footprint.
+  gravFootprintsPushOut(gravMem, terList);
 }

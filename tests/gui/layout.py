@@ -15,7 +15,7 @@ import struct
 
 # Ubuntu Mono's cells, as the atlas builder makes them: 16-pixel font 8 x 14, 32-pixel font 16 x 28.
 GW, GH, GW32 = 8, 14, 16
-HELP_LINES = 20  # the 15 original lines ("Home Reset Camera" the last) and 5 for the keys they leave out
+HELP_LINES = 21  # the 15 original lines ("Home Reset Camera" the last) and 6 for the keys they leave out
 PAUSE_TITLE = "Paused"
 PAUSE_LABELS = ["Resume", "Save", "Load", "FullScreen", "Export", "Quit"]
 BAND_BOTTOM = 2 + 2 * (GH + 5)  # the text band along the top (status lines, notices): no panel starts in it
@@ -52,11 +52,11 @@ def bar_extent(r, i):
 def help_pages(H, lines=HELP_LINES):
     """(step, lines per page, pages) of the help panel on a window H high."""
     room = H - 40 - 36
-    fits = max(1, room // 16)
+    fits = max(1, room // 15)
     if fits >= lines:
         return min(22, room // lines), lines, 1
     pages = (lines + fits - 1) // fits
-    return 16, (lines + pages - 1) // pages, pages
+    return 15, (lines + pages - 1) // pages, pages
 
 
 class Layout:
