@@ -280,14 +280,9 @@ std::string keepDamagedCopy(const char *folder, const std::string &bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno == EEXIST) continue;  // made since the scan
     if (fd < 0) return "";
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-      if (w <= 0) break;
-      done += (size_t)w;
-    }
-    int ok = done == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    // A new name made only here (O_EXCL: never through a link), written and flushed by the durable steps.
+    int ok = trelFileWriteAll(fd, bytes.data(), bytes.size());
+    ok = trelFileFinish(fd, 1) && ok;
     if (!ok) {
       unlink(path.c_str());
       return "";
