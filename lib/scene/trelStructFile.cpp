@@ -18,6 +18,7 @@
 #include "trel.h"
 #include "trel/trelFile.h"
 #include "trel/trelMem.h"
+#include "trel/trelParse.h"
 
 int trelStructFileRefused = 0;
 int trelStructLoads = 0;
@@ -130,24 +131,9 @@ std::vector<std::string> fieldsOf(const std::string &line) {
   return out;
 }
 
-int parseInt(const std::string &s, long lo, long hi, int *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  errno = 0;
-  long v = strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || v < lo || v > hi) return 0;
-  *out = (int)v;
-  return 1;
-}
+int parseInt(const std::string &s, long lo, long hi, int *out) { return trelParseInt(s.c_str(), lo, hi, out); }
 
-int parseFloat(const std::string &s, float *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  float v = strtof(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return 0;
-  *out = v;
-  return 1;
-}
+int parseFloat(const std::string &s, float *out) { return trelParseFloat(s.c_str(), out); }
 
 // Why the line is not a structure, or null when rec holds it.
 const char *parseRec(const std::string &line, int numModels, structRec *rec) {

@@ -12,6 +12,7 @@
 #include "logNotice.h"
 #include "trel/trelFile.h"
 #include "trel/trelMem.h"
+#include "trel/trelParse.h"
 #include "plimbUi.h"
 #include "trelInv.h"
 
@@ -121,24 +122,9 @@ int nextField(const std::string &line, size_t *at, std::string *field) {
   return 1;
 }
 
-int parseInt(const std::string &s, long lo, long hi, int *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  errno = 0;
-  long v = strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || v < lo || v > hi) return 0;
-  *out = (int)v;
-  return 1;
-}
+int parseInt(const std::string &s, long lo, long hi, int *out) { return trelParseInt(s.c_str(), lo, hi, out); }
 
-int parseFloat(const std::string &s, float *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  float v = strtof(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return 0;
-  *out = v;
-  return 1;
-}
+int parseFloat(const std::string &s, float *out) { return trelParseFloat(s.c_str(), out); }
 
 int parseItem(itemsReader *r, const std::string &line, trelItem *it) {
   memset(it, 0, sizeof *it);

@@ -1,0 +1,10 @@
+// trelParse: whole-field number parsing for the program's text files (structures, items).
+#ifndef TREL_PARSE_H
+#define TREL_PARSE_H
+
+// Stateless. Each takes the whole of text or nothing: an empty field, trailing characters, a value out of
+// [lo, hi] or out of range for the type, and a non-finite float all return 0 and leave *out as it was.
+int trelParseInt(const char *text, long lo, long hi, int *out);
+int trelParseFloat(const char *text, float *out);
+
+#endif
