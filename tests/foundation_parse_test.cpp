@@ -1,7 +1,9 @@
-// Whole-field number parsing: what the structures and items files accept as a number, and what they refuse.
+// Lines and whole-field numbers: what the structures and items files accept, and what they refuse.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "trelParse.h"
 
@@ -51,6 +53,26 @@ TEST(TrelParse, FloatsAreTakenWholeAndFinite) {
     float out = -3.0f;
     EXPECT_EQ(trelParseFloat(c.text, &out), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(out, c.ok ? c.value : -3.0f) << '"' << c.text << '"';
+  }
+}
+
+TEST(TrelParse, LinesLoseTheirEndsAndTheLastNeedsNone) {
+  struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},         // a file written on another system; the last line unended
+      {"\n\nx", {"", "", "x"}},       // empty lines are lines
+      {"a\rb\n", {"a\rb"}},           // only a carriage return before the end goes
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> got;
+    size_t at = 0;
+    std::string line;
+    while (trelNextLine(c.text, &at, &line)) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << '"' << c.text << '"';
   }
 }
 

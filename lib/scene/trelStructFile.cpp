@@ -108,16 +108,7 @@ int wholeFileBad(structReader *r, const char *why) {
   return 0;
 }
 
-// The next line without its end; 0 at the end of the text.
-int nextLine(const std::string &text, size_t *at, std::string *line) {
-  if (*at >= text.size()) return 0;
-  size_t end = text.find('\n', *at);
-  if (end == std::string::npos) end = text.size();
-  *line = text.substr(*at, end - *at);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  *at = end + 1;
-  return 1;
-}
+int nextLine(const std::string &text, size_t *at, std::string *line) { return trelNextLine(text, at, line); }
 
 std::vector<std::string> fieldsOf(const std::string &line) {
   std::vector<std::string> out;

@@ -1,4 +1,4 @@
-// trelParse: whole-field number parsing for the program's text files (structures, items).
+// trelParse: lines and whole-field numbers of the program's text files (structures, items).
 #include "trelParse.h"
 
 #include <cerrno>
@@ -21,5 +21,15 @@ int trelParseFloat(const char *text, float *out) {
   float v = strtof(text, &end);
   if (*end != '\0' || !std::isfinite(v)) return 0;
   *out = v;
+  return 1;
+}
+
+int trelNextLine(const std::string &text, size_t *at, std::string *line) {
+  if (*at >= text.size()) return 0;
+  size_t end = text.find('\n', *at);
+  if (end == std::string::npos) end = text.size();
+  *line = text.substr(*at, end - *at);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  *at = end + 1;
   return 1;
 }

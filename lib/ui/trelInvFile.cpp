@@ -102,15 +102,7 @@ int readFail(const itemsReader *r, const char *why) {
   return 0;
 }
 
-int nextLine(const std::string &text, size_t *at, std::string *line) {
-  if (*at >= text.size()) return 0;
-  size_t end = text.find('\n', *at);
-  if (end == std::string::npos) end = text.size();
-  *line = text.substr(*at, end - *at);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  *at = end + 1;
-  return 1;
-}
+int nextLine(const std::string &text, size_t *at, std::string *line) { return trelNextLine(text, at, line); }
 
 // The next field of line from *at, ended by one space or the line's end; 0 when there is none.
 int nextField(const std::string &line, size_t *at, std::string *field) {
