@@ -6,19 +6,6 @@
 #include "settings.h"
 #include "trelTerrain.h"
 
-// Height at (x, z) of the face p0 p1 p2 seen from above, or 0 when the point is outside it.
-static int faceHeightAt(const float *p0, const float *p1, const float *p2, float x, float z, float *y) {
-  float ax = p1[0] - p0[0], az = p1[2] - p0[2], bx = p2[0] - p0[0], bz = p2[2] - p0[2];
-  float det = ax * bz - az * bx;
-  if (det > -1e-12f && det < 1e-12f) return 0;  // a face seen edge-on from above
-  float px = x - p0[0], pz = z - p0[2];
-  float u = (px * bz - pz * bx) / det, v = (ax * pz - az * px) / det;
-  const float eps = -1e-5f;  // a point on a shared edge belongs to both faces
-  if (u < eps || v < eps || u + v > 1.0f - eps) return 0;
-  *y = p0[1] + u * (p1[1] - p0[1]) + v * (p2[1] - p0[1]);
-  return 1;
-}
-
 int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y) {
   int found = 0;
   float best = 0.0f;
@@ -31,7 +18,7 @@ int sceneGroundUnder(const trelGravity *unit, float x, float z, float *y) {
   };
   auto face = [&](int, int, const float *p0, const float *p1, const float *p2) {
     float h = 0.0f;
-    if (faceHeightAt(p0, p1, p2, lx, lz, &h) && (!found || h > best)) {
+    if (terFaceHeightAt(p0, p1, p2, lx, lz, &h) && (!found || h > best)) {
       best = h;
       found = 1;
     }

@@ -71,7 +71,7 @@ void structEditPoint(int x, int y) {
   int slot = -1;
   if (groundUnder(x, y, hit, &slot)) {
     float ox = 0.0f, oz = 0.0f;
-    terToWorldNew(chunkArrayCoords[slot][0], chunkArrayCoords[slot][1], &ox, &oz, terrainScale);
+    terSlotDelta(slot, 0, &ox, &oz);
     float d[3] = {hit[0] + ox - eye[0], hit[1] - eye[1], hit[2] + oz - eye[2]};
     maxT = vectNorm(d, 3) + 1e-3f;
   }

@@ -185,7 +185,9 @@ trelEntity *trelInitEntity(trelModel *model, float scale, const float *pos, cons
 // The shell's myInit calls this where it creates the lists; initSceneModels calls it too, so either works.
 void initSceneLists(void) {
   if (!models) models = initArrayList(10, sizeof(void *), 10);
-  if (!entities) entities = initArrayList(10, sizeof(void *), 10);
+  // Blocks of 256: a builder places thousands, and every pass over them looks each one up by index, which
+  // walks the chain block by block.
+  if (!entities) entities = initArrayList(256, sizeof(void *), 10);
   if (!projMatrix) projMatrix = (float *)calloc(16, sizeof(float));
 }
 

@@ -26,19 +26,6 @@ std::vector<shapeEntry> shapes;
 long long chunkKey(int a, int b) { return (long long)(((unsigned long long)(unsigned)a << 32) | (unsigned)b); }
 std::unordered_map<long long, unsigned> settledRevision;  // per loaded chunk, at the last settle
 
-// Height at (x, z) of the face p0 p1 p2 seen from above; 0 when the point is outside it.
-int faceHeightAt(const float *p0, const float *p1, const float *p2, float x, float z, float *y) {
-  float ax = p1[0] - p0[0], az = p1[2] - p0[2], bx = p2[0] - p0[0], bz = p2[2] - p0[2];
-  float det = ax * bz - az * bx;
-  if (det > -1e-12f && det < 1e-12f) return 0;  // a face seen edge-on from above
-  float px = x - p0[0], pz = z - p0[2];
-  float u = (px * bz - pz * bx) / det, v = (ax * pz - az * px) / det;
-  const float eps = -1e-5f;  // a point on a shared edge belongs to both faces
-  if (u < eps || v < eps || u + v > 1.0f - eps) return 0;
-  *y = p0[1] + u * (p1[1] - p0[1]) + v * (p2[1] - p0[1]);
-  return 1;
-}
-
 // Every entity from index first on, block by block (an index look-up walks the blocks from the start).
 template <typename F>
 void forEachEntity(int first, F f) {
@@ -75,7 +62,7 @@ int chunkGroundAt(trelTerrain *ter, float x, float z, float *y) {
     float *p0 = nullptr, *p1 = nullptr, *p2 = nullptr;
     terFaceVerts(ter, f, &p0, &p1, &p2);
     float h = 0.0f;
-    if (faceHeightAt(p0, p1, p2, x, z, &h) && (!found || h > *y)) {
+    if (terFaceHeightAt(p0, p1, p2, x, z, &h) && (!found || h > *y)) {
       *y = h;
       found = 1;
     }
@@ -169,7 +156,7 @@ struct groundGrid {
       float *p0 = nullptr, *p1 = nullptr, *p2 = nullptr;
       terFaceVerts(ter, f, &p0, &p1, &p2);
       float h = 0.0f;
-      if (faceHeightAt(p0, p1, p2, x, z, &h) && (!found || h > *y)) {
+      if (terFaceHeightAt(p0, p1, p2, x, z, &h) && (!found || h > *y)) {
         *y = h;
         found = 1;
       }

@@ -18,6 +18,7 @@
 #include "trel.h"
 #include "trel/trelFile.h"
 #include "trel/trelMem.h"
+#include "trel/trelParse.h"
 
 int trelStructFileRefused = 0;
 int trelStructLoads = 0;
@@ -107,16 +108,7 @@ int wholeFileBad(structReader *r, const char *why) {
   return 0;
 }
 
-// The next line without its end; 0 at the end of the text.
-int nextLine(const std::string &text, size_t *at, std::string *line) {
-  if (*at >= text.size()) return 0;
-  size_t end = text.find('\n', *at);
-  if (end == std::string::npos) end = text.size();
-  *line = text.substr(*at, end - *at);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  *at = end + 1;
-  return 1;
-}
+int nextLine(const std::string &text, size_t *at, std::string *line) { return trelNextLine(text, at, line); }
 
 std::vector<std::string> fieldsOf(const std::string &line) {
   std::vector<std::string> out;
@@ -130,24 +122,9 @@ std::vector<std::string> fieldsOf(const std::string &line) {
   return out;
 }
 
-int parseInt(const std::string &s, long lo, long hi, int *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  errno = 0;
-  long v = strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || v < lo || v > hi) return 0;
-  *out = (int)v;
-  return 1;
-}
+int parseInt(const std::string &s, long lo, long hi, int *out) { return trelParseInt(s.c_str(), lo, hi, out); }
 
-int parseFloat(const std::string &s, float *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  float v = strtof(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return 0;
-  *out = v;
-  return 1;
-}
+int parseFloat(const std::string &s, float *out) { return trelParseFloat(s.c_str(), out); }
 
 // Why the line is not a structure, or null when rec holds it.
 const char *parseRec(const std::string &line, int numModels, structRec *rec) {
@@ -280,14 +257,9 @@ std::string keepDamagedCopy(const char *folder, const std::string &bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno == EEXIST) continue;  // made since the scan
     if (fd < 0) return "";
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-      if (w <= 0) break;
-      done += (size_t)w;
-    }
-    int ok = done == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    // A new name made only here (O_EXCL: never through a link), written and flushed by the durable steps.
+    int ok = trelFileWriteAll(fd, bytes.data(), bytes.size());
+    ok = trelFileFinish(fd, 1) && ok;
     if (!ok) {
       unlink(path.c_str());
       return "";

@@ -52,14 +52,16 @@ const trelEntity *placedAt(int i) { return (const trelEntity *)arrayListGetPoint
 
 std::vector<keepRec> placedRecs(void) {
   std::vector<keepRec> out;
-  for (int i = 0; i < placedCount(); i++) out.push_back(recOf(placedAt(i)));
+  int n = placedCount();
+  for (int i = 0; i < n; i++) out.push_back(recOf(placedAt(i)));
   return out;
 }
 
 // The placed structures are those last counted: asked every frame, so it allocates nothing.
 bool sameAsCounted(void) {
-  if (!counted || placedCount() != (int)countedRecs.size()) return false;
-  for (int i = 0; i < placedCount(); i++) {
+  int n = placedCount();
+  if (!counted || n != (int)countedRecs.size()) return false;
+  for (int i = 0; i < n; i++) {
     keepRec r = recOf(placedAt(i));
     if (memcmp(&r, &countedRecs[(size_t)i], sizeof r) != 0) return false;
   }

@@ -154,6 +154,9 @@ int terVertIndex2(trelTerrain *ter, const float *p0, const float *p1, int *index
 // the distinct vertices v0 and v1 (either order) as an edge, or -1. *edge, when edge is not null, gets the
 // edge's number on it: 0 f0-f1, 1 f0-f2, 2 f1-f2 (type codes 1 to 3).
 int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge);
+// The height at (x, z) of the face p0 p1 p2 seen from above (all in one frame): 1 with *y set when the point
+// lies on it (a point on a shared edge lies on both), else 0; a face seen edge-on from above holds no point.
+int terFaceHeightAt(const float *p0, const float *p1, const float *p2, float x, float z, float *y);
 
 // Releasing chunks (trelTerrain.cpp).
 void freeTerrain(trelTerrain *ter);

@@ -79,3 +79,15 @@ int terFaceAcross(trelTerrain *ter, int v0, int v1, int ignoreFace, int *edge) {
   }
   return -1;
 }
+
+int terFaceHeightAt(const float *p0, const float *p1, const float *p2, float x, float z, float *y) {
+  float ax = p1[0] - p0[0], az = p1[2] - p0[2], bx = p2[0] - p0[0], bz = p2[2] - p0[2];
+  float det = ax * bz - az * bx;
+  if (det > -1e-12f && det < 1e-12f) return 0;  // a face seen edge-on from above
+  float px = x - p0[0], pz = z - p0[2];
+  float u = (px * bz - pz * bx) / det, v = (ax * pz - az * px) / det;
+  const float eps = -1e-5f;  // a point on a shared edge belongs to both faces
+  if (u < eps || v < eps || u + v > 1.0f - eps) return 0;
+  *y = p0[1] + u * (p1[1] - p0[1]) + v * (p2[1] - p0[1]);
+  return 1;
+}

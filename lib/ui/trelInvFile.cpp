@@ -12,6 +12,7 @@
 #include "logNotice.h"
 #include "trel/trelFile.h"
 #include "trel/trelMem.h"
+#include "trel/trelParse.h"
 #include "plimbUi.h"
 #include "trelInv.h"
 
@@ -101,15 +102,7 @@ int readFail(const itemsReader *r, const char *why) {
   return 0;
 }
 
-int nextLine(const std::string &text, size_t *at, std::string *line) {
-  if (*at >= text.size()) return 0;
-  size_t end = text.find('\n', *at);
-  if (end == std::string::npos) end = text.size();
-  *line = text.substr(*at, end - *at);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  *at = end + 1;
-  return 1;
-}
+int nextLine(const std::string &text, size_t *at, std::string *line) { return trelNextLine(text, at, line); }
 
 // The next field of line from *at, ended by one space or the line's end; 0 when there is none.
 int nextField(const std::string &line, size_t *at, std::string *field) {
@@ -121,24 +114,9 @@ int nextField(const std::string &line, size_t *at, std::string *field) {
   return 1;
 }
 
-int parseInt(const std::string &s, long lo, long hi, int *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  errno = 0;
-  long v = strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || v < lo || v > hi) return 0;
-  *out = (int)v;
-  return 1;
-}
+int parseInt(const std::string &s, long lo, long hi, int *out) { return trelParseInt(s.c_str(), lo, hi, out); }
 
-int parseFloat(const std::string &s, float *out) {
-  if (s.empty()) return 0;
-  char *end = nullptr;
-  float v = strtof(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return 0;
-  *out = v;
-  return 1;
-}
+int parseFloat(const std::string &s, float *out) { return trelParseFloat(s.c_str(), out); }
 
 int parseItem(itemsReader *r, const std::string &line, trelItem *it) {
   memset(it, 0, sizeof *it);
