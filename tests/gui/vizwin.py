@@ -150,7 +150,8 @@ EXIT_WAIT = 30          # the program ends after a close request [0.2]; scaled
 SETTLE_WAIT = 20        # the picture holds still [0.2]; scaled
 SETTLE_GAP = 0.12       # two identical frames at least this far apart (more than two 50 ms tics); scaled
 FOCUS_WAIT = 5          # the window takes the input focus [0.01]
-POINTER_WAIT = 3        # the pointer arrives where it was sent [0.01]
+POINTER_WAIT = 6        # the pointer arrives where it was sent [0.01]
+POINTER_RESEND = 0.5    # a pointer move is sent again after this long without arriving
 POLL = 0.02             # between two looks of a wait
 KEY_HOLD = 0.08         # a key or button held this long is seen by a loop that polls every 50 ms tic
 TAP = 0.02              # a command key acts on its press: a tap this short is enough (L, the sync key)
@@ -893,9 +894,14 @@ class VizWin:
     def move(self, x, y):
         gx, gy, _, _ = self.geometry()
         tx, ty = gx + x, gy + y
-        self._x("xdotool", "mousemove", str(tx), str(ty))
         deadline = time.monotonic() + POINTER_WAIT
+        sent = 0.0
         while True:
+            # Sent again every half second: a warp made while the window changes its video mode (full
+            # screen on or off) can be lost, and the pointer then stays where it was.
+            if time.monotonic() - sent >= POINTER_RESEND:
+                self._x("xdotool", "mousemove", str(tx), str(ty))
+                sent = time.monotonic()
             at = self.pointer()
             if at == (tx, ty):
                 return
