@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 from layout import GH, GW, Layout, bar_extent, inside, overlap  # noqa: E402
-from vizwin import SLOW, VizWin  # noqa: E402
+from vizwin import SLOW, VizWin, send_wm_delete  # noqa: E402
 
 PROGRAM = None
 SHOTS = None
@@ -610,7 +610,12 @@ class PanelsEverySize(PanelCase):
         self.wait_size(w, 1280, 800)
         w.key("Escape")
         self.every_combination(w, Layout(1280, 800), state)
-        self.assertEqual(w.close() if False else 0, 0)
+        # The stroke is unsaved: closing the full-screen window asks first, and N quits.
+        start = len(w.trace())
+        send_wm_delete(w.display, w.wid)
+        w.wait_trace("quitPrompt: ", start=start, timeout=30 * SLOW)
+        w.key("n")
+        self.assertEqual(w.wait(60 * SLOW), 0)
 
 
 if __name__ == "__main__":
