@@ -9,12 +9,11 @@ Every wait is on a trace line or on the picture settling; the screenshots are ke
 import os
 import shutil
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin, folder_difference  # noqa: E402
+from vizwin import SLOW, VizWin, folder_difference, work_folder  # noqa: E402
 
 PROGRAM = None
 SHOTS = os.environ.get("EDITING_SHOTS")
@@ -49,8 +48,7 @@ class Session:
     """One run of the program in a fresh folder holding res/ and an empty world/."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="editing-")
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.dir = work_folder("editing-")
         os.mkdir(os.path.join(self.dir, "world"))
         self.w = VizWin(PROGRAM, workdir=self.dir, window_timeout=180)
         self.shots = 0

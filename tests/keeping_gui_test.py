@@ -11,12 +11,11 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, VizWin, read_folder, span  # noqa: E402
+from vizwin import VizWin, read_folder, span, work_folder  # noqa: E402
 
 PROGRAM = None
 TAN = (242, 217, 173)
@@ -93,8 +92,7 @@ class Run:
 
 class KeepingTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="keeping-")
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.dir = work_folder("keeping-")
         os.mkdir(os.path.join(self.dir, "world"))
         self.addCleanup(shutil.rmtree, self.dir, True)
 

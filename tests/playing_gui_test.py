@@ -10,13 +10,12 @@ import re
 import shutil
 import struct
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 import atlascells  # noqa: E402
-from vizwin import REPO, SLOW, TAP, VizWin, folder_difference, pin_threads, send_wm_delete, span  # noqa: E402
+from vizwin import SLOW, TAP, VizWin, folder_difference, pin_threads, send_wm_delete, span, work_folder  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -46,8 +45,7 @@ class Session:
     """One run of the program in a fresh folder holding res/ and an empty world/."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="playing-")
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.dir = work_folder("playing-")
         os.mkdir(os.path.join(self.dir, "world"))
         self.w = VizWin(PROGRAM, workdir=self.dir)
 

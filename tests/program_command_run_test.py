@@ -15,7 +15,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import EXIT_WAIT, REPO, span  # noqa: E402
+from vizwin import EXIT_WAIT, REPO, span, work_folder  # noqa: E402
 
 PROGRAM = None
 SCALE = 18.0
@@ -81,9 +81,8 @@ def read_obj(path):
 
 class CommandLineTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="command-run-")
+        self.dir = work_folder("command-run-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
         with open(os.path.join(self.dir, "afile"), "w") as f:
             f.write("not a folder")
 
@@ -152,9 +151,8 @@ class ExportTest(unittest.TestCase):
     CHUNKS = {(0, 0): [0, 1, 1, 2], (-1, 1): [3, 3, 4, 4], (2, -3): [5, 6, 7, 8], (10, 7): [8, 0, 2, 2]}
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="command-export-")
+        self.dir = work_folder("command-export-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
         self.world = os.path.join(self.dir, "isle")
         os.mkdir(self.world)
         for (a, b), tiles in self.CHUNKS.items():

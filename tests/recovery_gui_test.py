@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 from layout import Layout  # noqa: E402
-from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
+from vizwin import SLOW, VizWin, folder_difference, read_folder, send_wm_delete, work_folder  # noqa: E402
 
 PROGRAM = None
 TAN = (242, 217, 173)
@@ -50,9 +50,7 @@ def changed_bodies(files):
 
 
 def new_folder(tag):
-    d = tempfile.mkdtemp(prefix="recovery-%s-" % tag)
-    os.symlink(os.path.join(REPO, "res"), os.path.join(d, "res"))
-    return d
+    return work_folder("recovery-%s-" % tag)
 
 
 class Run:

@@ -11,12 +11,11 @@ import os
 import shutil
 import struct
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin  # noqa: E402
+from vizwin import SLOW, VizWin, work_folder  # noqa: E402
 from layout import Layout  # noqa: E402
 
 PROGRAM = None
@@ -84,8 +83,7 @@ def is_ground(test, shot, what):
 
 
 def fresh_folder(structures=None):
-    folder = tempfile.mkdtemp(prefix="scene-gui-")
-    os.symlink(os.path.join(REPO, "res"), os.path.join(folder, "res"))
+    folder = work_folder("scene-gui-")
     os.mkdir(os.path.join(folder, "world"))
     if structures is not None:
         with open(os.path.join(folder, "world", "structures"), "wb") as f:

@@ -12,12 +12,12 @@ import os
 import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from session_util import (REPO, Run, bug_lines, chunk_file_problem, chunk_offset, file_name,  # noqa: E402
+from session_util import (Run, bug_lines, chunk_file_problem, chunk_offset, file_name,  # noqa: E402
                           hexagon, span)
+from vizwin import work_folder  # noqa: E402
 
 PROGRAM = None
 GROUND_Y = 0.501
@@ -43,8 +43,7 @@ def names_file(line, name):
 
 class DamagedWorld(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="session-robust-")
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
+        self.dir = work_folder("session-robust-")
         self.addCleanup(shutil.rmtree, self.dir, True)
 
     def assertOneMessageEach(self, text, names, what):

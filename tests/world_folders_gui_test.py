@@ -10,12 +10,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
 from layout import Layout  # noqa: E402
-from vizwin import REPO, SLOW, VizWin, folder_difference, read_folder, send_wm_delete  # noqa: E402
+from vizwin import SLOW, VizWin, folder_difference, read_folder, send_wm_delete, work_folder  # noqa: E402
 
 PROGRAM = None
 CHUNK_NAME = re.compile(r"^-?\d+-?\d+$")
@@ -75,9 +74,8 @@ def chunk_files(folder):
 
 class TwoWorldsTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="world-folders-")
+        self.dir = work_folder("world-folders-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
 
     def play(self, world, strokes):
         """One run in world: the strokes, C, closing; returns the world's chunk files."""
@@ -115,9 +113,8 @@ class TwoWorldsTest(unittest.TestCase):
 
 class ExportButtonTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="world-export-")
+        self.dir = work_folder("world-export-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
 
     def test_export_writes_the_loaded_ground_with_its_edits_beside_the_world(self):
         with Run(self.dir, ["--world", "isle"]) as r:

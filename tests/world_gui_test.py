@@ -10,12 +10,11 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gui"))
-from vizwin import REPO, SLOW, VizWin, folder_difference  # noqa: E402
+from vizwin import SLOW, VizWin, folder_difference, work_folder  # noqa: E402
 
 PROGRAM = None
 GROUND = (120, 245, 430, 50)  # window pixels: the ground in front of the unit, below the character
@@ -113,9 +112,8 @@ def bug_lines(text):
 
 class StoredWorldTest(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="world-gui-")
+        self.dir = work_folder("world-gui-")
         self.addCleanup(shutil.rmtree, self.dir, True)
-        os.symlink(os.path.join(REPO, "res"), os.path.join(self.dir, "res"))
 
     def push_ground(self, s):
         s.w.combo(["shift", "3"])  # the terrain brushes; 1 is Push

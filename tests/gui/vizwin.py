@@ -475,6 +475,13 @@ def _die_with_parent(sig):
     return arm
 
 
+def work_folder(prefix):
+    """A fresh folder to run the program in, holding res/ (a link to the repository's): the caller removes it."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    os.symlink(os.path.join(REPO, "res"), os.path.join(folder, "res"))
+    return folder
+
+
 def _tail(text, lines=25):
     return "\n".join(text.splitlines()[-lines:])
 
